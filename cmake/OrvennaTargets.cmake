@@ -5,8 +5,10 @@ if(ORVENNA_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Records are built with designated initializers that name only the fields they set;
+# g++ 12 would warn about every field left to its default.
 function(orvenna_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 endfunction()
 
 # orvenna_library(<name> SOURCES ... LIBS ...): a static library whose headers are

@@ -70,11 +70,18 @@ QDateTime parseIsoDateTime(const QString &text)
     return parsed.toLocalTime();
 }
 
-RecordReader::RecordReader(const QJsonObject &row, const char *record) : m_row(row), m_record(record) { }
+RecordReader::RecordReader(const QJsonObject &row, const char *record) : RecordReader(row, QString::fromUtf8(record)) { }
+
+RecordReader::RecordReader(const QJsonObject &row, QString record) : m_row(row), m_record(std::move(record)) { }
+
+RecordReader RecordReader::embedded(QLatin1StringView key) const
+{
+    return RecordReader(object(key), m_record + u'.' + key);
+}
 
 void RecordReader::fail(QLatin1StringView key, const QString &problem) const
 {
-    throw RecordFormatError(QString::fromUtf8(m_record), QString(key), problem);
+    throw RecordFormatError(m_record, QString(key), problem);
 }
 
 QJsonValue RecordReader::present(QLatin1StringView key) const

@@ -19,6 +19,9 @@ class RecordReader {
 public:
     RecordReader(const QJsonObject &row, const char *record);
 
+    // A reader over the object embedded under `key`; empty when it is missing or null.
+    RecordReader embedded(QLatin1StringView key) const;
+
     QString requiredText(QLatin1StringView key) const;
     int requiredInt(QLatin1StringView key) const;
     QDateTime requiredDateTime(QLatin1StringView key) const;
@@ -58,10 +61,11 @@ public:
     [[noreturn]] void fail(QLatin1StringView key, const QString &problem) const;
 
 private:
+    RecordReader(const QJsonObject &row, QString record);
     QJsonValue present(QLatin1StringView key) const;
 
     QJsonObject m_row;
-    const char *m_record;
+    QString m_record;
 };
 
 int truncatedInt(double value);

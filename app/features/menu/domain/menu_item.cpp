@@ -15,14 +15,13 @@ Allergen Allergen::fromMap(const QJsonObject &row)
 IngredientRef IngredientRef::fromMap(const QJsonObject &row)
 {
     const RecordReader link(row, "IngredientRef");
-    const std::optional<QJsonObject> ingredient = link.optionalObject("ingredients"_L1);
-    const RecordReader embedded(ingredient.value_or(QJsonObject()), "IngredientRef.ingredients");
+    const RecordReader ingredient = link.embedded("ingredients"_L1);
     return {
-        .id = embedded.optionalText("id"_L1),
-        .name = embedded.text("name"_L1),
+        .id = ingredient.optionalText("id"_L1),
+        .name = ingredient.text("name"_L1),
         .quantityDescription = link.optionalText("quantity_description"_L1),
         .isOptional = link.optionalBool("is_optional"_L1),
-        .allergenCode = embedded.optionalText("allergen_code"_L1),
+        .allergenCode = ingredient.optionalText("allergen_code"_L1),
     };
 }
 
@@ -68,8 +67,8 @@ MenuItem MenuItem::fromMap(const QJsonObject &row)
         .ingredients = r.records<IngredientRef>("menu_item_ingredients"_L1, &IngredientRef::fromMap),
         .allergens = r.records<Allergen>("menu_item_allergens"_L1,
                                          [](const QJsonObject &link) {
-                                             const RecordReader l(link, "MenuItem.menu_item_allergens");
-                                             return Allergen::fromMap(l.object("allergens"_L1));
+                                             return Allergen::fromMap(
+                                                 RecordReader(link, "MenuItem.menu_item_allergens").object("allergens"_L1));
                                          }),
         .variants = r.records<MenuVariant>("menu_item_variants"_L1, &MenuVariant::fromMap),
     };

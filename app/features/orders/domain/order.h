@@ -1,0 +1,49 @@
+#pragma once
+
+#include "features/orders/domain/order_status.h"
+#include "features/speech/domain/order_modification.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace orvenna {
+
+// One row of "order_items" with its modifications.
+struct OrderItem {
+    QString id;
+    QString orderId;
+    std::optional<QString> menuItemId;
+    QString itemNameSnapshot; // the dish name when it was ordered
+    std::optional<double> unitPriceSnapshot;
+    int quantity = 1;
+    OrderItemStatus status = OrderItemStatus::pending;
+    QString notes;
+    QList<OrderModification> modifications;
+
+    static OrderItem fromMap(const QJsonObject &row);
+};
+
+// One row of "orders" with its items and the number of its table.
+struct Order {
+    QString id;
+    QString restaurantId;
+    QString tableId;
+    int orderNumber = 0;
+    OrderStatus status = OrderStatus::cancelled;
+    int covers = 0;
+    QString notes;
+    QDateTime createdAt; // local time
+    QList<OrderItem> items;
+    std::optional<int> tableNumber;
+
+    // Dishes, not lines.
+    int itemCount() const;
+
+    static Order fromMap(const QJsonObject &row);
+};
+
+} // namespace orvenna

@@ -1,0 +1,72 @@
+#include "features/orders/domain/order_draft.h"
+
+#include <QJsonArray>
+
+#include <numeric>
+
+namespace orvenna {
+
+using namespace Qt::StringLiterals;
+
+double DraftLine::unitPrice() const
+{
+    return std::accumulate(modifications.cbegin(), modifications.cend(), menuItem.price,
+                           [](double sum, const OrderModification &m) { return sum + m.priceModifier; });
+}
+
+DraftLine DraftLine::copyWith(int newQuantity, std::optional<QString> newNotes,
+                              std::optional<QList<OrderModification>> newModifications) const
+{
+    return {
+        .menuItem = menuItem,
+        .quantity = newQuantity,
+        .notes = newNotes.value_or(notes),
+        .modifications = newModifications.value_or(modifications),
+    };
+}
+
+QJsonObject DraftLine::toOrderItemJson() const
+{
+    QJsonArray changes;
+    for (const OrderModification &modification : modifications)
+        changes.append(modification.toJson());
+    QJsonObject item{
+        {"menu_item_id"_L1, menuItem.id},
+        {"quantity"_L1, quantity},
+        {"modifications"_L1, changes},
+    };
+    const QString trimmedNotes = notes.trimmed();
+    if (!trimmedNotes.isEmpty())
+        item.insert("notes"_L1, trimmedNotes);
+    return item;
+}
+
+double OrderDraft::total() const
+{
+    return std::accumulate(lines.cbegin(), lines.cend(), 0.0,
+                           [](double sum, const DraftLine &line) { return sum + line.total(); });
+}
+
+int OrderDraft::itemCount() const
+{
+    return std::accumulate(lines.cbegin(), lines.cend(), 0,
+                           [](int sum, const DraftLine &line) { return sum + line.quantity; });
+}
+
+OrderDraft OrderDraft::copyWith(const Changes &changes) const
+{
+    OrderDraft next{
+        .tableId = changes.tableId ? changes.tableId : tableId,
+        .tableNumber = changes.tableNumber ? changes.tableNumber : tableNumber,
+        .covers = changes.covers.value_or(covers),
+        .notes = changes.notes.value_or(notes),
+        .lines = changes.lines.value_or(lines),
+    };
+    if (changes.clearTable) {
+        next.tableId.reset();
+        next.tableNumber.reset();
+    }
+    return next;
+}
+
+} // namespace orvenna

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "features/menu/domain/menu_item.h"
+#include "features/speech/domain/order_modification.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace orvenna {
+
+// One line of the order being composed: a dish, how many, and what to change.
+struct DraftLine {
+    MenuItem menuItem;
+    int quantity = 1;
+    QString notes;
+    QList<OrderModification> modifications;
+
+    // The dish's price plus every modification's price change.
+    double unitPrice() const;
+    double total() const { return unitPrice() * quantity; }
+
+    // The dish never changes; absent values keep the current ones.
+    DraftLine copyWith(int newQuantity, std::optional<QString> newNotes = std::nullopt,
+                       std::optional<QList<OrderModification>> newModifications = std::nullopt) const;
+
+    // The item object sent with "create-order": the note trimmed, left out when blank.
+    QJsonObject toOrderItemJson() const;
+};
+
+// The order being composed on this device before it is sent.
+struct OrderDraft {
+    std::optional<QString> tableId;
+    std::optional<int> tableNumber;
+    int covers = 2;
+    QString notes;
+    QList<DraftLine> lines;
+
+    bool isReady() const { return tableId.has_value() && !lines.isEmpty(); }
+    double total() const;
+    int itemCount() const;
+
+    struct Changes {
+        std::optional<QString> tableId = std::nullopt;
+        std::optional<int> tableNumber = std::nullopt;
+        std::optional<int> covers = std::nullopt;
+        std::optional<QString> notes = std::nullopt;
+        std::optional<QList<DraftLine>> lines = std::nullopt;
+        bool clearTable = false; // wins over tableId and tableNumber
+    };
+    OrderDraft copyWith(const Changes &changes) const;
+};
+
+// The outcome of sending a draft: sent with the backend's order id and number, or
+// queued on this device for later sending.
+struct SubmitResult {
+    bool queued = false;
+    std::optional<QString> orderId;
+    std::optional<int> orderNumber;
+};
+
+} // namespace orvenna
