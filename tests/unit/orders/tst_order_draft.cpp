@@ -1,0 +1,201 @@
+#include "features/orders/application/order_draft_controller.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace orvenna;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+MenuItem dish(const QString &id, double price = 10.0)
+{
+    return {.id = id, .restaurantId = u"r"_s, .categoryId = u"c"_s, .name = u"Piatto "_s + id, .price = price};
+}
+
+OrderModification change(const QString &type, double price)
+{
+    return {.type = type, .value = u"x"_s, .priceModifier = price};
+}
+
+} // namespace
+
+class TestOrderDraft : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initialDraft();
+    void addItemMergesOnlyPlainLines();
+    void addLineNeverMerges();
+    void outOfRangeIndexesDoNothing_data();
+    void outOfRangeIndexesDoNothing();
+    void covers_data();
+    void covers();
+    void selectAndClearTable();
+    void clearResetsEverything();
+    void linePrices();
+    void orderItemJson_data();
+    void orderItemJson();
+    void copyWithClearTableWins();
+};
+
+void TestOrderDraft::initialDraft()
+{
+    const OrderDraft draft;
+    QVERIFY(!draft.tableId && !draft.tableNumber);
+    QCOMPARE(draft.covers, 2);
+    QVERIFY(draft.notes.isEmpty() && draft.lines.isEmpty());
+    QVERIFY(!draft.isReady());
+}
+
+void TestOrderDraft::addItemMergesOnlyPlainLines()
+{
+    OrderDraftController controller;
+    QSignalSpy changed(&controller, &OrderDraftController::draftChanged);
+
+    controller.addItem(dish(u"a"_s));
+    controller.addItem(dish(u"a"_s));
+    QCOMPARE(controller.draft().lines.size(), 1);
+    QCOMPARE(controller.draft().lines[0].quantity, 2);
+
+    controller.updateLine(0, controller.draft().lines[0].copyWith(2, u"senza sale"_s));
+    controller.addItem(dish(u"a"_s));
+    QCOMPARE(controller.draft().lines.size(), 2);
+    QCOMPARE(controller.draft().lines[1].quantity, 1);
+    QCOMPARE(controller.draft().itemCount(), 3);
+    QCOMPARE(changed.count(), 4);
+}
+
+void TestOrderDraft::addLineNeverMerges()
+{
+    OrderDraftController controller;
+    controller.addLine(DraftLine{.menuItem = dish(u"a"_s)});
+    controller.addLine(DraftLine{.menuItem = dish(u"a"_s)});
+    QCOMPARE(controller.draft().lines.size(), 2);
+}
+
+void TestOrderDraft::outOfRangeIndexesDoNothing_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::newRow("equal to size") << 2;
+    QTest::newRow("negative") << -1;
+}
+
+void TestOrderDraft::outOfRangeIndexesDoNothing()
+{
+    QFETCH(int, index);
+    OrderDraftController controller;
+    controller.addItem(dish(u"a"_s));
+    controller.addItem(dish(u"b"_s));
+    QSignalSpy changed(&controller, &OrderDraftController::draftChanged);
+
+    controller.updateLine(index, DraftLine{.menuItem = dish(u"z"_s)});
+    controller.removeLine(index);
+    QCOMPARE(controller.draft().lines.size(), 2);
+    QCOMPARE(controller.draft().lines[1].menuItem.id, u"b"_s);
+    QCOMPARE(changed.count(), 0);
+
+    controller.removeLine(0);
+    QCOMPARE(controller.draft().lines.size(), 1);
+    QCOMPARE(controller.draft().lines[0].menuItem.id, u"b"_s);
+}
+
+void TestOrderDraft::covers_data()
+{
+    QTest::addColumn<int>("requested");
+    QTest::addColumn<int>("kept");
+
+    QTest::newRow("too many") << 150 << 100;
+    QTest::newRow("negative") << -1 << 0;
+    QTest::newRow("ordinary") << 7 << 7;
+}
+
+void TestOrderDraft::covers()
+{
+    QFETCH(int, requested);
+    QFETCH(int, kept);
+    OrderDraftController controller;
+    controller.setCovers(requested);
+    QCOMPARE(controller.draft().covers, kept);
+}
+
+void TestOrderDraft::selectAndClearTable()
+{
+    OrderDraftController controller;
+    controller.setCovers(3);
+    controller.setNotes(u"  allergia  "_s);
+    controller.selectTable(u"t6"_s, 6, 6);
+    QCOMPARE(controller.draft().tableId, std::optional(u"t6"_s));
+    QCOMPARE(controller.draft().tableNumber, std::optional(6));
+    QCOMPARE(controller.draft().covers, 6); // the table's capacity replaces the choice
+    controller.addItem(dish(u"a"_s));
+    QVERIFY(controller.draft().isReady());
+
+    controller.clearTable();
+    QVERIFY(!controller.draft().tableId && !controller.draft().tableNumber);
+    QCOMPARE(controller.draft().notes, u"  allergia  "_s);
+    QCOMPARE(controller.draft().lines.size(), 1);
+    QVERIFY(!controller.draft().isReady());
+}
+
+void TestOrderDraft::clearResetsEverything()
+{
+    OrderDraftController controller;
+    controller.selectTable(u"t"_s, 1, 4);
+    controller.addItem(dish(u"a"_s));
+    controller.setNotes(u"x"_s);
+    controller.clear();
+    QVERIFY(!controller.draft().tableId);
+    QCOMPARE(controller.draft().covers, 2);
+    QVERIFY(controller.draft().notes.isEmpty() && controller.draft().lines.isEmpty());
+}
+
+void TestOrderDraft::linePrices()
+{
+    const DraftLine line{.menuItem = dish(u"a"_s, 10.0),
+                         .quantity = 3,
+                         .modifications = {change(u"ADD"_s, 1.5), change(u"REMOVE"_s, -0.5)}};
+    QCOMPARE(line.unitPrice(), 11.0);
+    QCOMPARE(line.total(), 33.0);
+
+    const OrderDraft draft{.lines = {line, DraftLine{.menuItem = dish(u"b"_s, 4.5), .quantity = 2}}};
+    QCOMPARE(draft.total(), 42.0);
+    QCOMPARE(draft.itemCount(), 5);
+}
+
+void TestOrderDraft::orderItemJson_data()
+{
+    QTest::addColumn<QString>("notes");
+    QTest::addColumn<bool>("hasNotes");
+    QTest::addColumn<QString>("sent");
+
+    QTest::newRow("blank note left out") << u"   "_s << false << QString();
+    QTest::newRow("note trimmed") << u"  ben caldo  "_s << true << u"ben caldo"_s;
+    QTest::newRow("no note") << QString() << false << QString();
+}
+
+void TestOrderDraft::orderItemJson()
+{
+    QFETCH(QString, notes);
+    QFETCH(bool, hasNotes);
+    QFETCH(QString, sent);
+    const DraftLine line{.menuItem = dish(u"m1"_s), .quantity = 2, .notes = notes};
+    const QJsonObject json = line.toOrderItemJson();
+    QCOMPARE(json.value(u"menu_item_id"_s).toString(), u"m1"_s);
+    QCOMPARE(json.value(u"quantity"_s).toInt(), 2);
+    QVERIFY(json.value(u"modifications"_s).isArray()); // present even when empty
+    QCOMPARE(json.contains(u"notes"_s), hasNotes);
+    QCOMPARE(json.value(u"notes"_s).toString(), sent);
+}
+
+void TestOrderDraft::copyWithClearTableWins()
+{
+    const OrderDraft draft{.tableId = u"t"_s, .tableNumber = 3};
+    const OrderDraft cleared = draft.copyWith({.tableId = u"u"_s, .tableNumber = 4, .covers = 5, .clearTable = true});
+    QVERIFY(!cleared.tableId && !cleared.tableNumber);
+    QCOMPARE(cleared.covers, 5);
+}
+
+QTEST_GUILESS_MAIN(TestOrderDraft)
+#include "tst_order_draft.moc"

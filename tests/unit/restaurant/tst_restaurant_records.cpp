@@ -1,0 +1,174 @@
+#include "core/json/record_format_error.h"
+#include "features/restaurant/domain/restaurant_session.h"
+
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace orvenna;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QJsonObject object(const QByteArray &json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+
+} // namespace
+
+class TestRestaurantRecords : public QObject {
+    Q_OBJECT
+
+private slots:
+    void restaurantDefaults();
+    void thresholds_data();
+    void thresholds();
+    void malformedThresholdFailsReading();
+    void roles_data();
+    void roles();
+    void permissions_data();
+    void permissions();
+    void memberFromMap();
+    void memberRequiredFields_data();
+    void memberRequiredFields();
+    void sessionNeedsRestaurant();
+};
+
+void TestRestaurantRecords::restaurantDefaults()
+{
+    const Restaurant r = Restaurant::fromMap(object(R"({"id":"r1","name":null})"));
+    QCOMPARE(r.id, u"r1"_s);
+    QCOMPARE(r.name, QString());
+    QCOMPARE(r.joinCode, QString());
+    QCOMPARE(r.timezone, u"Europe/Rome"_s);
+    QVERIFY(r.settings.isEmpty());
+}
+
+void TestRestaurantRecords::thresholds_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<int>("warning");
+    QTest::addColumn<int>("danger");
+
+    QTest::newRow("no settings") << QByteArray("null") << 3 << 6;
+    QTest::newRow("no thresholds") << QByteArray(R"({"theme":"x"})") << 3 << 6;
+    QTest::newRow("one level missing") << QByteArray(R"({"outgoing_thresholds":{"danger_minutes":9}})") << 3 << 9;
+    QTest::newRow("fractions truncated")
+        << QByteArray(R"({"outgoing_thresholds":{"warning_minutes":4.7,"danger_minutes":8.2}})") << 4 << 8;
+}
+
+void TestRestaurantRecords::thresholds()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(int, warning);
+    QFETCH(int, danger);
+    const Restaurant r = Restaurant::fromMap(object(R"({"id":"r1","settings":)" + settings + "}"));
+    QCOMPARE(r.warningMinutes(), warning);
+    QCOMPARE(r.dangerMinutes(), danger);
+}
+
+void TestRestaurantRecords::malformedThresholdFailsReading()
+{
+    const Restaurant r =
+        Restaurant::fromMap(object(R"({"id":"r1","settings":{"outgoing_thresholds":{"warning_minutes":"5"}}})"));
+    QVERIFY_THROWS_EXCEPTION(RecordFormatError, r.warningMinutes());
+    QCOMPARE(r.dangerMinutes(), 6);
+}
+
+void TestRestaurantRecords::roles_data()
+{
+    QTest::addColumn<QJsonValue>("wire");
+    QTest::addColumn<MemberRole>("role");
+
+    QTest::newRow("owner") << QJsonValue(u"owner"_s) << MemberRole::owner;
+    QTest::newRow("admin") << QJsonValue(u"admin"_s) << MemberRole::admin;
+    QTest::newRow("kitchen") << QJsonValue(u"kitchen"_s) << MemberRole::kitchen;
+    QTest::newRow("dining_room") << QJsonValue(u"dining_room"_s) << MemberRole::diningRoom;
+    QTest::newRow("other case") << QJsonValue(u"Owner"_s) << MemberRole::diningRoom;
+    QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << MemberRole::diningRoom;
+    QTest::newRow("number") << QJsonValue(1) << MemberRole::diningRoom;
+}
+
+void TestRestaurantRecords::roles()
+{
+    QFETCH(QJsonValue, wire);
+    QFETCH(MemberRole, role);
+    QCOMPARE(parseMemberRole(wire), role);
+}
+
+void TestRestaurantRecords::permissions_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QByteArray>("permissions");
+    QTest::addColumn<bool>("createOrders");
+    QTest::addColumn<bool>("manageMenu");
+    QTest::addColumn<bool>("manageSettings");
+
+    QTest::newRow("owner with empty list") << u"owner"_s << QByteArray("[]") << true << true << true;
+    QTest::newRow("admin with empty list") << u"admin"_s << QByteArray("[]") << false << false << false;
+    QTest::newRow("kitchen") << u"kitchen"_s << QByteArray(R"(["orders.cancel","menu.write"])") << false << true
+                             << false;
+    QTest::newRow("dining room") << u"dining_room"_s << QByteArray(R"(["orders.create"])") << true << false << false;
+}
+
+void TestRestaurantRecords::permissions()
+{
+    QFETCH(QString, role);
+    QFETCH(QByteArray, permissions);
+    QFETCH(bool, createOrders);
+    QFETCH(bool, manageMenu);
+    QFETCH(bool, manageSettings);
+
+    const RestaurantMember m = RestaurantMember::fromMap(
+        object(R"({"id":"m","user_id":"u","restaurant_id":"r","role":")" + role.toUtf8() + R"(","permissions":)"
+               + permissions + "}"));
+    QCOMPARE(m.canCreateOrders(), createOrders);
+    QCOMPARE(m.canManageMenu(), manageMenu);
+    QCOMPARE(m.canManageSettings(), manageSettings);
+}
+
+void TestRestaurantRecords::memberFromMap()
+{
+    const RestaurantMember m = RestaurantMember::fromMap(object(
+        R"({"id":"m","user_id":"u","restaurant_id":"r","status":"revoked","permissions":["tables.manage",7],
+            "profiles":{"full_name":"Giulia Rossi","email":"giulia@example.it"}})"));
+    QCOMPARE(m.role, MemberRole::diningRoom);
+    QCOMPARE(m.permissions, (QStringList{u"tables.manage"_s, u"7"_s}));
+    QVERIFY(!m.isActive());
+    QCOMPARE(m.fullName, std::optional(u"Giulia Rossi"_s));
+    QCOMPARE(m.email, std::optional(u"giulia@example.it"_s));
+
+    const RestaurantMember bare = RestaurantMember::fromMap(object(R"({"id":"m","user_id":"u","restaurant_id":"r"})"));
+    QVERIFY(bare.isActive());
+    QVERIFY(!bare.fullName);
+}
+
+void TestRestaurantRecords::memberRequiredFields_data()
+{
+    QTest::addColumn<QByteArray>("json");
+
+    QTest::newRow("no id") << QByteArray(R"({"user_id":"u","restaurant_id":"r"})");
+    QTest::newRow("numeric user id") << QByteArray(R"({"id":"m","user_id":5,"restaurant_id":"r"})");
+    QTest::newRow("no restaurant id") << QByteArray(R"({"id":"m","user_id":"u"})");
+    QTest::newRow("permissions not a list") << QByteArray(R"({"id":"m","user_id":"u","restaurant_id":"r","permissions":"all"})");
+}
+
+void TestRestaurantRecords::memberRequiredFields()
+{
+    QFETCH(QByteArray, json);
+    QVERIFY_THROWS_EXCEPTION(RecordFormatError, RestaurantMember::fromMap(object(json)));
+}
+
+void TestRestaurantRecords::sessionNeedsRestaurant()
+{
+    const RestaurantSession session = RestaurantSession::fromMap(
+        object(R"({"id":"m","user_id":"u","restaurant_id":"r","role":"owner","restaurants":{"id":"r","name":"Da Mario"}})"));
+    QCOMPARE(session.member.role, MemberRole::owner);
+    QCOMPARE(session.restaurant.name, u"Da Mario"_s);
+
+    QVERIFY_THROWS_EXCEPTION(RecordFormatError,
+                             RestaurantSession::fromMap(object(R"({"id":"m","user_id":"u","restaurant_id":"r"})")));
+}
+
+QTEST_GUILESS_MAIN(TestRestaurantRecords)
+#include "tst_restaurant_records.moc"
