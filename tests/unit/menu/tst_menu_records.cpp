@@ -1,18 +1,14 @@
 #include "core/json/record_format_error.h"
 #include "features/menu/domain/menu_catalog.h"
 
-#include <QJsonDocument>
+#include "json_fixture.h"
+
 #include <QTest>
 
 using namespace orvenna;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QJsonObject object(const QByteArray &json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
 
 MenuItem dish(const QString &id, const QString &name, const QString &description = {},
               const QStringList &ingredients = {}, const QString &category = u"c1"_s)
@@ -50,7 +46,7 @@ private slots:
 
 void TestMenuRecords::itemDefaults()
 {
-    const MenuItem item = MenuItem::fromMap(object(R"({"id":"i","restaurant_id":"r","category_id":"c"})"));
+    const MenuItem item = MenuItem::fromMap(jsonObject(R"({"id":"i","restaurant_id":"r","category_id":"c"})"));
     QCOMPARE(item.price, 0.0);
     QVERIFY(item.available);
     QVERIFY(item.active);
@@ -62,7 +58,7 @@ void TestMenuRecords::itemDefaults()
 
 void TestMenuRecords::itemWithEmbeddedLists()
 {
-    const MenuItem item = MenuItem::fromMap(object(R"({
+    const MenuItem item = MenuItem::fromMap(jsonObject(R"({
         "id":"i","restaurant_id":"r","category_id":"c","name":"Carbonara","price":12,
         "available":false,"preparation_time":12.9,
         "menu_item_ingredients":[
@@ -110,7 +106,7 @@ void TestMenuRecords::itemRejects_data()
 void TestMenuRecords::itemRejects()
 {
     QFETCH(QByteArray, json);
-    QVERIFY_THROWS_EXCEPTION(RecordFormatError, MenuItem::fromMap(object(json)));
+    QVERIFY_THROWS_EXCEPTION(RecordFormatError, MenuItem::fromMap(jsonObject(json)));
 }
 
 void TestMenuRecords::categorySortOrder_data()
@@ -126,7 +122,7 @@ void TestMenuRecords::categorySortOrder()
 {
     QFETCH(QByteArray, json);
     QFETCH(int, sortOrder);
-    const MenuCategory category = MenuCategory::fromMap(object(json));
+    const MenuCategory category = MenuCategory::fromMap(jsonObject(json));
     QCOMPARE(category.sortOrder, sortOrder);
     QVERIFY(category.active);
 }

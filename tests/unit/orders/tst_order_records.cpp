@@ -2,20 +2,12 @@
 #include "features/orders/domain/kitchen_departure.h"
 #include "features/orders/domain/order.h"
 
-#include <QJsonDocument>
+#include "json_fixture.h"
+
 #include <QTest>
 
 using namespace orvenna;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QJsonObject object(const QByteArray &json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
-
-} // namespace
 
 class TestOrderRecords : public QObject {
     Q_OBJECT
@@ -86,7 +78,7 @@ void TestOrderRecords::activeStatuses()
 
 void TestOrderRecords::orderWithItems()
 {
-    const Order order = Order::fromMap(object(R"({
+    const Order order = Order::fromMap(jsonObject(R"({
         "id":"o","restaurant_id":"r","table_id":"t","order_number":41.0,"status":"READY","covers":3,
         "created_at":"2025-01-31T17:05:00.123456+00:00","tables":{"table_number":5},
         "order_items":[
@@ -109,7 +101,7 @@ void TestOrderRecords::orderWithItems()
 void TestOrderRecords::orderWithoutTable()
 {
     const Order order = Order::fromMap(
-        object(R"({"id":"o","restaurant_id":"r","table_id":"t","created_at":"2025-01-31T17:05:00Z","tables":null})"));
+        jsonObject(R"({"id":"o","restaurant_id":"r","table_id":"t","created_at":"2025-01-31T17:05:00Z","tables":null})"));
     QVERIFY(!order.tableNumber);
     QCOMPARE(order.status, OrderStatus::cancelled);
     QCOMPARE(order.itemCount(), 0);
@@ -132,13 +124,13 @@ void TestOrderRecords::orderRejects_data()
 void TestOrderRecords::orderRejects()
 {
     QFETCH(QByteArray, json);
-    QVERIFY_THROWS_EXCEPTION(RecordFormatError, Order::fromMap(object(json)));
+    QVERIFY_THROWS_EXCEPTION(RecordFormatError, Order::fromMap(jsonObject(json)));
 }
 
 void TestOrderRecords::departureDefaults()
 {
     const KitchenDeparture d = KitchenDeparture::fromMap(
-        object(R"({"id":"d","order_id":"o","table_id":"t","created_at":"2025-01-31T17:05:00Z"})"));
+        jsonObject(R"({"id":"d","order_id":"o","table_id":"t","created_at":"2025-01-31T17:05:00Z"})"));
     QCOMPARE(d.departureType, u"ORDER_OUTGOING"_s);
     QVERIFY(!d.tableNumber && !d.orderItemId && !d.itemNameSnapshot);
     QVERIFY(!d.acknowledgedAt && !d.deliveredAt && !d.problemNote);
@@ -146,7 +138,7 @@ void TestOrderRecords::departureDefaults()
 
 void TestOrderRecords::departureEmbedded()
 {
-    const KitchenDeparture d = KitchenDeparture::fromMap(object(R"({
+    const KitchenDeparture d = KitchenDeparture::fromMap(jsonObject(R"({
         "id":"d","order_id":"o","table_id":"t","order_item_id":"i","departure_type":"ITEM_OUTGOING",
         "created_at":"2025-01-31T17:05:00Z","acknowledged_at":"2025-01-31T17:07:00Z","problem_note":"freddo",
         "tables":{"table_number":9},"order_items":{"item_name_snapshot":"Tiramisù"}})"));
@@ -159,7 +151,7 @@ void TestOrderRecords::departureEmbedded()
 void TestOrderRecords::elapsed()
 {
     const KitchenDeparture d = KitchenDeparture::fromMap(
-        object(R"({"id":"d","order_id":"o","table_id":"t","created_at":"2025-01-31T17:05:00Z"})"));
+        jsonObject(R"({"id":"d","order_id":"o","table_id":"t","created_at":"2025-01-31T17:05:00Z"})"));
     const QDateTime now = QDateTime(QDate(2025, 1, 31), QTime(17, 12, 30), Qt::UTC);
     QCOMPARE(d.elapsedAt(now), std::chrono::milliseconds(7 * 60'000 + 30'000));
 }

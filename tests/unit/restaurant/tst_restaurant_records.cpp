@@ -1,20 +1,12 @@
 #include "core/json/record_format_error.h"
 #include "features/restaurant/domain/restaurant_session.h"
 
-#include <QJsonDocument>
+#include "json_fixture.h"
+
 #include <QTest>
 
 using namespace orvenna;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QJsonObject object(const QByteArray &json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
-
-} // namespace
 
 class TestRestaurantRecords : public QObject {
     Q_OBJECT
@@ -36,7 +28,7 @@ private slots:
 
 void TestRestaurantRecords::restaurantDefaults()
 {
-    const Restaurant r = Restaurant::fromMap(object(R"({"id":"r1","name":null})"));
+    const Restaurant r = Restaurant::fromMap(jsonObject(R"({"id":"r1","name":null})"));
     QCOMPARE(r.id, u"r1"_s);
     QCOMPARE(r.name, QString());
     QCOMPARE(r.joinCode, QString());
@@ -62,7 +54,7 @@ void TestRestaurantRecords::thresholds()
     QFETCH(QByteArray, settings);
     QFETCH(int, warning);
     QFETCH(int, danger);
-    const Restaurant r = Restaurant::fromMap(object(R"({"id":"r1","settings":)" + settings + "}"));
+    const Restaurant r = Restaurant::fromMap(jsonObject(R"({"id":"r1","settings":)" + settings + "}"));
     QCOMPARE(r.warningMinutes(), warning);
     QCOMPARE(r.dangerMinutes(), danger);
 }
@@ -70,7 +62,7 @@ void TestRestaurantRecords::thresholds()
 void TestRestaurantRecords::malformedThresholdFailsReading()
 {
     const Restaurant r =
-        Restaurant::fromMap(object(R"({"id":"r1","settings":{"outgoing_thresholds":{"warning_minutes":"5"}}})"));
+        Restaurant::fromMap(jsonObject(R"({"id":"r1","settings":{"outgoing_thresholds":{"warning_minutes":"5"}}})"));
     QVERIFY_THROWS_EXCEPTION(RecordFormatError, r.warningMinutes());
     QCOMPARE(r.dangerMinutes(), 6);
 }
@@ -120,7 +112,7 @@ void TestRestaurantRecords::permissions()
     QFETCH(bool, manageSettings);
 
     const RestaurantMember m = RestaurantMember::fromMap(
-        object(R"({"id":"m","user_id":"u","restaurant_id":"r","role":")" + role.toUtf8() + R"(","permissions":)"
+        jsonObject(R"({"id":"m","user_id":"u","restaurant_id":"r","role":")" + role.toUtf8() + R"(","permissions":)"
                + permissions + "}"));
     QCOMPARE(m.canCreateOrders(), createOrders);
     QCOMPARE(m.canManageMenu(), manageMenu);
@@ -129,7 +121,7 @@ void TestRestaurantRecords::permissions()
 
 void TestRestaurantRecords::memberFromMap()
 {
-    const RestaurantMember m = RestaurantMember::fromMap(object(
+    const RestaurantMember m = RestaurantMember::fromMap(jsonObject(
         R"({"id":"m","user_id":"u","restaurant_id":"r","status":"revoked","permissions":["tables.manage",7],
             "profiles":{"full_name":"Giulia Rossi","email":"giulia@example.it"}})"));
     QCOMPARE(m.role, MemberRole::diningRoom);
@@ -138,7 +130,7 @@ void TestRestaurantRecords::memberFromMap()
     QCOMPARE(m.fullName, std::optional(u"Giulia Rossi"_s));
     QCOMPARE(m.email, std::optional(u"giulia@example.it"_s));
 
-    const RestaurantMember bare = RestaurantMember::fromMap(object(R"({"id":"m","user_id":"u","restaurant_id":"r"})"));
+    const RestaurantMember bare = RestaurantMember::fromMap(jsonObject(R"({"id":"m","user_id":"u","restaurant_id":"r"})"));
     QVERIFY(bare.isActive());
     QVERIFY(!bare.fullName);
 }
@@ -156,18 +148,18 @@ void TestRestaurantRecords::memberRequiredFields_data()
 void TestRestaurantRecords::memberRequiredFields()
 {
     QFETCH(QByteArray, json);
-    QVERIFY_THROWS_EXCEPTION(RecordFormatError, RestaurantMember::fromMap(object(json)));
+    QVERIFY_THROWS_EXCEPTION(RecordFormatError, RestaurantMember::fromMap(jsonObject(json)));
 }
 
 void TestRestaurantRecords::sessionNeedsRestaurant()
 {
     const RestaurantSession session = RestaurantSession::fromMap(
-        object(R"({"id":"m","user_id":"u","restaurant_id":"r","role":"owner","restaurants":{"id":"r","name":"Da Mario"}})"));
+        jsonObject(R"({"id":"m","user_id":"u","restaurant_id":"r","role":"owner","restaurants":{"id":"r","name":"Da Mario"}})"));
     QCOMPARE(session.member.role, MemberRole::owner);
     QCOMPARE(session.restaurant.name, u"Da Mario"_s);
 
     QVERIFY_THROWS_EXCEPTION(RecordFormatError,
-                             RestaurantSession::fromMap(object(R"({"id":"m","user_id":"u","restaurant_id":"r"})")));
+                             RestaurantSession::fromMap(jsonObject(R"({"id":"m","user_id":"u","restaurant_id":"r"})")));
 }
 
 QTEST_GUILESS_MAIN(TestRestaurantRecords)
