@@ -25,12 +25,13 @@ AppException fromFunctionError(const FunctionError &error)
     if (parsed.code)
         return AppException::fromCode(parsed.code, {.details = error.body(), .serverMessage = parsed.message});
     return AppException::fromCode(codeForStatus(error.status()),
-                                  {.details = error.body(), .serverMessage = parsed.message, .status = error.status()});
+        {.details = error.body(), .serverMessage = parsed.message, .status = error.status()});
 }
 
 AppException fromDataApiError(const DataApiError &error)
 {
-    const QJsonValue details = error.details().isEmpty() ? QJsonValue(QJsonValue::Undefined) : QJsonValue(error.details());
+    const QJsonValue details
+        = error.details().isEmpty() ? QJsonValue(QJsonValue::Undefined) : QJsonValue(error.details());
     if (error.code() == u"42501")
         return AppException::fromCode(QStringLiteral("FORBIDDEN"), {.details = details});
     if (error.code() == u"PGRST116")
@@ -61,11 +62,11 @@ AppException fromText(const QString &text)
 } // namespace
 
 AppException::AppException(QString code, QString message, QJsonValue details, std::optional<AppErrorAction> action)
-    : m_code(std::move(code)),
-      m_message(std::move(message)),
-      m_details(std::move(details)),
-      m_action(action),
-      m_text(toString().toUtf8())
+    : m_code(std::move(code))
+    , m_message(std::move(message))
+    , m_details(std::move(details))
+    , m_action(action)
+    , m_text(toString().toUtf8())
 {
 }
 
@@ -107,8 +108,8 @@ AppException AppException::from(std::exception_ptr error)
     } catch (const DataApiError &exception) {
         return fromDataApiError(exception);
     } catch (const AuthError &exception) {
-        return AppException(QStringLiteral("AUTH"), exception.message(), QJsonValue(QJsonValue::Undefined),
-                            AppErrorAction::signIn);
+        return AppException(
+            QStringLiteral("AUTH"), exception.message(), QJsonValue(QJsonValue::Undefined), AppErrorAction::signIn);
     } catch (const TransportError &exception) {
         return fromCode(QStringLiteral("NETWORK"), {.details = exception.reason()});
     } catch (const std::exception &exception) {

@@ -23,7 +23,7 @@ struct AppErrorContext {
 class AppException : public std::exception {
 public:
     AppException(QString code, QString message, QJsonValue details = QJsonValue(QJsonValue::Undefined),
-                 std::optional<AppErrorAction> action = std::nullopt);
+        std::optional<AppErrorAction> action = std::nullopt);
 
     // From a code (possibly absent) with the catalogue, a message sent by the
     // server and, as last resort, the HTTP status.

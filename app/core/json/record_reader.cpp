@@ -70,9 +70,16 @@ QDateTime parseIsoDateTime(const QString &text)
     return parsed.toLocalTime();
 }
 
-RecordReader::RecordReader(const QJsonObject &row, const char *record) : RecordReader(row, QString::fromUtf8(record)) { }
+RecordReader::RecordReader(const QJsonObject &row, const char *record)
+    : RecordReader(row, QString::fromUtf8(record))
+{
+}
 
-RecordReader::RecordReader(const QJsonObject &row, QString record) : m_row(row), m_record(std::move(record)) { }
+RecordReader::RecordReader(const QJsonObject &row, QString record)
+    : m_row(row)
+    , m_record(std::move(record))
+{
+}
 
 RecordReader RecordReader::embedded(QLatin1StringView key) const
 {

@@ -44,8 +44,7 @@ public:
     QStringList textList(QLatin1StringView key) const;
 
     // Each element of an optional list of objects read with `read`, in order.
-    template<typename Record, typename Read>
-    QList<Record> records(QLatin1StringView key, Read read) const
+    template <typename Record, typename Read> QList<Record> records(QLatin1StringView key, Read read) const
     {
         const QJsonArray list = array(key);
         QList<Record> out;

@@ -21,7 +21,7 @@ QColor lerpColor(const QColor &from, const QColor &to, double t)
     const QColor a = from.toRgb();
     const QColor b = to.toRgb();
     return QColor(lerpChannel(a.red(), b.red(), t), lerpChannel(a.green(), b.green(), t),
-                  lerpChannel(a.blue(), b.blue(), t), lerpChannel(a.alpha(), b.alpha(), t));
+        lerpChannel(a.blue(), b.blue(), t), lerpChannel(a.alpha(), b.alpha(), t));
 }
 
 QLinearGradient brandGradient(const QColor &primary, const std::optional<QColor> &tertiary, const QColor &secondary)

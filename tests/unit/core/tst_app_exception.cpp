@@ -131,30 +131,29 @@ void TestAppException::fromCode_data()
         << u"ORDER_NOT_ACTIVE"_s << u"gone"_s << 409 << u"ORDER_NOT_ACTIVE"_s
         << u"L'ordine non è più attivo: forse è appena stato chiuso da qualcun altro."_s
         << OptionalAction(AppErrorAction::openOrders);
-    QTest::newRow("server message wins for validation")
-        << u"VALIDATION_ERROR"_s << u"  Quantità non valida  "_s << 422 << u"VALIDATION_ERROR"_s
-        << u"Quantità non valida"_s << retry;
-    QTest::newRow("validation without message")
-        << u"VALIDATION_ERROR"_s << u"   "_s << 400 << u"VALIDATION_ERROR"_s
-        << u"Dati non validi: controlla i campi e riprova."_s << retry;
-    QTest::newRow("join failed with message") << u"JOIN_FAILED"_s << u"Codice scaduto"_s << 400 << u"JOIN_FAILED"_s
-                                              << u"Codice scaduto"_s << retry;
+    QTest::newRow("server message wins for validation") << u"VALIDATION_ERROR"_s << u"  Quantità non valida  "_s << 422
+                                                        << u"VALIDATION_ERROR"_s << u"Quantità non valida"_s << retry;
+    QTest::newRow("validation without message") << u"VALIDATION_ERROR"_s << u"   "_s << 400 << u"VALIDATION_ERROR"_s
+                                                << u"Dati non validi: controlla i campi e riprova."_s << retry;
+    QTest::newRow("join failed with message")
+        << u"JOIN_FAILED"_s << u"Codice scaduto"_s << 400 << u"JOIN_FAILED"_s << u"Codice scaduto"_s << retry;
     QTest::newRow("unknown code with message keeps both")
         << u"INVITE_FAILED"_s << u"Invito non creato"_s << 500 << u"INVITE_FAILED"_s << u"Invito non creato"_s << retry;
     QTest::newRow("unknown code without message uses status")
         << u"INVITE_FAILED"_s << QString() << 403 << u"FORBIDDEN"_s
         << u"Non hai i permessi per questa operazione. Chiedili al titolare."_s
         << OptionalAction(AppErrorAction::contactOwner);
-    QTest::newRow("UNKNOWN falls through to status")
-        << u"UNKNOWN"_s << u"qualcosa"_s << 429 << u"RATE_LIMITED"_s << u"Troppe richieste: attendi un minuto e riprova."_s
-        << retry;
+    QTest::newRow("UNKNOWN falls through to status") << u"UNKNOWN"_s << u"qualcosa"_s << 429 << u"RATE_LIMITED"_s
+                                                     << u"Troppe richieste: attendi un minuto e riprova."_s << retry;
     QTest::newRow("no code, no status") << QString() << QString() << -1 << u"SERVER"_s << kServer << retry;
     QTest::newRow("code trimmed") << u" NETWORK "_s << QString() << -1 << u"NETWORK"_s << kNetwork << retry;
     QTest::newRow("401") << QString() << QString() << 401 << u"UNAUTHORIZED"_s
-                         << u"Sessione scaduta o non valida. Accedi di nuovo."_s << OptionalAction(AppErrorAction::signIn);
-    QTest::newRow("404") << QString() << QString() << 404 << u"NOT_FOUND"_s
-                         << u"La funzione o la risorsa richiesta non è disponibile sul server. Se il problema persiste, aggiorna l'app."_s
-                         << retry;
+                         << u"Sessione scaduta o non valida. Accedi di nuovo."_s
+                         << OptionalAction(AppErrorAction::signIn);
+    QTest::newRow("404")
+        << QString() << QString() << 404 << u"NOT_FOUND"_s
+        << u"La funzione o la risorsa richiesta non è disponibile sul server. Se il problema persiste, aggiorna l'app."_s
+        << retry;
     QTest::newRow("405") << QString() << QString() << 405 << u"METHOD_NOT_ALLOWED"_s
                          << u"Operazione non supportata dal server."_s << retry;
     QTest::newRow("409") << QString() << QString() << 409 << u"CONFLICT"_s
@@ -171,11 +170,10 @@ void TestAppException::fromCode()
     QFETCH(QString, expectedMessage);
     QFETCH(OptionalAction, expectedAction);
 
-    const AppException e = AppException::fromCode(
-        code.isNull() ? std::nullopt : std::optional(code),
+    const AppException e = AppException::fromCode(code.isNull() ? std::nullopt : std::optional(code),
         {.details = QJsonValue(u"raw"_s),
-         .serverMessage = serverMessage.isNull() ? std::nullopt : std::optional(serverMessage),
-         .status = status < 0 ? std::nullopt : std::optional(status)});
+            .serverMessage = serverMessage.isNull() ? std::nullopt : std::optional(serverMessage),
+            .status = status < 0 ? std::nullopt : std::optional(status)});
     QCOMPARE(e.code(), expectedCode);
     QCOMPARE(e.message(), expectedMessage);
     QCOMPARE(e.action(), expectedAction);
@@ -208,7 +206,7 @@ void TestAppException::functionError_data()
         << u"L'ordine è stato modificato da un altro utente: ricarica e riprova."_s;
     QTest::newRow("JSON array body") << 500 << QByteArray(R"(["ORDER_NOT_FOUND"])") << u"SERVER"_s << kServer;
     QTest::newRow("empty 403") << 403 << QByteArray() << u"FORBIDDEN"_s
-                                            << u"Non hai i permessi per questa operazione. Chiedili al titolare."_s;
+                               << u"Non hai i permessi per questa operazione. Chiedili al titolare."_s;
     QTest::newRow("JSON scalar carries no message")
         << 422 << QByteArray("42") << u"VALIDATION_ERROR"_s << u"Dati non validi: controlla i campi e riprova."_s;
     QTest::newRow("no reply") << 0 << QByteArray("Connection refused") << u"NETWORK"_s << kNetwork;
@@ -223,8 +221,7 @@ void TestAppException::functionError()
     QFETCH(QString, expectedCode);
     QFETCH(QString, expectedMessage);
 
-    const AppException e =
-        AppException::from(std::make_exception_ptr(FunctionError(status, body(raw), u"Reason"_s)));
+    const AppException e = AppException::from(std::make_exception_ptr(FunctionError(status, body(raw), u"Reason"_s)));
     QCOMPARE(e.code(), expectedCode);
     QCOMPARE(e.message(), expectedMessage);
 }
@@ -286,8 +283,8 @@ void TestAppException::dataApiError()
     QFETCH(QString, expectedCode);
     QFETCH(QString, expectedMessage);
 
-    const AppException e =
-        AppException::from(std::make_exception_ptr(DataApiError(apiCode, apiMessage, u"the detail"_s, u"hint"_s)));
+    const AppException e
+        = AppException::from(std::make_exception_ptr(DataApiError(apiCode, apiMessage, u"the detail"_s, u"hint"_s)));
     QCOMPARE(e.code(), expectedCode);
     QCOMPARE(e.message(), expectedMessage);
     QCOMPARE(e.details(), QJsonValue(u"the detail"_s));
@@ -352,8 +349,8 @@ void TestAppException::appExceptionPassesUnchanged()
     QCOMPARE(e.action(), OptionalAction());
 
     // A record that failed to read names its field in the message.
-    const AppException parse =
-        AppException::from(std::make_exception_ptr(RecordFormatError(u"Order"_s, u"table_id"_s, u"mancante"_s)));
+    const AppException parse
+        = AppException::from(std::make_exception_ptr(RecordFormatError(u"Order"_s, u"table_id"_s, u"mancante"_s)));
     QCOMPARE(parse.code(), u"UNKNOWN"_s);
     QVERIFY(parse.message().contains(u"\"table_id\""_s));
 }

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 MenuItem dish(const QString &id, const QString &name, const QString &description = {},
-              const QStringList &ingredients = {}, const QString &category = u"c1"_s)
+    const QStringList &ingredients = {}, const QString &category = u"c1"_s)
 {
     MenuItem item{.id = id, .restaurantId = u"r"_s, .categoryId = category, .name = name, .description = description};
     for (const QString &ingredient : ingredients)
@@ -97,8 +97,8 @@ void TestMenuRecords::itemRejects_data()
     QTest::newRow("no category") << QByteArray(R"({"id":"i","restaurant_id":"r"})");
     QTest::newRow("numeric id") << QByteArray(R"({"id":1,"restaurant_id":"r","category_id":"c"})");
     QTest::newRow("price as text") << QByteArray(R"({"id":"i","restaurant_id":"r","category_id":"c","price":"12"})");
-    QTest::newRow("variant without id")
-        << QByteArray(R"({"id":"i","restaurant_id":"r","category_id":"c","menu_item_variants":[{"name":"x"}]})");
+    QTest::newRow("variant without id") << QByteArray(
+        R"({"id":"i","restaurant_id":"r","category_id":"c","menu_item_variants":[{"name":"x"}]})");
     QTest::newRow("list element not an object")
         << QByteArray(R"({"id":"i","restaurant_id":"r","category_id":"c","menu_item_allergens":[3]})");
 }
@@ -144,17 +144,16 @@ void TestMenuRecords::search()
 {
     QFETCH(QString, query);
     QFETCH(QStringList, found);
-    const MenuCatalog catalog{
-        .items = {dish(u"1"_s, u"Margherita"_s, u"Pomodoro e fior di latte"_s),
-                  dish(u"2"_s, u"Carbonara"_s, {}, {u"guanciale"_s, u"uova"_s}),
-                  dish(u"3"_s, u"Tiramisù"_s, u"Savoiardi e caffè"_s)}};
+    const MenuCatalog catalog{.items = {dish(u"1"_s, u"Margherita"_s, u"Pomodoro e fior di latte"_s),
+                                  dish(u"2"_s, u"Carbonara"_s, {}, {u"guanciale"_s, u"uova"_s}),
+                                  dish(u"3"_s, u"Tiramisù"_s, u"Savoiardi e caffè"_s)}};
     QCOMPARE(ids(catalog.search(query)), found);
 }
 
 void TestMenuRecords::categoryOf()
 {
-    const MenuCatalog catalog{.categories = {MenuCategory{.id = u"c1"_s, .name = u"Pizze"_s},
-                                             MenuCategory{.id = u"c1"_s, .name = u"Doppione"_s}}};
+    const MenuCatalog catalog{.categories
+        = {MenuCategory{.id = u"c1"_s, .name = u"Pizze"_s}, MenuCategory{.id = u"c1"_s, .name = u"Doppione"_s}}};
     QCOMPARE(catalog.categoryOf(dish(u"1"_s, u"Margherita"_s))->name, u"Pizze"_s);
     QVERIFY(!catalog.categoryOf(dish(u"2"_s, u"Orfano"_s, {}, {}, u"deleted"_s)));
 }

@@ -154,8 +154,8 @@ void TestOrderDraft::clearResetsEverything()
 void TestOrderDraft::linePrices()
 {
     const DraftLine line{.menuItem = dish(u"a"_s, 10.0),
-                         .quantity = 3,
-                         .modifications = {change(u"ADD"_s, 1.5), change(u"REMOVE"_s, -0.5)}};
+        .quantity = 3,
+        .modifications = {change(u"ADD"_s, 1.5), change(u"REMOVE"_s, -0.5)}};
     QCOMPARE(line.unitPrice(), 11.0);
     QCOMPARE(line.total(), 33.0);
 

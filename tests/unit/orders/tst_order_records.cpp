@@ -72,8 +72,9 @@ void TestOrderRecords::itemStatus()
 
 void TestOrderRecords::activeStatuses()
 {
-    QCOMPARE(activeOrderStatusWires(), (QStringList{u"SUBMITTED"_s, u"ACCEPTED"_s, u"IN_PREPARATION"_s,
-                                                    u"PARTIALLY_READY"_s, u"READY"_s, u"OUT_FOR_DELIVERY"_s}));
+    QCOMPARE(activeOrderStatusWires(),
+        (QStringList{u"SUBMITTED"_s, u"ACCEPTED"_s, u"IN_PREPARATION"_s, u"PARTIALLY_READY"_s, u"READY"_s,
+            u"OUT_FOR_DELIVERY"_s}));
 }
 
 void TestOrderRecords::orderWithItems()
@@ -100,8 +101,8 @@ void TestOrderRecords::orderWithItems()
 
 void TestOrderRecords::orderWithoutTable()
 {
-    const Order order = Order::fromMap(
-        jsonObject(R"({"id":"o","restaurant_id":"r","table_id":"t","created_at":"2025-01-31T17:05:00Z","tables":null})"));
+    const Order order = Order::fromMap(jsonObject(
+        R"({"id":"o","restaurant_id":"r","table_id":"t","created_at":"2025-01-31T17:05:00Z","tables":null})"));
     QVERIFY(!order.tableNumber);
     QCOMPARE(order.status, OrderStatus::cancelled);
     QCOMPARE(order.itemCount(), 0);
@@ -112,13 +113,13 @@ void TestOrderRecords::orderRejects_data()
     QTest::addColumn<QByteArray>("json");
 
     QTest::newRow("no created_at") << QByteArray(R"({"id":"o","restaurant_id":"r","table_id":"t"})");
-    QTest::newRow("bad created_at")
-        << QByteArray(R"({"id":"o","restaurant_id":"r","table_id":"t","created_at":"ieri"})");
+    QTest::newRow("bad created_at") << QByteArray(
+        R"({"id":"o","restaurant_id":"r","table_id":"t","created_at":"ieri"})");
     QTest::newRow("item without order id")
         << QByteArray(R"({"id":"o","restaurant_id":"r","table_id":"t","created_at":"2025-01-31T17:05:00Z",
                           "order_items":[{"id":"i"}]})");
-    QTest::newRow("status as number")
-        << QByteArray(R"({"id":"o","restaurant_id":"r","table_id":"t","created_at":"2025-01-31T17:05:00Z","status":3})");
+    QTest::newRow("status as number") << QByteArray(
+        R"({"id":"o","restaurant_id":"r","table_id":"t","created_at":"2025-01-31T17:05:00Z","status":3})");
 }
 
 void TestOrderRecords::orderRejects()

@@ -45,8 +45,9 @@ void TestRestaurantRecords::thresholds_data()
     QTest::newRow("no settings") << QByteArray("null") << 3 << 6;
     QTest::newRow("no thresholds") << QByteArray(R"({"theme":"x"})") << 3 << 6;
     QTest::newRow("one level missing") << QByteArray(R"({"outgoing_thresholds":{"danger_minutes":9}})") << 3 << 9;
-    QTest::newRow("fractions truncated")
-        << QByteArray(R"({"outgoing_thresholds":{"warning_minutes":4.7,"danger_minutes":8.2}})") << 4 << 8;
+    QTest::newRow("fractions truncated") << QByteArray(
+        R"({"outgoing_thresholds":{"warning_minutes":4.7,"danger_minutes":8.2}})")
+                                         << 4 << 8;
 }
 
 void TestRestaurantRecords::thresholds()
@@ -61,8 +62,8 @@ void TestRestaurantRecords::thresholds()
 
 void TestRestaurantRecords::malformedThresholdFailsReading()
 {
-    const Restaurant r =
-        Restaurant::fromMap(jsonObject(R"({"id":"r1","settings":{"outgoing_thresholds":{"warning_minutes":"5"}}})"));
+    const Restaurant r
+        = Restaurant::fromMap(jsonObject(R"({"id":"r1","settings":{"outgoing_thresholds":{"warning_minutes":"5"}}})"));
     QVERIFY_THROWS_EXCEPTION(RecordFormatError, r.warningMinutes());
     QCOMPARE(r.dangerMinutes(), 6);
 }
@@ -111,9 +112,9 @@ void TestRestaurantRecords::permissions()
     QFETCH(bool, manageMenu);
     QFETCH(bool, manageSettings);
 
-    const RestaurantMember m = RestaurantMember::fromMap(
-        jsonObject(R"({"id":"m","user_id":"u","restaurant_id":"r","role":")" + role.toUtf8() + R"(","permissions":)"
-               + permissions + "}"));
+    const RestaurantMember m
+        = RestaurantMember::fromMap(jsonObject(R"({"id":"m","user_id":"u","restaurant_id":"r","role":")" + role.toUtf8()
+            + R"(","permissions":)" + permissions + "}"));
     QCOMPARE(m.canCreateOrders(), createOrders);
     QCOMPARE(m.canManageMenu(), manageMenu);
     QCOMPARE(m.canManageSettings(), manageSettings);
@@ -130,7 +131,8 @@ void TestRestaurantRecords::memberFromMap()
     QCOMPARE(m.fullName, std::optional(u"Giulia Rossi"_s));
     QCOMPARE(m.email, std::optional(u"giulia@example.it"_s));
 
-    const RestaurantMember bare = RestaurantMember::fromMap(jsonObject(R"({"id":"m","user_id":"u","restaurant_id":"r"})"));
+    const RestaurantMember bare
+        = RestaurantMember::fromMap(jsonObject(R"({"id":"m","user_id":"u","restaurant_id":"r"})"));
     QVERIFY(bare.isActive());
     QVERIFY(!bare.fullName);
 }
@@ -142,7 +144,8 @@ void TestRestaurantRecords::memberRequiredFields_data()
     QTest::newRow("no id") << QByteArray(R"({"user_id":"u","restaurant_id":"r"})");
     QTest::newRow("numeric user id") << QByteArray(R"({"id":"m","user_id":5,"restaurant_id":"r"})");
     QTest::newRow("no restaurant id") << QByteArray(R"({"id":"m","user_id":"u"})");
-    QTest::newRow("permissions not a list") << QByteArray(R"({"id":"m","user_id":"u","restaurant_id":"r","permissions":"all"})");
+    QTest::newRow("permissions not a list")
+        << QByteArray(R"({"id":"m","user_id":"u","restaurant_id":"r","permissions":"all"})");
 }
 
 void TestRestaurantRecords::memberRequiredFields()
@@ -153,13 +156,13 @@ void TestRestaurantRecords::memberRequiredFields()
 
 void TestRestaurantRecords::sessionNeedsRestaurant()
 {
-    const RestaurantSession session = RestaurantSession::fromMap(
-        jsonObject(R"({"id":"m","user_id":"u","restaurant_id":"r","role":"owner","restaurants":{"id":"r","name":"Da Mario"}})"));
+    const RestaurantSession session = RestaurantSession::fromMap(jsonObject(
+        R"({"id":"m","user_id":"u","restaurant_id":"r","role":"owner","restaurants":{"id":"r","name":"Da Mario"}})"));
     QCOMPARE(session.member.role, MemberRole::owner);
     QCOMPARE(session.restaurant.name, u"Da Mario"_s);
 
-    QVERIFY_THROWS_EXCEPTION(RecordFormatError,
-                             RestaurantSession::fromMap(jsonObject(R"({"id":"m","user_id":"u","restaurant_id":"r"})")));
+    QVERIFY_THROWS_EXCEPTION(
+        RecordFormatError, RestaurantSession::fromMap(jsonObject(R"({"id":"m","user_id":"u","restaurant_id":"r"})")));
 }
 
 QTEST_GUILESS_MAIN(TestRestaurantRecords)

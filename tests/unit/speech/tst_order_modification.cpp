@@ -27,9 +27,9 @@ void TestOrderModification::fromMap_data()
 
     QTest::newRow("empty object") << QByteArray("{}") << u"NOTE"_s << QString() << 0.0 << 1;
     QTest::newRow("null type") << QByteArray(R"({"type":null,"value":"x"})") << u"NOTE"_s << u"x"_s << 0.0 << 1;
-    QTest::newRow("numbers truncated")
-        << QByteArray(R"({"type":"ADD","value":"bufala","price_modifier":1,"quantity_affected":2.9})") << u"ADD"_s
-        << u"bufala"_s << 1.0 << 2;
+    QTest::newRow("numbers truncated") << QByteArray(
+        R"({"type":"ADD","value":"bufala","price_modifier":1,"quantity_affected":2.9})")
+                                       << u"ADD"_s << u"bufala"_s << 1.0 << 2;
 }
 
 void TestOrderModification::fromMap()

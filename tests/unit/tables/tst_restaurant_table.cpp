@@ -29,10 +29,10 @@ void TestRestaurantTable::fromMap_data()
         << QByteArray(R"({"id":"t","restaurant_id":"r","table_number":12.9,"capacity":6.5,"active":false})") << true
         << 12 << 6 << false;
     QTest::newRow("no number") << QByteArray(R"({"id":"t","restaurant_id":"r"})") << false << 0 << 0 << false;
-    QTest::newRow("number as text") << QByteArray(R"({"id":"t","restaurant_id":"r","table_number":"7"})") << false
-                                    << 0 << 0 << false;
-    QTest::newRow("active as number")
-        << QByteArray(R"({"id":"t","restaurant_id":"r","table_number":1,"active":1})") << false << 0 << 0 << false;
+    QTest::newRow("number as text") << QByteArray(R"({"id":"t","restaurant_id":"r","table_number":"7"})") << false << 0
+                                    << 0 << false;
+    QTest::newRow("active as number") << QByteArray(R"({"id":"t","restaurant_id":"r","table_number":1,"active":1})")
+                                      << false << 0 << 0 << false;
 }
 
 void TestRestaurantTable::fromMap()

@@ -14,7 +14,7 @@ QList<MenuItem> MenuCatalog::search(const QString &rawQuery) const
     for (const MenuItem &item : items) {
         if (contains(item.name) || contains(item.description)
             || std::any_of(item.ingredients.cbegin(), item.ingredients.cend(),
-                           [&](const IngredientRef &ingredient) { return contains(ingredient.name); }))
+                [&](const IngredientRef &ingredient) { return contains(ingredient.name); }))
             found.append(item);
     }
     return found;

@@ -66,10 +66,9 @@ MenuItem MenuItem::fromMap(const QJsonObject &row)
         .preparationTime = r.optionalInt("preparation_time"_L1),
         .ingredients = r.records<IngredientRef>("menu_item_ingredients"_L1, &IngredientRef::fromMap),
         .allergens = r.records<Allergen>("menu_item_allergens"_L1,
-                                         [](const QJsonObject &link) {
-                                             return Allergen::fromMap(
-                                                 RecordReader(link, "MenuItem.menu_item_allergens").object("allergens"_L1));
-                                         }),
+            [](const QJsonObject &link) {
+                return Allergen::fromMap(RecordReader(link, "MenuItem.menu_item_allergens").object("allergens"_L1));
+            }),
         .variants = r.records<MenuVariant>("menu_item_variants"_L1, &MenuVariant::fromMap),
     };
 }

@@ -57,7 +57,7 @@ struct MenuItem {
     QString description;
     double price = 0.0;
     bool available = true; // can be ordered now
-    bool active = true;    // false: archived
+    bool active = true; // false: archived
     std::optional<QString> imageUrl;
     std::optional<int> preparationTime; // minutes
     QList<IngredientRef> ingredients;

@@ -10,7 +10,10 @@ constexpr int kMaxCovers = 100;
 
 } // namespace
 
-OrderDraftController::OrderDraftController(QObject *parent) : QObject(parent) { }
+OrderDraftController::OrderDraftController(QObject *parent)
+    : QObject(parent)
+{
+}
 
 void OrderDraftController::replace(OrderDraft draft)
 {

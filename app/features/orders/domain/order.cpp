@@ -26,8 +26,8 @@ OrderItem OrderItem::fromMap(const QJsonObject &row)
 
 int Order::itemCount() const
 {
-    return std::accumulate(items.cbegin(), items.cend(), 0,
-                           [](int sum, const OrderItem &item) { return sum + item.quantity; });
+    return std::accumulate(
+        items.cbegin(), items.cend(), 0, [](int sum, const OrderItem &item) { return sum + item.quantity; });
 }
 
 Order Order::fromMap(const QJsonObject &row)

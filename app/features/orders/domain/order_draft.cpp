@@ -11,11 +11,11 @@ using namespace Qt::StringLiterals;
 double DraftLine::unitPrice() const
 {
     return std::accumulate(modifications.cbegin(), modifications.cend(), menuItem.price,
-                           [](double sum, const OrderModification &m) { return sum + m.priceModifier; });
+        [](double sum, const OrderModification &m) { return sum + m.priceModifier; });
 }
 
-DraftLine DraftLine::copyWith(int newQuantity, std::optional<QString> newNotes,
-                              std::optional<QList<OrderModification>> newModifications) const
+DraftLine DraftLine::copyWith(
+    int newQuantity, std::optional<QString> newNotes, std::optional<QList<OrderModification>> newModifications) const
 {
     return {
         .menuItem = menuItem,
@@ -43,14 +43,14 @@ QJsonObject DraftLine::toOrderItemJson() const
 
 double OrderDraft::total() const
 {
-    return std::accumulate(lines.cbegin(), lines.cend(), 0.0,
-                           [](double sum, const DraftLine &line) { return sum + line.total(); });
+    return std::accumulate(
+        lines.cbegin(), lines.cend(), 0.0, [](double sum, const DraftLine &line) { return sum + line.total(); });
 }
 
 int OrderDraft::itemCount() const
 {
-    return std::accumulate(lines.cbegin(), lines.cend(), 0,
-                           [](int sum, const DraftLine &line) { return sum + line.quantity; });
+    return std::accumulate(
+        lines.cbegin(), lines.cend(), 0, [](int sum, const DraftLine &line) { return sum + line.quantity; });
 }
 
 OrderDraft OrderDraft::copyWith(const Changes &changes) const

@@ -24,7 +24,7 @@ struct DraftLine {
 
     // The dish never changes; absent values keep the current ones.
     DraftLine copyWith(int newQuantity, std::optional<QString> newNotes = std::nullopt,
-                       std::optional<QList<OrderModification>> newModifications = std::nullopt) const;
+        std::optional<QList<OrderModification>> newModifications = std::nullopt) const;
 
     // The item object sent with "create-order": the note trimmed, left out when blank.
     QJsonObject toOrderItemJson() const;

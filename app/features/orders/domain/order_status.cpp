@@ -53,9 +53,12 @@ QString orderStatusLabel(OrderStatus status)
 const QStringList &activeOrderStatusWires()
 {
     static const QStringList wires = {
-        orderStatusWire(OrderStatus::submitted),      orderStatusWire(OrderStatus::accepted),
-        orderStatusWire(OrderStatus::inPreparation), orderStatusWire(OrderStatus::partiallyReady),
-        orderStatusWire(OrderStatus::ready),          orderStatusWire(OrderStatus::outForDelivery),
+        orderStatusWire(OrderStatus::submitted),
+        orderStatusWire(OrderStatus::accepted),
+        orderStatusWire(OrderStatus::inPreparation),
+        orderStatusWire(OrderStatus::partiallyReady),
+        orderStatusWire(OrderStatus::ready),
+        orderStatusWire(OrderStatus::outForDelivery),
     };
     return wires;
 }

@@ -10,7 +10,7 @@ struct RestaurantTable {
     QString id;
     QString restaurantId;
     int tableNumber = 0;
-    int capacity = 4;   // seats ("coperti")
+    int capacity = 4; // seats ("coperti")
     bool active = true; // an inactive table is shown but cannot take an order
 
     static RestaurantTable fromMap(const QJsonObject &row);
