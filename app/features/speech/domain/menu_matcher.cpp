@@ -38,16 +38,16 @@ double scoreOf(QStringView query, const Tokens &queryTokens, QStringView name)
 
     // Every word of the dish said, in any order and even inside longer words.
     const bool allNameWordsSaid = !nameTokens.isEmpty()
-        && std::all_of(nameTokens.cbegin(), nameTokens.cend(),
-                       [&](QStringView token) { return query.contains(token); });
+        && std::all_of(
+            nameTokens.cbegin(), nameTokens.cend(), [&](QStringView token) { return query.contains(token); });
     if (allNameWordsSaid)
         score = std::max(score, kAllNameWordsSaid);
 
     // Every word said belongs to the dish, although some of the dish may be missing.
-    const bool onlyNameWordsSaid = !queryTokens.isEmpty()
-        && std::all_of(queryTokens.cbegin(), queryTokens.cend(), [&](QStringView token) {
-               return std::find(nameTokens.cbegin(), nameTokens.cend(), token) != nameTokens.cend();
-           });
+    const bool onlyNameWordsSaid
+        = !queryTokens.isEmpty() && std::all_of(queryTokens.cbegin(), queryTokens.cend(), [&](QStringView token) {
+              return std::find(nameTokens.cbegin(), nameTokens.cend(), token) != nameTokens.cend();
+          });
     if (onlyNameWordsSaid)
         score = std::max(score, kOnlyNameWordsSaid);
     return score;

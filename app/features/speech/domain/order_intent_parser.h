@@ -9,6 +9,7 @@
 #include <QStringView>
 
 #include <optional>
+#include <utility>
 
 namespace orvenna {
 
@@ -30,9 +31,14 @@ struct ParsedOrderLine {
 class ParsedOrder {
 public:
     ParsedOrder() = default;
-    explicit ParsedOrder(QList<ParsedOrderLine> lines) : m_lines(std::move(lines)) { }
+    explicit ParsedOrder(QList<ParsedOrderLine> lines)
+        : m_lines(std::move(lines))
+    {
+    }
 
-    const QList<ParsedOrderLine> &lines() const { return m_lines; }
+    const QList<ParsedOrderLine> &lines() const & { return m_lines; }
+    // By value on a temporary, so `for (auto &l : parseOrderIntent(...).lines())` is safe.
+    QList<ParsedOrderLine> lines() && { return std::move(m_lines); }
 
 private:
     QList<ParsedOrderLine> m_lines;

@@ -18,15 +18,30 @@ constexpr char16_t kSeparator = 0;
 char16_t foldAccent(char32_t c)
 {
     switch (c) {
-    case U'à': case U'á': case U'â': case U'ä':
+    case U'à':
+    case U'á':
+    case U'â':
+    case U'ä':
         return u'a';
-    case U'è': case U'é': case U'ê': case U'ë':
+    case U'è':
+    case U'é':
+    case U'ê':
+    case U'ë':
         return u'e';
-    case U'ì': case U'í': case U'î': case U'ï':
+    case U'ì':
+    case U'í':
+    case U'î':
+    case U'ï':
         return u'i';
-    case U'ò': case U'ó': case U'ô': case U'ö':
+    case U'ò':
+    case U'ó':
+    case U'ô':
+    case U'ö':
         return u'o';
-    case U'ù': case U'ú': case U'û': case U'ü':
+    case U'ù':
+    case U'ú':
+    case U'û':
+    case U'ü':
         return u'u';
     case U'ç':
         return u'c';
@@ -74,11 +89,11 @@ QString normalizeItalian(const QString &text)
         out.append(QChar(c));
     };
 
-    const char16_t *units = text.utf16();
+    const QChar *units = text.constData();
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
-        char32_t c = units[i];
-        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(units[i + 1])) {
+        char32_t c = units[i].unicode();
+        if (units[i].isHighSurrogate() && i + 1 < size && units[i + 1].isLowSurrogate()) {
             c = QChar::surrogateToUcs4(units[i], units[i + 1]);
             ++i;
         }
