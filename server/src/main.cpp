@@ -1,0 +1,73 @@
+#include "server_app.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace orvenna::server;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int signalPipe[2];
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+// SIGINT and SIGTERM end the event loop from the loop itself, so the database is
+// closed cleanly.
+void stopOnSignals()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] { QCoreApplication::quit(); });
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"orvenna-server"_s);
+
+    const SettingsOutcome outcome = loadServerSettings(QCoreApplication::arguments());
+    if (!outcome.settings) {
+        std::fprintf(outcome.exitCode == 0 ? stdout : stderr, "%s\n", qPrintable(outcome.message));
+        return outcome.exitCode;
+    }
+    const ServerSettings &settings = *outcome.settings;
+
+    try {
+        ServerApp server(settings);
+        QString error;
+        if (!server.listen(&error)) {
+            std::fprintf(stderr, "orvenna-server: %s\n", qPrintable(error));
+            return 1;
+        }
+        if (settings.tlsCert.isEmpty() && settings.listensBeyondLoopback())
+            std::fprintf(stderr, "orvenna-server: warning: plain HTTP beyond this machine; passwords cross the "
+                                 "network unencrypted. Use --tls-cert and --tls-key.\n");
+        stopOnSignals();
+        std::printf("orvenna-server listening on %s://%s\n", settings.tlsCert.isEmpty() ? "http" : "https",
+                    qPrintable(u"%1:%2"_s.arg(settings.listenText().section(u':', 0, -2)).arg(server.port())));
+        std::fflush(stdout);
+        return QCoreApplication::exec();
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "orvenna-server: cannot start: %s\n", error.what());
+        return 1;
+    }
+}

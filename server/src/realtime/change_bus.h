@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+namespace orvenna::server {
+
+// One committed change of a row, as realtime subscribers receive it.
+struct RowChange {
+    QString table;
+    QString type; // "INSERT", "UPDATE" or "DELETE"
+    QJsonObject record;    // the row after the change (none for DELETE)
+    QJsonObject oldRecord; // UPDATE: the row before; DELETE: its primary key
+    QString commitTimestamp;
+};
+
+// Every write made through the server is published here after its transaction
+// commits; the realtime layer forwards it to the channels that may see it.
+class ChangeBus : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    void publish(const RowChange &change) { emit changed(change); }
+
+signals:
+    void changed(const orvenna::server::RowChange &change);
+};
+
+} // namespace orvenna::server

@@ -1,0 +1,71 @@
+#include "server_app.h"
+
+#include "store/migrations.h"
+
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QTcpServer>
+
+namespace orvenna::server {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::unique_ptr<Database> openMigrated(const ServerSettings &settings)
+{
+    std::unique_ptr<Database> db = Database::open(settings.databaseUrl, settings.dataDir);
+    migrate(*db);
+    return db;
+}
+
+} // namespace
+
+ServerApp::ServerApp(const ServerSettings &settings)
+    : m_settings(settings),
+      m_db(openMigrated(settings)),
+      m_schema(SchemaCatalog::load(*m_db)),
+      m_jwt(settings.jwtSecret),
+      m_context{settings, *m_db, m_schema, m_jwt, m_bus},
+      m_mailer(settings),
+      m_http(settings.maxBodyBytes),
+      m_auth(m_context, m_mailer),
+      m_rest(m_context),
+      m_realtime(m_context, m_http)
+{
+    m_http.route(u"/auth/v1"_s, [this](const HttpRequest &request) { return m_auth.handle(request); });
+    m_http.route(u"/rest/v1"_s, [this](const HttpRequest &request) { return m_rest.handle(request); });
+}
+
+ServerApp::~ServerApp() = default;
+
+bool ServerApp::listen(QString *error)
+{
+    if (!m_settings.tlsCert.isEmpty()) {
+        QFile certFile(m_settings.tlsCert);
+        QFile keyFile(m_settings.tlsKey);
+        if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
+            *error = u"cannot read the TLS certificate or key"_s;
+            return false;
+        }
+        const QSslCertificate certificate(&certFile, QSsl::Pem);
+        const QByteArray keyPem = keyFile.readAll();
+        QSslKey key(keyPem, QSsl::Rsa, QSsl::Pem);
+        if (key.isNull())
+            key = QSslKey(keyPem, QSsl::Ec, QSsl::Pem);
+        if (certificate.isNull() || key.isNull()) {
+            *error = u"the TLS certificate or key is not valid PEM"_s;
+            return false;
+        }
+        m_http.sslSetup(certificate, key);
+    }
+    m_port = m_http.listen(m_settings.host, m_settings.port);
+    if (m_port == 0) {
+        *error = u"cannot listen on %1"_s.arg(m_settings.listenText());
+        return false;
+    }
+    return true;
+}
+
+} // namespace orvenna::server

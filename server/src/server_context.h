@@ -1,0 +1,20 @@
+#pragma once
+
+#include "auth/jwt.h"
+#include "realtime/change_bus.h"
+#include "settings/server_settings.h"
+#include "store/database.h"
+#include "store/schema_catalog.h"
+
+namespace orvenna::server {
+
+// The long-lived parts every service of the server works with.
+struct ServerContext {
+    const ServerSettings &settings;
+    Database &db;
+    const SchemaCatalog &schema;
+    const JwtCodec &jwt;
+    ChangeBus &bus;
+};
+
+} // namespace orvenna::server

@@ -1,0 +1,182 @@
+#include "settings/server_settings.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+#include <sodium.h>
+
+namespace orvenna::server {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Flag {
+    const char *name;
+    const char *valueName;
+    const char *help;
+};
+
+constexpr Flag kFlags[] = {
+    {"listen", "HOST:PORT", "Address to listen on (default 127.0.0.1:54321)."},
+    {"data-dir", "DIR", "Folder for the database, secrets and outbox (default: the user's data folder)."},
+    {"database", "URL", "sqlite:///path/file.sqlite or postgresql://user:pass@host:port/db (default: DIR/orvenna.sqlite)."},
+    {"publishable-key", "KEY", "Publishable key clients must send (default: generated once and kept in DIR)."},
+    {"email-confirmation", "on|off", "Whether new accounts must confirm their e-mail (default on)."},
+    {"smtp-url", "URL", "smtp://user:pass@host:port for sending e-mail (default: .eml files in DIR/outbox)."},
+    {"mail-from", "ADDR", "Sender address of e-mails."},
+    {"site-url", "URL", "Public address of this server, used in e-mail links."},
+    {"tls-cert", "FILE", "Certificate (PEM) for HTTPS and WSS."},
+    {"tls-key", "FILE", "Private key (PEM) for HTTPS and WSS."},
+    {"max-body-bytes", "N", "Largest accepted request body (default 1048576)."},
+    {"redirect-allow", "URLS", "Comma-separated redirect addresses allowed after sign-in."},
+    {"google-authorize-url", "URL", "Google (OpenID) authorization endpoint."},
+    {"google-token-url", "URL", "Google token endpoint."},
+    {"google-userinfo-url", "URL", "Google user-info endpoint."},
+    {"google-client-id", "ID", "Google OAuth client id (the secret comes from ORVENNA_GOOGLE_CLIENT_SECRET)."},
+};
+
+QString envName(const char *flag)
+{
+    return u"ORVENNA_"_s + QString::fromLatin1(flag).toUpper().replace(u'-', u'_');
+}
+
+// Reads a secret kept in the data folder, creating it (owner-only) on first start.
+std::optional<QByteArray> persistentSecret(const QString &path, int bytes, QString *error)
+{
+    QFile file(path);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            *error = u"cannot read %1"_s.arg(path);
+            return std::nullopt;
+        }
+        const QByteArray value = file.readAll().trimmed();
+        if (!value.isEmpty())
+            return value;
+        file.close();
+    }
+    QByteArray raw(bytes, Qt::Uninitialized);
+    randombytes_buf(raw.data(), size_t(raw.size()));
+    const QByteArray value = raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *error = u"cannot create %1"_s.arg(path);
+        return std::nullopt;
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(value + '\n');
+    return value;
+}
+
+} // namespace
+
+QString ServerSettings::listenText() const
+{
+    const QString address = host.protocol() == QAbstractSocket::IPv6Protocol ? u"[%1]"_s.arg(host.toString())
+                                                                             : host.toString();
+    return u"%1:%2"_s.arg(address).arg(port);
+}
+
+QString ServerSettings::externalUrl() const
+{
+    if (!siteUrl.isEmpty())
+        return siteUrl;
+    return (tlsCert.isEmpty() ? u"http://"_s : u"https://"_s) + listenText();
+}
+
+SettingsOutcome loadServerSettings(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"orvenna-server: the Orvenna backend (auth, data API, functions, realtime)."_s);
+    const QCommandLineOption help = parser.addHelpOption();
+    for (const Flag &flag : kFlags) {
+        parser.addOption(QCommandLineOption(QString::fromLatin1(flag.name),
+                                            QString::fromLatin1(flag.help) + u" [env "_s + envName(flag.name) + u"]"_s,
+                                            QString::fromLatin1(flag.valueName)));
+    }
+    if (!parser.parse(arguments))
+        return {std::nullopt, parser.errorText(), 2};
+    if (parser.isSet(help))
+        return {std::nullopt, parser.helpText(), 0};
+
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const auto value = [&](const char *name) -> QString {
+        const QString flag = QString::fromLatin1(name);
+        if (parser.isSet(flag))
+            return parser.value(flag);
+        return environment.value(envName(name));
+    };
+
+    ServerSettings s;
+    const QString listen = value("listen");
+    if (!listen.isEmpty()) {
+        const qsizetype colon = listen.lastIndexOf(u':');
+        bool portOk = false;
+        const uint port = colon > 0 ? listen.mid(colon + 1).toUInt(&portOk) : 0;
+        QString hostText = colon > 0 ? listen.left(colon) : QString();
+        if (hostText.startsWith(u'[') && hostText.endsWith(u']'))
+            hostText = hostText.mid(1, hostText.size() - 2);
+        if (hostText == u"localhost")
+            hostText = u"127.0.0.1"_s;
+        const QHostAddress host(hostText);
+        if (!portOk || port > 65535 || host.isNull())
+            return {std::nullopt, u"--listen expects HOST:PORT, got \"%1\""_s.arg(listen), 2};
+        s.host = host;
+        s.port = quint16(port);
+    }
+
+    s.dataDir = value("data-dir");
+    if (s.dataDir.isEmpty())
+        s.dataDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/orvenna-server"_s;
+    if (!QDir().mkpath(s.dataDir))
+        return {std::nullopt, u"cannot create the data folder %1"_s.arg(s.dataDir), 1};
+    QFile::setPermissions(s.dataDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    s.databaseUrl = value("database");
+    const QString confirmation = value("email-confirmation");
+    if (!confirmation.isEmpty() && confirmation != u"on" && confirmation != u"off")
+        return {std::nullopt, u"--email-confirmation expects on or off"_s, 2};
+    s.emailConfirmation = confirmation != u"off";
+    s.smtpUrl = value("smtp-url");
+    s.mailFrom = value("mail-from");
+    s.siteUrl = value("site-url");
+    s.tlsCert = value("tls-cert");
+    s.tlsKey = value("tls-key");
+    if (s.tlsCert.isEmpty() != s.tlsKey.isEmpty())
+        return {std::nullopt, u"--tls-cert and --tls-key go together"_s, 2};
+    const QString maxBody = value("max-body-bytes");
+    if (!maxBody.isEmpty()) {
+        bool ok = false;
+        s.maxBodyBytes = maxBody.toLongLong(&ok);
+        if (!ok || s.maxBodyBytes <= 0)
+            return {std::nullopt, u"--max-body-bytes expects a positive number"_s, 2};
+    }
+    const QString allow = value("redirect-allow");
+    if (!allow.isEmpty())
+        s.redirectAllowList = allow.split(u',', Qt::SkipEmptyParts);
+    s.googleAuthorizeUrl = value("google-authorize-url");
+    s.googleTokenUrl = value("google-token-url");
+    s.googleUserInfoUrl = value("google-userinfo-url");
+    s.googleClientId = value("google-client-id");
+    s.googleClientSecret = environment.value(u"ORVENNA_GOOGLE_CLIENT_SECRET"_s).toUtf8();
+
+    if (sodium_init() < 0)
+        return {std::nullopt, u"libsodium could not be initialised"_s, 1};
+    QString error;
+    const std::optional<QByteArray> jwtSecret = persistentSecret(s.dataDir + u"/jwt_secret"_s, 48, &error);
+    if (!jwtSecret)
+        return {std::nullopt, error, 1};
+    s.jwtSecret = *jwtSecret;
+    s.publishableKey = value("publishable-key");
+    if (s.publishableKey.isEmpty()) {
+        const std::optional<QByteArray> key = persistentSecret(s.dataDir + u"/publishable_key"_s, 24, &error);
+        if (!key)
+            return {std::nullopt, error, 1};
+        s.publishableKey = u"sb_publishable_"_s + QString::fromLatin1(*key);
+    }
+    return {s, {}, 0};
+}
+
+} // namespace orvenna::server

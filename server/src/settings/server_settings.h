@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace orvenna::server {
+
+// Everything the process is told at start: each flag may also come from an
+// ORVENNA_<NAME> environment variable (flags win).
+struct ServerSettings {
+    QHostAddress host = QHostAddress::LocalHost;
+    quint16 port = 54321;
+    QString dataDir;
+    QString databaseUrl; // empty: SQLite file in dataDir
+    QString publishableKey;
+    bool emailConfirmation = true;
+    QString smtpUrl;
+    QString mailFrom;
+    QString siteUrl;
+    QString tlsCert;
+    QString tlsKey;
+    qint64 maxBodyBytes = 1024 * 1024;
+    QStringList redirectAllowList = {QStringLiteral("io.supabase.orvenna://login-callback")};
+    QString googleAuthorizeUrl;
+    QString googleTokenUrl;
+    QString googleUserInfoUrl;
+    QString googleClientId;
+    QByteArray googleClientSecret; // from the environment only
+    QByteArray jwtSecret;          // from a file in dataDir, never printed
+
+    QString listenText() const;
+    QString externalUrl() const;
+    bool listensBeyondLoopback() const { return !host.isLoopback(); }
+};
+
+struct SettingsOutcome {
+    std::optional<ServerSettings> settings;
+    QString message; // help text or the reason the settings were refused
+    int exitCode = 0;
+};
+
+// Parses the command line and environment, creates the data folder and the
+// secrets kept in it on first start.
+SettingsOutcome loadServerSettings(const QStringList &arguments);
+
+} // namespace orvenna::server

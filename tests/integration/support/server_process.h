@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QList>
+#include <QPair>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A real orvenna-server on 127.0.0.1 with a fresh data folder (SQLite unless
+// ORVENNA_TEST_DATABASE_URL names a PostgreSQL database), stopped when destroyed.
+class ServerProcess {
+public:
+    explicit ServerProcess(const QStringList &extraArguments = {});
+    ~ServerProcess();
+
+    bool isRunning() const { return m_port != 0; }
+    quint16 port() const { return m_port; }
+    QString baseUrl() const;
+    QString dataDir() const { return m_dataDir.path(); }
+    QString publishableKey() const;
+    // Everything the server wrote to standard error so far.
+    QByteArray errorOutput();
+    // Ends the process at once (as a crash or power cut would) and starts it again on the same data.
+    bool killAndRestart();
+
+private:
+    bool start();
+
+    QStringList m_arguments;
+    QTemporaryDir m_dataDir;
+    std::unique_ptr<QProcess> m_process;
+    quint16 m_port = 0;
+};
+
+struct TestReply {
+    int status = 0;
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+
+    QJsonDocument json() const { return QJsonDocument::fromJson(body); }
+    QByteArray header(QByteArrayView name) const;
+};
+
+// One blocking HTTP request with the publishable key, and a bearer token when given.
+TestReply sendRequest(const ServerProcess &server, const QByteArray &method, const QString &pathAndQuery,
+                      const QByteArray &body = {}, const QByteArray &bearer = {},
+                      const QList<QPair<QByteArray, QByteArray>> &headers = {});

@@ -1,0 +1,53 @@
+#include "server_process.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The process itself: start-up line, secrets kept private, unknown paths, body limit.
+class TestServerProcess : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startsAndKeepsSecretsPrivate();
+    void unknownPathIs404();
+    void oversizedBodyIs413();
+    void helpExitsZero();
+};
+
+void TestServerProcess::startsAndKeepsSecretsPrivate()
+{
+    ServerProcess server;
+    QVERIFY(server.isRunning());
+    QFile secret(server.dataDir() + u"/jwt_secret"_s);
+    QVERIFY(secret.exists());
+    QCOMPARE(secret.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    QVERIFY(!server.errorOutput().contains(secret.open(QIODevice::ReadOnly) ? secret.readAll().trimmed() : "x"));
+}
+
+void TestServerProcess::unknownPathIs404()
+{
+    ServerProcess server;
+    QCOMPARE(sendRequest(server, "GET", u"/nowhere"_s).status, 404);
+}
+
+void TestServerProcess::oversizedBodyIs413()
+{
+    ServerProcess server({u"--max-body-bytes"_s, u"1000"_s});
+    const TestReply reply = sendRequest(server, "POST", u"/rest/v1/tables"_s, QByteArray(2000, 'x'));
+    QCOMPARE(reply.status, 413);
+    QCOMPARE(sendRequest(server, "GET", u"/nowhere"_s).status, 404); // still serving
+}
+
+void TestServerProcess::helpExitsZero()
+{
+    QProcess process;
+    process.start(QStringLiteral(ORVENNA_SERVER_BINARY), {u"--help"_s});
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(process.readAllStandardOutput().contains("--email-confirmation"));
+}
+
+QTEST_GUILESS_MAIN(TestServerProcess)
+#include "tst_server_process.moc"
