@@ -101,12 +101,18 @@ SqlResult Database::exec(const QString &sql, const QVariantList &params)
 {
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw errorOf(query.lastError(), m_dialect);
-    for (const QVariant &param : params)
-        query.addBindValue(param);
-    if (!query.exec())
-        throw errorOf(query.lastError(), m_dialect);
+    // PostgreSQL cannot prepare DDL or SET, so statements without values run directly.
+    if (params.isEmpty()) {
+        if (!query.exec(sql))
+            throw errorOf(query.lastError(), m_dialect);
+    } else {
+        if (!query.prepare(sql))
+            throw errorOf(query.lastError(), m_dialect);
+        for (const QVariant &param : params)
+            query.addBindValue(param);
+        if (!query.exec())
+            throw errorOf(query.lastError(), m_dialect);
+    }
 
     SqlResult result;
     result.affected = query.numRowsAffected();

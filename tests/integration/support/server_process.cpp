@@ -8,10 +8,43 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QUuid>
 #include <QThread>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// With ORVENNA_TEST_POSTGRES (an admin URL of a throwaway cluster) every server gets
+// a database of its own, so tests never see each other's rows.
+QString freshPostgresDatabase()
+{
+    const QString admin = qEnvironmentVariable("ORVENNA_TEST_POSTGRES");
+    if (admin.isEmpty())
+        return {};
+    const QUrl url(admin);
+    const QString name = u"orvenna_"_s + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
+        db.setHostName(url.host());
+        db.setPort(url.port(5432));
+        db.setUserName(url.userName());
+        db.setDatabaseName(url.path().mid(1));
+        if (!db.open() || !QSqlQuery(db).exec(u"CREATE DATABASE "_s + name))
+            qFatal("cannot create a test database on %s", qPrintable(admin));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    QUrl database = url;
+    database.setPath(u"/"_s + name);
+    return database.toString();
+}
+
+} // namespace
 
 ServerProcess::ServerProcess(const QStringList &extraArguments) : m_arguments(extraArguments)
 {
@@ -33,9 +66,10 @@ bool ServerProcess::start()
     m_port = 0;
     m_process = std::make_unique<QProcess>();
     QStringList arguments = {u"--listen"_s, u"127.0.0.1:0"_s, u"--data-dir"_s, m_dataDir.path()};
-    const QByteArray database = qgetenv("ORVENNA_TEST_DATABASE_URL");
-    if (!database.isEmpty())
-        arguments << u"--database"_s << QString::fromUtf8(database);
+    if (m_databaseUrl.isEmpty())
+        m_databaseUrl = freshPostgresDatabase();
+    if (!m_databaseUrl.isEmpty())
+        arguments << u"--database"_s << m_databaseUrl;
     arguments << m_arguments;
     m_process->start(QStringLiteral(ORVENNA_SERVER_BINARY), arguments);
     if (!m_process->waitForStarted(10000))

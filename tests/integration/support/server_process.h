@@ -11,8 +11,8 @@
 
 #include <memory>
 
-// A real orvenna-server on 127.0.0.1 with a fresh data folder (SQLite unless
-// ORVENNA_TEST_DATABASE_URL names a PostgreSQL database), stopped when destroyed.
+// A real orvenna-server on 127.0.0.1 with a fresh data folder and database (SQLite,
+// or with ORVENNA_TEST_POSTGRES a new PostgreSQL database), stopped when destroyed.
 class ServerProcess {
 public:
     explicit ServerProcess(const QStringList &extraArguments = {});
@@ -22,6 +22,8 @@ public:
     quint16 port() const { return m_port; }
     QString baseUrl() const;
     QString dataDir() const { return m_dataDir.path(); }
+    // The PostgreSQL URL the server uses, or empty for its SQLite file in dataDir().
+    QString databaseUrl() const { return m_databaseUrl; }
     QString publishableKey() const;
     // Everything the server wrote to standard error so far.
     QByteArray errorOutput();
@@ -33,6 +35,7 @@ private:
 
     QStringList m_arguments;
     QTemporaryDir m_dataDir;
+    QString m_databaseUrl;
     std::unique_ptr<QProcess> m_process;
     quint16 m_port = 0;
 };
