@@ -32,10 +32,12 @@ ServerApp::ServerApp(const ServerSettings &settings)
       m_http(settings.maxBodyBytes),
       m_auth(m_context, m_mailer),
       m_rest(m_context),
+      m_functions(m_context, m_mailer),
       m_realtime(m_context, m_http)
 {
     m_http.route(u"/auth/v1"_s, [this](const HttpRequest &request) { return m_auth.handle(request); });
     m_http.route(u"/rest/v1"_s, [this](const HttpRequest &request) { return m_rest.handle(request); });
+    m_http.route(u"/functions/v1"_s, [this](const HttpRequest &request) { return m_functions.handle(request); });
 }
 
 ServerApp::~ServerApp() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "auth/auth_service.h"
+#include "functions/function_service.h"
 #include "http/http_server.h"
 #include "mail/mailer.h"
 #include "realtime/realtime_service.h"
@@ -33,6 +34,7 @@ private:
     HttpServer m_http;
     AuthService m_auth;
     RestService m_rest;
+    FunctionService m_functions;
     RealtimeService m_realtime;
     quint16 m_port = 0;
 };

@@ -1,12 +1,386 @@
 #include "auth/auth_service.h"
 
+#include "auth/auth_errors.h"
+#include "auth/auth_http.h"
+#include "auth/auth_sql.h"
+#include "auth/google_sign_in.h"
+#include "auth/password_hash.h"
+#include "auth/pkce.h"
+#include "mail/mailer.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrl>
+
 namespace orvenna::server {
 
-AuthService::AuthService(ServerContext &context, Mailer &mailer) : m_context(context), m_mailer(mailer) { }
+using namespace Qt::StringLiterals;
 
-HttpResponse AuthService::handle(const HttpRequest &)
+namespace {
+
+constexpr qint64 kAuthCodeSeconds = 300;
+
+AuthError invalidCredentials()
 {
-    return HttpResponse::json(501, QJsonObject{});
+    return AuthError(400, u"invalid_credentials"_s, u"Invalid login credentials"_s);
+}
+
+// Verifying against a fixed hash when the address is unknown keeps the answer time
+// from telling which addresses have accounts.
+bool verifyPasswordOrDummy(const QByteArray &stored, const QString &password)
+{
+    static const QByteArray dummy = hashPassword(u"not-a-real-password"_s);
+    if (stored.isEmpty()) {
+        verifyPassword(dummy, password);
+        return false;
+    }
+    return verifyPassword(stored, password);
+}
+
+QString compactJson(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+AuthService::AuthService(ServerContext &context, Mailer &mailer)
+    : m_context(context)
+    , m_mailer(mailer)
+    , m_sessions(context)
+{
+}
+
+HttpResponse AuthService::handle(const HttpRequest &request)
+{
+    const QString endpoint = request.path.mid(qsizetype(std::char_traits<char>::length("/auth/v1")));
+    try {
+        return dispatch(request, endpoint);
+    } catch (const AuthError &error) {
+        return authErrorResponse(request, error);
+    }
+}
+
+HttpResponse AuthService::dispatch(const HttpRequest &request, const QString &endpoint)
+{
+    const QByteArray &method = request.method;
+    // Pages a browser opens from an e-mail or a sign-in redirect carry no API key.
+    if (method == "GET" && endpoint == u"/verify")
+        return verifyLink(request);
+    if (endpoint == u"/recover-page") {
+        if (method == "GET")
+            return recoverPage(request);
+        if (method == "POST")
+            return recoverPageSubmit(request);
+    }
+    if (method == "GET" && endpoint == u"/authorize")
+        return authorize(request);
+    if (method == "GET" && endpoint == u"/callback")
+        return providerCallback(request);
+
+    if (!hasValidApiKey(request, m_context.settings.publishableKey))
+        throw AuthError(401, u"no_authorization"_s, u"No API key found in request"_s);
+
+    if (method == "POST") {
+        if (endpoint == u"/signup")
+            return signup(request);
+        if (endpoint == u"/token")
+            return token(request);
+        if (endpoint == u"/verify")
+            return verify(request);
+        if (endpoint == u"/resend")
+            return resend(request);
+        if (endpoint == u"/recover")
+            return recover(request);
+        if (endpoint == u"/logout")
+            return logout(request);
+    }
+    if (endpoint == u"/user") {
+        if (method == "GET")
+            return getUser(request);
+        if (method == "PUT")
+            return updateUser(request);
+    }
+    if (method == "GET" && endpoint == u"/settings")
+        return settingsReply();
+    if (method == "GET" && endpoint == u"/health")
+        return HttpResponse::json(200, QJsonObject{{u"name"_s, u"orvenna-auth"_s}});
+    throw AuthError(404, u"not_found"_s, u"Not found"_s);
+}
+
+// ---- shared helpers -------------------------------------------------------------
+
+void AuthService::takeOrRefuse(RateLimiter &limiter, const QString &key)
+{
+    if (!limiter.take(key))
+        throw AuthError(429, u"over_request_rate_limit"_s, u"Request rate limit reached"_s);
+}
+
+void AuthService::takeMailQuota(const QString &email)
+{
+    // Counted for every address asked about, known or not, so the limit tells nothing.
+    if (!m_mailsByEmail.wouldAllow(email) || !m_mailsByEmailHourly.wouldAllow(email))
+        throw AuthError(429, u"over_email_send_rate_limit"_s, u"Email rate limit exceeded"_s);
+    m_mailsByEmail.take(email);
+    m_mailsByEmailHourly.take(email);
+}
+
+void AuthService::publish(const QList<RowChange> &changes)
+{
+    for (const RowChange &change : changes)
+        m_context.bus.publish(change);
+}
+
+QString AuthService::checkedRedirect(const QString &redirectTo) const
+{
+    if (redirectTo.isEmpty())
+        return {};
+    const QUrl url(redirectTo);
+    const QString bare = url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+    for (const QString &allowed : m_context.settings.redirectAllowList) {
+        // An entry ending in "*" allows every address under it.
+        if (allowed.endsWith(u'*') ? bare.startsWith(allowed.chopped(1)) : bare == allowed)
+            return redirectTo;
+    }
+    throw AuthError(400, u"validation_failed"_s, u"redirect_to is not an allowed address"_s);
+}
+
+AuthService::SignedIn AuthService::requireUser(const HttpRequest &request)
+{
+    const CallerOutcome outcome = identifyCaller(request, m_context.jwt, m_context.settings.publishableKey);
+    if (outcome.problem == CallerProblem::badToken)
+        throw AuthError(403, u"bad_jwt"_s, u"invalid JWT: unable to parse or verify signature"_s);
+    if (!outcome.caller.signedIn())
+        throw AuthError(401, u"no_authorization"_s, u"This endpoint requires a valid Bearer token"_s);
+    if (!m_sessions.exists(outcome.caller.sessionId))
+        throw AuthError(403, u"session_not_found"_s, u"Session from session_id claim in JWT does not exist"_s);
+    std::optional<UserRecord> user = findUserById(m_context.db, outcome.caller.userId);
+    if (!user)
+        throw AuthError(403, u"user_not_found"_s, u"User from sub claim in JWT does not exist"_s);
+    return {outcome.caller, *user};
+}
+
+void AuthService::rememberEmailFlow(const QString &userId, const PkceChallenge &pkce, const QString &redirectTo)
+{
+    Database &db = m_context.db;
+    Transaction transaction(db);
+    db.exec(u"DELETE FROM flow_states WHERE user_id = ? AND provider = 'email'"_s, {userId});
+    db.exec(u"INSERT INTO flow_states (id, user_id, provider, code_challenge, code_challenge_method, redirect_to, "
+            "expires_at, created_at) VALUES (?, ?, 'email', ?, ?, ?, ?, ?)"_s,
+        {newUuid(), userId, pkce.challenge, pkce.method, redirectTo.isEmpty() ? QVariant() : QVariant(redirectTo),
+            timestampIn(3600), timestampNow()});
+    transaction.commit();
+}
+
+QString AuthService::issueAuthCode(const QString &flowId, const QString &userId)
+{
+    const QByteArray code = randomToken(32);
+    Database &db = m_context.db;
+    Transaction transaction(db);
+    db.exec(u"UPDATE flow_states SET auth_code_hash = ?, user_id = ?, provider_state = NULL, expires_at = ? "
+            "WHERE id = ?"_s,
+        {QString::fromLatin1(secretDigest(code)), userId, timestampIn(kAuthCodeSeconds), flowId});
+    transaction.commit();
+    return QString::fromLatin1(code);
+}
+
+HttpResponse AuthService::finishBrowserSignIn(
+    const UserRecord &user, const QString &flowId, bool pkce, const QString &redirectTo, const QString &type)
+{
+    if (pkce)
+        return redirectResponse(urlWithParams(redirectTo, {{u"code"_s, issueAuthCode(flowId, user.id)}}));
+    const QJsonObject session = m_sessions.start(user);
+    return redirectResponse(urlWithParams(redirectTo,
+        {{u"access_token"_s, session.value(u"access_token"_s).toString()},
+            {u"expires_at"_s, QString::number(qint64(session.value(u"expires_at"_s).toDouble()))},
+            {u"expires_in"_s, QString::number(qint64(session.value(u"expires_in"_s).toDouble()))},
+            {u"refresh_token"_s, session.value(u"refresh_token"_s).toString()}, {u"token_type"_s, u"bearer"_s},
+            {u"type"_s, type}},
+        true));
+}
+
+// ---- sign-up and tokens ------------------------------------------------------------
+
+HttpResponse AuthService::signup(const HttpRequest &request)
+{
+    const QJsonObject body = jsonBody(request);
+    takeOrRefuse(m_requestsByClient, request.peer.toString());
+    const std::optional<PkceChallenge> pkce = readPkceChallenge(
+        body.value(u"code_challenge"_s).toString(), body.value(u"code_challenge_method"_s).toString());
+    const QString redirectTo = checkedRedirect(request.queryValue(u"redirect_to"));
+    const QString email = normalizeEmail(body.value(u"email"_s).toString());
+    if (email.isEmpty())
+        throw AuthError(400, u"validation_failed"_s, u"To signup, please provide your email"_s);
+    const QString password = body.value(u"password"_s).toString();
+    const QJsonObject metadata = body.value(u"data"_s).toObject();
+    const bool confirmationRequired = m_context.settings.emailConfirmation;
+    if (confirmationRequired) {
+        // A taken address is refused before it can use up that address's e-mail quota.
+        if (findUserByEmail(m_context.db, email))
+            throw AuthError(422, u"user_already_exists"_s, u"User already registered"_s);
+        takeMailQuota(email);
+    }
+
+    QList<RowChange> changes;
+    const QString userId = createUser(m_context.db, email, password, !confirmationRequired, metadata, &changes);
+    publish(changes);
+    const std::optional<UserRecord> user = findUserById(m_context.db, userId);
+    if (!user)
+        throw std::runtime_error("the new account vanished");
+    if (!confirmationRequired)
+        return HttpResponse::json(200, m_sessions.start(*user));
+    sendSignupMail(*user, pkce, redirectTo);
+    return HttpResponse::json(200, userJson(*user));
+}
+
+HttpResponse AuthService::token(const HttpRequest &request)
+{
+    const QJsonObject body = jsonBody(request);
+    takeOrRefuse(m_requestsByClient, request.peer.toString());
+    const QString grant = request.queryValue(u"grant_type");
+    if (grant == u"password")
+        return passwordGrant(body);
+    if (grant == u"refresh_token")
+        return HttpResponse::json(200, m_sessions.refresh(body.value(u"refresh_token"_s).toString().toUtf8()));
+    if (grant == u"pkce")
+        return pkceGrant(body);
+    throw AuthError(400, u"validation_failed"_s, u"unsupported_grant_type"_s);
+}
+
+HttpResponse AuthService::passwordGrant(const QJsonObject &body)
+{
+    const QString email = normalizeEmail(body.value(u"email"_s).toString());
+    const QString password = body.value(u"password"_s).toString();
+    if (email.isEmpty() || password.isEmpty())
+        throw invalidCredentials();
+    // Only failures count against an account, so its owner is never locked out by
+    // signing in often, only by someone guessing.
+    if (!m_signInsByEmail.wouldAllow(email))
+        throw AuthError(429, u"over_request_rate_limit"_s, u"Request rate limit reached"_s);
+    const std::optional<UserRecord> user = findUserByEmail(m_context.db, email);
+    if (!verifyPasswordOrDummy(user ? user->passwordHash : QByteArray(), password)) {
+        m_signInsByEmail.take(email);
+        throw invalidCredentials();
+    }
+    if (!user->confirmed())
+        throw AuthError(400, u"email_not_confirmed"_s, u"Email not confirmed"_s);
+    return HttpResponse::json(200, m_sessions.start(*user));
+}
+
+HttpResponse AuthService::pkceGrant(const QJsonObject &body)
+{
+    const QString authCode = body.value(u"auth_code"_s).toString();
+    const QString verifier = body.value(u"code_verifier"_s).toString();
+    if (authCode.isEmpty() || verifier.isEmpty())
+        throw AuthError(
+            400, u"validation_failed"_s, u"invalid request: both auth code and code verifier should be non-empty"_s);
+    Database &db = m_context.db;
+    Transaction transaction(db);
+    const SqlResult found
+        = db.exec(u"SELECT %1, %2, code_challenge, code_challenge_method FROM flow_states "
+                  "WHERE auth_code_hash = ? AND expires_at > ?"_s.arg(asText(db, u"id"_s), asText(db, u"user_id"_s)),
+            {QString::fromLatin1(secretDigest(authCode.toUtf8())), timestampNow()});
+    if (found.rows.isEmpty())
+        throw AuthError(404, u"flow_state_not_found"_s, u"invalid flow state, no valid flow state found"_s);
+    const QVariantList &row = found.rows.first();
+    const PkceChallenge challenge{row[2].toString(), row[3].toString()};
+    if (!pkceVerifierMatches(challenge, verifier))
+        throw AuthError(400, u"bad_code_verifier"_s, u"code challenge does not match previously saved code verifier"_s);
+    // An auth code is good for one sign-in only.
+    db.exec(u"DELETE FROM flow_states WHERE id = ?"_s, {row[0]});
+    transaction.commit();
+    const std::optional<UserRecord> user = findUserById(db, row[1].toString());
+    if (!user)
+        throw AuthError(404, u"user_not_found"_s, u"User not found"_s);
+    return HttpResponse::json(200, m_sessions.start(*user));
+}
+
+// ---- the signed-in user ------------------------------------------------------------
+
+HttpResponse AuthService::logout(const HttpRequest &request)
+{
+    const SignedIn signedIn = requireUser(request);
+    const QString scope = request.queryValue(u"scope");
+    LogoutScope which = LogoutScope::global;
+    if (scope == u"local")
+        which = LogoutScope::local;
+    else if (scope == u"others")
+        which = LogoutScope::others;
+    else if (!scope.isEmpty() && scope != u"global")
+        throw AuthError(400, u"validation_failed"_s, u"Unsupported logout scope \"%1\""_s.arg(scope));
+    m_sessions.end(signedIn.user.id, signedIn.caller.sessionId, which);
+    return HttpResponse::noContent(204);
+}
+
+HttpResponse AuthService::getUser(const HttpRequest &request)
+{
+    return HttpResponse::json(200, userJson(requireUser(request).user));
+}
+
+HttpResponse AuthService::updateUser(const HttpRequest &request)
+{
+    const QJsonObject body = jsonBody(request);
+    const SignedIn signedIn = requireUser(request);
+    const UserRecord &user = signedIn.user;
+    if (body.contains(u"email"_s) && normalizeEmail(body.value(u"email"_s).toString()) != user.email)
+        throw AuthError(422, u"validation_failed"_s, u"Changing the email address is not supported"_s);
+
+    Database &db = m_context.db;
+    const QString now = timestampNow();
+    QList<RowChange> changes;
+    Transaction transaction(db);
+    if (body.contains(u"password"_s)) {
+        const QString password = body.value(u"password"_s).toString();
+        requireStrongPassword(password);
+        db.exec(u"UPDATE users SET encrypted_password = ?, updated_at = ? WHERE id = ?"_s,
+            {QString::fromLatin1(hashPassword(password)), now, user.id});
+    }
+    if (body.value(u"data"_s).isObject()) {
+        // Keys are merged; a null value removes its key.
+        QJsonObject metadata = user.userMetadata;
+        const QJsonObject data = body.value(u"data"_s).toObject();
+        for (auto it = data.begin(); it != data.end(); ++it) {
+            if (it->isNull())
+                metadata.remove(it.key());
+            else
+                metadata.insert(it.key(), *it);
+        }
+        db.exec(u"UPDATE users SET raw_user_meta_data = ?, updated_at = ? WHERE id = ?"_s,
+            {compactJson(metadata), now, user.id});
+        if (data.contains(u"full_name"_s)) {
+            const QJsonValue fullName = data.value(u"full_name"_s);
+            db.exec(u"UPDATE profiles SET full_name = ?, updated_at = ? WHERE id = ?"_s,
+                {fullName.isString() ? QVariant(fullName.toString()) : QVariant(), now, user.id});
+            const SqlResult profile
+                = db.exec(u"SELECT email, phone, %1 FROM profiles WHERE id = ?"_s.arg(asTimestamp(db, u"created_at"_s)),
+                    {user.id});
+            if (!profile.rows.isEmpty()) {
+                const QVariantList &row = profile.rows.first();
+                changes.append(RowChange{
+                    .table = u"profiles"_s,
+                    .type = u"UPDATE"_s,
+                    .record = {{u"id"_s, user.id}, {u"full_name"_s, fullName.isString() ? fullName : QJsonValue()},
+                        {u"email"_s, row[0].isNull() ? QJsonValue() : QJsonValue(row[0].toString())},
+                        {u"phone"_s, row[1].isNull() ? QJsonValue() : QJsonValue(row[1].toString())},
+                        {u"created_at"_s, row[2].toString()}, {u"updated_at"_s, now}},
+                    .oldRecord = {{u"id"_s, user.id}},
+                    .commitTimestamp = now,
+                });
+            }
+        }
+    }
+    transaction.commit();
+    publish(changes);
+    const std::optional<UserRecord> updated = findUserById(db, user.id);
+    return HttpResponse::json(200, userJson(updated ? *updated : user));
+}
+
+HttpResponse AuthService::settingsReply() const
+{
+    return HttpResponse::json(200,
+        QJsonObject{{u"external"_s, QJsonObject{{u"email"_s, true}, {u"google"_s, googleEnabled(m_context.settings)}}},
+            {u"disable_signup"_s, false}, {u"mailer_autoconfirm"_s, !m_context.settings.emailConfirmation}});
 }
 
 } // namespace orvenna::server

@@ -1,11 +1,17 @@
 #pragma once
 
+#include "auth/auth_sessions.h"
+#include "auth/caller.h"
+#include "auth/rate_limiter.h"
 #include "http/http_message.h"
 #include "server_context.h"
+
+#include <QJsonObject>
 
 namespace orvenna::server {
 
 class Mailer;
+struct PkceChallenge;
 
 // /auth/v1: sign-up, sign-in, token refresh, e-mail codes, recovery, Google sign-in
 // and the signed-in user, in the platform's wire forms.
@@ -15,8 +21,56 @@ public:
     HttpResponse handle(const HttpRequest &request);
 
 private:
+    HttpResponse dispatch(const HttpRequest &request, const QString &endpoint);
+
+    // auth_service.cpp: accounts, tokens, the signed-in user
+    HttpResponse signup(const HttpRequest &request);
+    HttpResponse token(const HttpRequest &request);
+    HttpResponse passwordGrant(const QJsonObject &body);
+    HttpResponse pkceGrant(const QJsonObject &body);
+    HttpResponse logout(const HttpRequest &request);
+    HttpResponse getUser(const HttpRequest &request);
+    HttpResponse updateUser(const HttpRequest &request);
+    HttpResponse settingsReply() const;
+
+    // auth_email_flows.cpp: confirmation codes and password recovery
+    HttpResponse verify(const HttpRequest &request);
+    HttpResponse verifyLink(const HttpRequest &request);
+    HttpResponse resend(const HttpRequest &request);
+    HttpResponse recover(const HttpRequest &request);
+    HttpResponse recoverPage(const HttpRequest &request);
+    HttpResponse recoverPageSubmit(const HttpRequest &request);
+    void confirmSignup(const QString &userId);
+    void sendSignupMail(const UserRecord &user, const std::optional<PkceChallenge> &pkce, const QString &redirectTo);
+
+    // auth_google_flow.cpp: sign-in with Google
+    HttpResponse authorize(const HttpRequest &request);
+    HttpResponse providerCallback(const HttpRequest &request);
+
+    // Shared by the flows that end in a browser redirect.
+    void rememberEmailFlow(const QString &userId, const PkceChallenge &pkce, const QString &redirectTo);
+    QString issueAuthCode(const QString &flowId, const QString &userId);
+    HttpResponse finishBrowserSignIn(
+        const UserRecord &user, const QString &flowId, bool pkce, const QString &redirectTo, const QString &type);
+
+    QString checkedRedirect(const QString &redirectTo) const;
+    struct SignedIn {
+        Caller caller;
+        UserRecord user;
+    };
+    SignedIn requireUser(const HttpRequest &request);
+    void takeOrRefuse(RateLimiter &limiter, const QString &key);
+    void takeMailQuota(const QString &email);
+    void publish(const QList<RowChange> &changes);
+
     ServerContext &m_context;
     Mailer &m_mailer;
+    AuthSessions m_sessions;
+    RateLimiter m_requestsByClient{30, 2.0}; // sign-in and token endpoints per client address
+    RateLimiter m_signInsByEmail{10, 30.0}; // failed password attempts per account
+    RateLimiter m_mailsByEmail{1, 60.0}; // one e-mail per minute per address
+    RateLimiter m_mailsByEmailHourly{5, 720.0}; // and a few per hour
+    RateLimiter m_verificationsByClient{360, 10.0};
 };
 
 } // namespace orvenna::server

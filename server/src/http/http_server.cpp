@@ -66,10 +66,9 @@ bool HttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
     const HttpRequest converted = convert(request);
     if (!m_webSocketPath.isEmpty() && converted.path == m_webSocketPath
         && converted.header("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
-        if (m_acceptWebSocket(converted))
-            return true; // Qt completes the upgrade
-        write(request, socket, m_webSocketRefusal);
-        return true;
+        // true lets Qt complete the upgrade; false makes it call missingHandler, which
+        // writes the refusal, and then drop the connection.
+        return m_acceptWebSocket(converted);
     }
     if (converted.body.size() > m_maxBodyBytes) {
         write(request, socket, plainError(413, u"Payload too large"_s));
@@ -94,6 +93,12 @@ bool HttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
 
 void HttpServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
 {
+    const HttpRequest converted = convert(request);
+    if (!m_webSocketPath.isEmpty() && converted.path == m_webSocketPath
+        && converted.header("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
+        write(request, socket, m_webSocketRefusal);
+        return;
+    }
     write(request, socket, plainError(404, u"Not found"_s));
 }
 

@@ -2,11 +2,13 @@
 
 #include "server_context.h"
 
+#include <QList>
 #include <QObject>
 
 namespace orvenna::server {
 
 class HttpServer;
+class RealtimeSocket;
 
 // /realtime/v1/websocket: Phoenix channels carrying postgres_changes of the
 // tables a subscriber may read.
@@ -15,9 +17,15 @@ class RealtimeService : public QObject {
 
 public:
     RealtimeService(ServerContext &context, HttpServer &http, QObject *parent = nullptr);
+    ~RealtimeService() override;
 
 private:
+    void takeConnections();
+    void forward(const RowChange &change);
+
     ServerContext &m_context;
+    HttpServer &m_http;
+    QList<RealtimeSocket *> m_sockets; // children of this service
 };
 
 } // namespace orvenna::server

@@ -1,12 +1,438 @@
 #include "rest/rest_service.h"
 
+#include "policy/memberships.h"
+#include "rest/rest_errors.h"
+#include "rest/row_codec.h"
+#include "rest/row_reader.h"
+#include "rest/sql_builder.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUuid>
+
 namespace orvenna::server {
 
-RestService::RestService(ServerContext &context) : m_context(context) { }
+using namespace Qt::StringLiterals;
 
-HttpResponse RestService::handle(const HttpRequest &)
+struct RestCall {
+    const HttpRequest &request;
+    const TableSchema &table;
+    const TablePolicy &policy;
+    PolicyScope scope;
+    QueryPlan plan;
+    bool singular = false; // Accept: application/vnd.pgrst.object+json
+    bool representation = false; // Prefer: return=representation
+    bool exactCount = false; // Prefer: count=exact
+};
+
+namespace {
+
+const QString prefix = u"/rest/v1/"_s;
+
+QString nowTimestamp()
 {
-    return HttpResponse::json(501, QJsonObject{});
+    return QDateTime::currentDateTimeUtc().toString(u"yyyy-MM-ddTHH:mm:ss.zzzZ"_s);
+}
+
+QStringList preferences(const HttpRequest &request)
+{
+    QStringList out;
+    for (const QByteArray &part : request.header("prefer").split(','))
+        out.append(QString::fromUtf8(part.trimmed()));
+    return out;
+}
+
+[[noreturn]] void throwNotSingle(qsizetype rows)
+{
+    throw RestError{406, u"PGRST116"_s, u"Cannot coerce the result to a single JSON object"_s,
+        u"The result contains %1 rows"_s.arg(rows), {}};
+}
+
+[[noreturn]] void throwPermissionDenied(const RestCall &call)
+{
+    throwPolicyViolation(call.scope.caller.signedIn(), u"permission denied for table %1"_s.arg(call.table.name));
+}
+
+[[noreturn]] void throwNewRowViolation(const RestCall &call)
+{
+    throwPolicyViolation(call.scope.caller.signedIn(),
+        u"new row violates row-level security policy for table \"%1\""_s.arg(call.table.name));
+}
+
+// The body's rows: one object or an array of objects.
+QList<QJsonObject> bodyRows(const QByteArray &body, bool arrayAllowed)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    const auto invalid = [&] { return RestError{400, u"PGRST102"_s, u"Empty or invalid json"_s, {}, {}}; };
+    if (error.error != QJsonParseError::NoError)
+        throw invalid();
+    if (doc.isObject())
+        return {doc.object()};
+    if (!doc.isArray() || !arrayAllowed)
+        throw invalid();
+    QList<QJsonObject> rows;
+    for (const QJsonValue &value : doc.array()) {
+        if (!value.isObject())
+            throw invalid();
+        rows.append(value.toObject());
+    }
+    return rows;
+}
+
+const Column &bodyColumn(const TableSchema &table, const QString &name)
+{
+    const Column *column = table.column(name);
+    if (!column)
+        throw RestError{400, u"PGRST204"_s,
+            u"Could not find the '%1' column of '%2' in the schema cache"_s.arg(name.left(80), table.name), {}, {}};
+    return *column;
+}
+
+// The top-level filters only: what selects the rows a write touches.
+QHash<QString, LevelOptions> embedLevels(const QueryPlan &plan)
+{
+    QHash<QString, LevelOptions> levels = plan.levels;
+    levels.remove(QString());
+    return levels;
+}
+
+QJsonArray inKeyOrder(const QJsonArray &rows, const QStringList &ids, const QString &key)
+{
+    // A representation lists rows in the order the request wrote them; rows whose
+    // select omits the key keep the engine's order.
+    if (rows.isEmpty() || !rows.first().toObject().contains(key))
+        return rows;
+    QHash<QString, QJsonValue> byId;
+    for (const QJsonValue &row : rows)
+        byId.insert(row.toObject().value(key).toString(), row);
+    QJsonArray out;
+    for (const QString &id : ids) {
+        if (byId.contains(id))
+            out.append(byId.value(id));
+    }
+    return out;
+}
+
+HttpResponse rowsReply(int status, const RestCall &call, const QJsonArray &rows)
+{
+    if (!call.representation)
+        return HttpResponse::noContent(status == 200 ? 204 : status);
+    if (call.singular)
+        return HttpResponse::json(status, rows.first());
+    return HttpResponse::json(status, rows);
+}
+
+} // namespace
+
+RestService::RestService(ServerContext &context)
+    : m_context(context)
+{
+}
+
+HttpResponse RestService::handle(const HttpRequest &request)
+{
+    try {
+        return serve(request);
+    } catch (const RestError &error) {
+        return error.toResponse();
+    } catch (const SqlError &error) {
+        const RestError reply = restErrorOf(error);
+        if (reply.status >= 500)
+            qWarning("data API statement failed: %s %s", error.sqlState().toUtf8().constData(), error.what());
+        return reply.toResponse();
+    }
+}
+
+HttpResponse RestService::serve(const HttpRequest &request)
+{
+    if (!hasValidApiKey(request, m_context.settings.publishableKey))
+        throw RestError{
+            401, {}, u"No API key found in request"_s, {}, u"No `apikey` request header or url param was found."_s};
+    const CallerOutcome outcome = identifyCaller(request, m_context.jwt, m_context.settings.publishableKey);
+    if (outcome.problem != CallerProblem::none)
+        throw RestError{401, u"PGRST301"_s, u"JWT could not be verified"_s, {}, {}};
+    for (const QByteArray &profile : {request.header("accept-profile"), request.header("content-profile")}) {
+        if (!profile.isEmpty() && profile != "public")
+            throw RestError{406, u"PGRST106"_s, u"The schema must be one of the following: public"_s, {}, {}};
+    }
+
+    const QString name = request.path.startsWith(prefix) ? request.path.mid(prefix.size()) : QString();
+    const TablePolicy *policy = exposedTable(name);
+    const TableSchema *table = policy ? m_context.schema.table(name) : nullptr;
+    if (!table)
+        throw RestError{404, u"PGRST205"_s,
+            u"Could not find the table 'public.%1' in the schema cache"_s.arg(name.left(80)), {}, {}};
+
+    const QStringList prefer = preferences(request);
+    RestCall call{.request = request,
+        .table = *table,
+        .policy = *policy,
+        .scope = {outcome.caller, activeMemberships(m_context.db, outcome.caller.userId)},
+        .plan = parseQueryPlan(request.query),
+        .singular = request.header("accept").contains("application/vnd.pgrst.object+json"),
+        .representation = prefer.contains(u"return=representation"_s),
+        .exactCount = prefer.contains(u"count=exact"_s)};
+    if (prefer.contains(u"resolution=merge-duplicates"_s) || prefer.contains(u"resolution=ignore-duplicates"_s)
+        || !call.plan.onConflict.isEmpty())
+        throwBadQuery(u"upsert is not supported by this server"_s);
+
+    const QByteArray &method = request.method;
+    if (method == "GET" || method == "HEAD") {
+        call.representation = true;
+        HttpResponse reply = read(call);
+        if (method == "HEAD")
+            reply.body.clear();
+        return reply;
+    }
+    if (method == "POST")
+        return insert(call);
+    if (method == "PATCH")
+        return update(call);
+    if (method == "DELETE")
+        return remove(call);
+    throw RestError{
+        405, u"PGRST117"_s, u"Unsupported HTTP method: %1"_s.arg(QString::fromLatin1(method.left(20))), {}, {}};
+}
+
+HttpResponse RestService::read(const RestCall &call)
+{
+    RowReader reader(m_context.db, m_context.schema, call.scope);
+    std::optional<qint64> total;
+    const QJsonArray rows
+        = reader.read(call.table, call.plan.select, call.plan.levels, {}, call.exactCount ? &total : nullptr);
+    if (call.singular && rows.size() != 1)
+        throwNotSingle(rows.size());
+
+    const qint64 offset = call.plan.levels.value(QString()).offset.value_or(0);
+    const QString totalText = total ? QString::number(*total) : u"*"_s;
+    const QString range
+        = rows.isEmpty() ? u"*/"_s + totalText : u"%1-%2/%3"_s.arg(offset).arg(offset + rows.size() - 1).arg(totalText);
+    HttpResponse reply = rowsReply(200, call, rows);
+    reply.withHeader("Content-Range", range.toUtf8());
+    return reply;
+}
+
+HttpResponse RestService::insert(const RestCall &call)
+{
+    const WriteRule &rule = call.policy.insert;
+    if (!rule.allowed || !call.scope.caller.signedIn())
+        throwNewRowViolation(call);
+    QList<QJsonObject> rows = bodyRows(call.request.body, true);
+    for (const QString &column : call.plan.columns)
+        bodyColumn(call.table, column);
+
+    Database &db = m_context.db;
+    const Dialect dialect = db.dialect();
+    const QString keyName = call.table.primaryKey.value(0, u"id"_s);
+    const Column &key = requireColumn(call.table, keyName);
+    QStringList ids;
+    Transaction transaction(db);
+    for (QJsonObject row : rows) {
+        if (!call.plan.columns.isEmpty()) {
+            for (const QString &name : row.keys()) {
+                if (!call.plan.columns.contains(name))
+                    row.remove(name);
+            }
+        }
+        if (!call.policy.createdBy.isEmpty())
+            row.insert(call.policy.createdBy, call.scope.caller.userId);
+        // The key is made here when the client leaves it out, so the row can be read back.
+        if (!row.contains(keyName) || row.value(keyName).isNull())
+            row.insert(keyName, QUuid::createUuid().toString(QUuid::WithoutBraces));
+        QStringList names;
+        QStringList marks;
+        QVariantList params;
+        for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+            const Column &column = bodyColumn(call.table, it.key());
+            if (!rule.columns.isEmpty() && !rule.columns.contains(column.name) && column.name != keyName
+                && column.name != call.policy.createdBy)
+                throwPermissionDenied(call);
+            names.append(quoteIdentifier(column.name));
+            marks.append(placeholder(column, dialect));
+            params.append(encodeJson(it.value(), column, dialect));
+        }
+        // The new row must belong where the caller may write it; checked before the
+        // insert so a refused row reveals nothing through constraint errors.
+        QStringList derived;
+        QVariantList derivedParams;
+        for (const Column &column : call.table.columns) {
+            derived.append(placeholder(column, dialect) + u" AS "_s + quoteIdentifier(column.name));
+            const qsizetype at = names.indexOf(quoteIdentifier(column.name));
+            derivedParams.append(at < 0 ? QVariant() : params.at(at));
+        }
+        const SqlFragment allowed = policyPredicate(call.policy, u"\"t0\""_s, Access::insert, call.scope);
+        const SqlResult permitted = db.exec(
+            u"SELECT COUNT(*) FROM (SELECT "_s + derived.join(u", "_s) + u") AS \"t0\" WHERE "_s + allowed.sql,
+            derivedParams + allowed.params);
+        if (permitted.rows.value(0).value(0).toLongLong() != 1)
+            throwNewRowViolation(call);
+        db.exec(u"INSERT INTO "_s + quoteIdentifier(call.table.name) + u" ("_s + names.join(u", "_s) + u") VALUES ("_s
+                + marks.join(u", "_s) + u')',
+            params);
+        ids.append(encodeText(row.value(keyName).toString(), key, dialect).toString());
+    }
+
+    RowReader reader(db, m_context.schema, call.scope);
+    QJsonArray representation;
+    if (call.representation) {
+        forChunks(ids, [&](const QStringList &slice) {
+            const QJsonArray part = reader.read(
+                call.table, call.plan.select, embedLevels(call.plan), keyIn(u"\"t0\""_s, key, slice, dialect));
+            for (const QJsonValue &row : part)
+                representation.append(row);
+        });
+        representation = inKeyOrder(representation, ids, keyName);
+        if (call.singular && representation.size() != 1)
+            throwNotSingle(representation.size());
+    }
+    const QHash<QString, QJsonObject> records = reader.rowsById(call.table, ids);
+    transaction.commit();
+
+    const QString committed = nowTimestamp();
+    for (const QString &id : ids)
+        m_context.bus.publish(RowChange{call.table.name, u"INSERT"_s, records.value(id), {}, committed});
+    return rowsReply(201, call, representation).withHeader("Content-Range", "*/*");
+}
+
+HttpResponse RestService::update(const RestCall &call)
+{
+    const WriteRule &rule = call.policy.update;
+    if (!rule.allowed || !call.scope.caller.signedIn())
+        throwPermissionDenied(call);
+    const QJsonObject body = bodyRows(call.request.body, false).first();
+
+    Database &db = m_context.db;
+    const Dialect dialect = db.dialect();
+    const QString keyName = call.table.primaryKey.value(0, u"id"_s);
+    const Column &key = requireColumn(call.table, keyName);
+
+    QStringList assignments;
+    QVariantList values;
+    for (auto it = body.constBegin(); it != body.constEnd(); ++it) {
+        const Column &column = bodyColumn(call.table, it.key());
+        if (!rule.columns.isEmpty() && !rule.columns.contains(column.name))
+            throwPermissionDenied(call);
+        assignments.append(quoteIdentifier(column.name) + u" = "_s + placeholder(column, dialect));
+        values.append(encodeJson(it.value(), column, dialect));
+    }
+    // Rows remember when they last changed, whoever changes them.
+    if (const Column *stamp = call.table.column(u"updated_at"_s); stamp && !body.contains(u"updated_at"_s)) {
+        assignments.append(u"\"updated_at\" = "_s + placeholder(*stamp, dialect));
+        values.append(nowTimestamp());
+    }
+
+    Transaction transaction(db);
+    const SqlFragment where = allOf({policyPredicate(call.policy, u"\"t0\""_s, Access::update, call.scope),
+        conditionsSql(call.table, u"\"t0\""_s, call.plan.levels.value(QString()).conditions, dialect)});
+    const QString restaurant = restaurantExpression(call.policy, u"\"t0\""_s);
+    const QString restaurantText = restaurant.isEmpty()
+        ? u"NULL"_s
+        : (dialect == Dialect::postgres ? u"CAST("_s + restaurant + u" AS text)"_s : restaurant);
+    QStringList ids;
+    QHash<QString, QString> restaurantBefore;
+    for (const QVariantList &row :
+        db.exec(u"SELECT "_s + selectExpression(u"\"t0\""_s, key, dialect) + u", "_s + restaurantText + u" FROM "_s
+                  + quoteIdentifier(call.table.name) + u" AS \"t0\" WHERE "_s + where.sql,
+              where.params)
+            .rows) {
+        ids.append(row.value(0).toString());
+        restaurantBefore.insert(ids.last(), row.value(1).toString());
+    }
+
+    RowReader reader(db, m_context.schema, call.scope);
+    const QHash<QString, QJsonObject> before = reader.rowsById(call.table, ids);
+    if (!assignments.isEmpty()) {
+        forChunks(ids, [&](const QStringList &slice) {
+            const SqlFragment in = keyIn(quoteIdentifier(call.table.name), key, slice, dialect);
+            db.exec(u"UPDATE "_s + quoteIdentifier(call.table.name) + u" SET "_s + assignments.join(u", "_s)
+                    + u" WHERE "_s + in.sql,
+                values + in.params);
+        });
+    }
+
+    // The changed rows must still be writable by the caller, in the same restaurant.
+    forChunks(ids, [&](const QStringList &slice) {
+        const SqlFragment check = allOf({keyIn(u"\"t0\""_s, key, slice, dialect),
+            policyPredicate(call.policy, u"\"t0\""_s, Access::update, call.scope)});
+        const SqlResult after = db.exec(u"SELECT "_s + selectExpression(u"\"t0\""_s, key, dialect) + u", "_s
+                + restaurantText + u" FROM "_s + quoteIdentifier(call.table.name) + u" AS \"t0\" WHERE "_s + check.sql,
+            check.params);
+        if (after.rows.size() != slice.size())
+            throwNewRowViolation(call);
+        for (const QVariantList &row : after.rows) {
+            if (row.value(1).toString() != restaurantBefore.value(row.value(0).toString()))
+                throwNewRowViolation(call);
+        }
+    });
+
+    QJsonArray representation;
+    if (call.representation) {
+        forChunks(ids, [&](const QStringList &slice) {
+            const QJsonArray part = reader.read(
+                call.table, call.plan.select, embedLevels(call.plan), keyIn(u"\"t0\""_s, key, slice, dialect));
+            for (const QJsonValue &row : part)
+                representation.append(row);
+        });
+        if (call.singular && representation.size() != 1)
+            throwNotSingle(representation.size());
+    } else if (call.singular && ids.size() != 1) {
+        throwNotSingle(ids.size());
+    }
+    const QHash<QString, QJsonObject> after = reader.rowsById(call.table, ids);
+    transaction.commit();
+
+    const QString committed = nowTimestamp();
+    for (const QString &id : ids)
+        m_context.bus.publish(RowChange{call.table.name, u"UPDATE"_s, after.value(id), before.value(id), committed});
+    return rowsReply(200, call, representation);
+}
+
+HttpResponse RestService::remove(const RestCall &call)
+{
+    const WriteRule &rule = call.policy.remove;
+    if (!rule.allowed || !call.scope.caller.signedIn())
+        throwPermissionDenied(call);
+
+    Database &db = m_context.db;
+    const Dialect dialect = db.dialect();
+    const QString keyName = call.table.primaryKey.value(0, u"id"_s);
+    const Column &key = requireColumn(call.table, keyName);
+
+    Transaction transaction(db);
+    const SqlFragment where = allOf({policyPredicate(call.policy, u"\"t0\""_s, Access::remove, call.scope),
+        conditionsSql(call.table, u"\"t0\""_s, call.plan.levels.value(QString()).conditions, dialect)});
+    QStringList ids;
+    for (const QVariantList &row : db.exec(u"SELECT "_s + selectExpression(u"\"t0\""_s, key, dialect) + u" FROM "_s
+                                             + quoteIdentifier(call.table.name) + u" AS \"t0\" WHERE "_s + where.sql,
+                                         where.params)
+                                       .rows)
+        ids.append(row.value(0).toString());
+
+    QJsonArray representation;
+    if (call.representation) {
+        RowReader reader(db, m_context.schema, call.scope);
+        forChunks(ids, [&](const QStringList &slice) {
+            const QJsonArray part = reader.read(
+                call.table, call.plan.select, embedLevels(call.plan), keyIn(u"\"t0\""_s, key, slice, dialect));
+            for (const QJsonValue &row : part)
+                representation.append(row);
+        });
+    }
+    if (call.singular && ids.size() != 1)
+        throwNotSingle(ids.size());
+    forChunks(ids, [&](const QStringList &slice) {
+        const SqlFragment in = keyIn(quoteIdentifier(call.table.name), key, slice, dialect);
+        db.exec(u"DELETE FROM "_s + quoteIdentifier(call.table.name) + u" WHERE "_s + in.sql, in.params);
+    });
+    transaction.commit();
+
+    const QString committed = nowTimestamp();
+    for (const QString &id : ids)
+        m_context.bus.publish(RowChange{call.table.name, u"DELETE"_s, {}, QJsonObject{{keyName, id}}, committed});
+    return rowsReply(200, call, representation);
 }
 
 } // namespace orvenna::server

@@ -155,31 +155,16 @@ ParsedOrderLine lineFor(const QString &spokenName, int quantity, QList<OrderModi
     return line;
 }
 
-// «…, anzi le margherite diventano 2»: sets the quantity of the dish named after
-// the first «anzi», or adds the dish when no line holds it yet.
-void applyCorrection(const QString &transcript, const QList<MenuItem> &menuItems, QList<ParsedOrderLine> &lines)
+// Sets the quantity of the corrected dish, or adds the dish when no line holds it yet.
+void applyCorrection(const OrderCorrection &correction, QList<ParsedOrderLine> &lines)
 {
-    static const QRegularExpression afterAnzi(uR"(anzi[,\s]+(.+)$)"_s);
-    const QRegularExpressionMatch anzi = afterAnzi.match(normalizeItalian(transcript));
-    if (!anzi.hasMatch())
-        return;
-    const std::optional<detail::CorrectionMatch> correction = detail::findCorrection(anzi.captured(1));
-    if (!correction)
-        return;
-    const std::optional<int> quantity = detail::quantityOf(correction->quantityToken);
-    if (!quantity || *quantity <= 0)
-        return;
-    const QString dishName = correction->dishName.trimmed();
-    const std::optional<MenuMatch> match = matchMenuItem(dishName, menuItems);
-    if (!match)
-        return;
-
-    const auto sameDish = std::find_if(lines.begin(), lines.end(),
-        [&](const ParsedOrderLine &line) { return line.menuItem && line.menuItem->id == match->item.id; });
+    const auto sameDish = std::find_if(lines.begin(), lines.end(), [&](const ParsedOrderLine &line) {
+        return line.menuItem && line.menuItem->id == correction.match.item.id;
+    });
     if (sameDish != lines.end())
-        *sameDish = sameDish->copyWith(*quantity);
+        *sameDish = sameDish->copyWith(correction.quantity);
     else
-        lines.append(lineFor(dishName, *quantity, {}, match));
+        lines.append(lineFor(correction.spokenName, correction.quantity, {}, correction.match));
 }
 
 } // namespace
@@ -230,8 +215,28 @@ ParsedOrder parseOrderIntent(const QString &transcript, const QList<MenuItem> &m
         lines.append(lineFor(
             segment.name, segment.quantity, std::move(segment.modifications), matchMenuItem(segment.name, menuItems)));
     }
-    applyCorrection(transcript, menuItems, lines);
+    if (const std::optional<OrderCorrection> correction = findOrderCorrection(transcript, menuItems))
+        applyCorrection(*correction, lines);
     return ParsedOrder(std::move(lines));
+}
+
+std::optional<OrderCorrection> findOrderCorrection(const QString &transcript, const QList<MenuItem> &menuItems)
+{
+    static const QRegularExpression afterAnzi(uR"(anzi[,\s]+(.+)$)"_s);
+    const QRegularExpressionMatch anzi = afterAnzi.match(normalizeItalian(transcript));
+    if (!anzi.hasMatch())
+        return std::nullopt;
+    const std::optional<detail::CorrectionMatch> correction = detail::findCorrection(anzi.captured(1));
+    if (!correction)
+        return std::nullopt;
+    const std::optional<int> quantity = detail::quantityOf(correction->quantityToken);
+    if (!quantity || *quantity <= 0)
+        return std::nullopt;
+    const QString dishName = correction->dishName.trimmed();
+    const std::optional<MenuMatch> match = matchMenuItem(dishName, menuItems);
+    if (!match)
+        return std::nullopt;
+    return OrderCorrection{.spokenName = dishName, .quantity = *quantity, .match = *match};
 }
 
 namespace detail {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/menu/domain/menu_item.h"
+#include "features/speech/domain/menu_matcher.h"
 #include "features/speech/domain/order_modification.h"
 
 #include <QList>
@@ -47,6 +48,15 @@ private:
 // Interprets a waiter's spoken order against the restaurant's menu (catalog order),
 // on the device and without the backend.
 ParsedOrder parseOrderIntent(const QString &transcript, const QList<MenuItem> &menuItems);
+
+// «…, anzi le margherite diventano 2»: the dish named after the first «anzi» and its
+// new quantity, when the dish is on the menu and the quantity is above zero.
+struct OrderCorrection {
+    QString spokenName;
+    int quantity = 0;
+    MenuMatch match;
+};
+std::optional<OrderCorrection> findOrderCorrection(const QString &transcript, const QList<MenuItem> &menuItems);
 
 // The transcript cut into one normalised piece per dish, table references removed.
 QStringList splitSegments(const QString &text);

@@ -1,0 +1,270 @@
+// AuthService: e-mail confirmation codes and links, and password recovery.
+#include "auth/auth_errors.h"
+#include "auth/auth_http.h"
+#include "auth/auth_service.h"
+#include "auth/auth_sql.h"
+#include "auth/password_hash.h"
+#include "auth/pkce.h"
+#include "auth/recovery_page.h"
+#include "mail/mailer.h"
+
+#include <QUrl>
+
+namespace orvenna::server {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kRecoverySeconds = 3600;
+// A code is dead after this many wrong guesses; 5 guesses at a 6-digit code.
+constexpr int kMaxCodeAttempts = 5;
+// Link tokens are long; anything shorter is a 6-digit code, which a link must not accept.
+constexpr qsizetype kMinLinkTokenLength = 32;
+
+AuthError codeRefused()
+{
+    return AuthError(403, u"otp_expired"_s, u"Token has expired or is invalid"_s);
+}
+
+bool isSignupType(const QString &type)
+{
+    return type == u"signup" || type == u"email";
+}
+
+struct LinkMatch {
+    QString codeId;
+    QString userId;
+};
+
+// The unused, unexpired code of `purpose` with this long link token.
+std::optional<LinkMatch> findLinkToken(Database &db, const QString &token, const QString &purpose)
+{
+    if (token.size() < kMinLinkTokenLength)
+        return std::nullopt;
+    const SqlResult found = db.exec(
+        u"SELECT %1, %2 FROM one_time_codes WHERE code_hash = ? AND purpose = ? "
+        "AND used_at IS NULL AND expires_at > ? AND attempts < ?"_s.arg(asText(db, u"id"_s), asText(db, u"user_id"_s)),
+        {QString::fromLatin1(secretDigest(token.toUtf8())), purpose, timestampNow(), kMaxCodeAttempts});
+    if (found.rows.isEmpty())
+        return std::nullopt;
+    return LinkMatch{found.rows.first()[0].toString(), found.rows.first()[1].toString()};
+}
+
+} // namespace
+
+void AuthService::confirmSignup(const QString &userId)
+{
+    Database &db = m_context.db;
+    const QString now = timestampNow();
+    Transaction transaction(db);
+    db.exec(u"UPDATE one_time_codes SET used_at = ? WHERE user_id = ? AND purpose = 'signup' AND used_at IS NULL"_s,
+        {now, userId});
+    db.exec(u"UPDATE users SET email_confirmed_at = ?, updated_at = ? WHERE id = ? AND email_confirmed_at IS NULL"_s,
+        {now, now, userId});
+    transaction.commit();
+}
+
+void AuthService::sendSignupMail(
+    const UserRecord &user, const std::optional<PkceChallenge> &pkce, const QString &redirectTo)
+{
+    if (pkce)
+        rememberEmailFlow(user.id, *pkce, redirectTo);
+    if (!sendSignupCode(m_context.db, m_mailer, m_context.settings, user, redirectTo))
+        throw AuthError(500, u"unexpected_failure"_s, u"Error sending confirmation email"_s);
+}
+
+HttpResponse AuthService::verify(const HttpRequest &request)
+{
+    const QJsonObject body = jsonBody(request);
+    takeOrRefuse(m_verificationsByClient, request.peer.toString());
+    if (!isSignupType(body.value(u"type"_s).toString()))
+        throw AuthError(400, u"validation_failed"_s, u"Verify requires a verification type"_s);
+    Database &db = m_context.db;
+
+    const QString tokenHash = body.value(u"token_hash"_s).toString();
+    if (!tokenHash.isEmpty()) {
+        const std::optional<LinkMatch> match = findLinkToken(db, tokenHash, u"signup"_s);
+        if (!match)
+            throw codeRefused();
+        confirmSignup(match->userId);
+        const std::optional<UserRecord> user = findUserById(db, match->userId);
+        if (!user)
+            throw codeRefused();
+        return HttpResponse::json(200, m_sessions.start(*user));
+    }
+
+    const QString code = body.value(u"token"_s).toString().trimmed();
+    const std::optional<UserRecord> user = findUserByEmail(db, body.value(u"email"_s).toString());
+    if (!user || code.isEmpty())
+        throw codeRefused();
+    const QString digest = QString::fromLatin1(secretDigest(code.toUtf8()));
+    Transaction transaction(db);
+    const SqlResult live = db.exec(u"SELECT code_hash FROM one_time_codes WHERE user_id = ? AND purpose = 'signup' "
+                                   "AND used_at IS NULL AND expires_at > ? AND attempts < ?"_s,
+        {user->id, timestampNow(), kMaxCodeAttempts});
+    bool matched = false;
+    for (const QVariantList &row : live.rows)
+        matched = matched || row[0].toString() == digest;
+    if (!matched) {
+        db.exec(u"UPDATE one_time_codes SET attempts = attempts + 1 WHERE user_id = ? AND purpose = 'signup' "
+                "AND used_at IS NULL"_s,
+            {user->id});
+        transaction.commit();
+        throw codeRefused();
+    }
+    confirmSignup(user->id); // joins this transaction
+    transaction.commit();
+    const std::optional<UserRecord> confirmed = findUserById(db, user->id);
+    return HttpResponse::json(200, m_sessions.start(confirmed ? *confirmed : *user));
+}
+
+HttpResponse AuthService::verifyLink(const HttpRequest &request)
+{
+    takeOrRefuse(m_verificationsByClient, request.peer.toString());
+    QString redirectTo;
+    try {
+        redirectTo = checkedRedirect(request.queryValue(u"redirect_to"));
+    } catch (const AuthError &) {
+        // A link is opened by a person: fall back to the plain page, never to a foreign address.
+    }
+    Database &db = m_context.db;
+    const std::optional<LinkMatch> match = isSignupType(request.queryValue(u"type"))
+        ? findLinkToken(db, request.queryValue(u"token"), u"signup"_s)
+        : std::nullopt;
+    if (!match) {
+        if (!redirectTo.isEmpty()) {
+            return redirectResponse(urlWithParams(redirectTo,
+                {{u"error"_s, u"access_denied"_s}, {u"error_code"_s, u"otp_expired"_s},
+                    {u"error_description"_s, u"Email link is invalid or has expired"_s}},
+                true));
+        }
+        return messagePage(
+            403, u"Link non valido"_s, u"Il link di conferma non è valido, è scaduto oppure è già stato usato."_s);
+    }
+    confirmSignup(match->userId);
+    const std::optional<UserRecord> user = findUserById(db, match->userId);
+    if (!user)
+        return messagePage(403, u"Link non valido"_s, u"L'account non esiste più."_s);
+
+    const SqlResult flow = db.exec(u"SELECT %1, redirect_to FROM flow_states WHERE user_id = ? AND provider = 'email' "
+                                   "AND auth_code_hash IS NULL AND expires_at > ?"_s.arg(asText(db, u"id"_s)),
+        {user->id, timestampNow()});
+    if (!flow.rows.isEmpty()) {
+        const QString target = redirectTo.isEmpty() ? flow.rows.first()[1].toString() : redirectTo;
+        if (!target.isEmpty())
+            return finishBrowserSignIn(*user, flow.rows.first()[0].toString(), true, target, u"signup"_s);
+    } else if (!redirectTo.isEmpty()) {
+        return finishBrowserSignIn(*user, {}, false, redirectTo, u"signup"_s);
+    }
+    return messagePage(
+        200, u"Indirizzo confermato"_s, u"Il tuo indirizzo e-mail è confermato. Ora puoi accedere all'app."_s);
+}
+
+HttpResponse AuthService::resend(const HttpRequest &request)
+{
+    const QJsonObject body = jsonBody(request);
+    if (body.value(u"type"_s).toString() != u"signup")
+        throw AuthError(400, u"validation_failed"_s, u"Missing one of these types: signup"_s);
+    const std::optional<PkceChallenge> pkce = readPkceChallenge(
+        body.value(u"code_challenge"_s).toString(), body.value(u"code_challenge_method"_s).toString());
+    const QString redirectTo = checkedRedirect(request.queryValue(u"redirect_to"));
+    const QString email = normalizeEmail(body.value(u"email"_s).toString());
+    if (!looksLikeEmail(email))
+        throw AuthError(400, u"validation_failed"_s, u"Unable to validate email address: invalid format"_s);
+    takeMailQuota(email);
+    const std::optional<UserRecord> user = findUserByEmail(m_context.db, email);
+    if (user && !user->confirmed())
+        sendSignupMail(*user, pkce, redirectTo);
+    return HttpResponse::json(200, QJsonObject{});
+}
+
+HttpResponse AuthService::recover(const HttpRequest &request)
+{
+    const QJsonObject body = jsonBody(request);
+    // The page does the rest, so a PKCE challenge is only checked for form.
+    readPkceChallenge(body.value(u"code_challenge"_s).toString(), body.value(u"code_challenge_method"_s).toString());
+    const QString email = normalizeEmail(body.value(u"email"_s).toString());
+    if (!looksLikeEmail(email))
+        throw AuthError(400, u"validation_failed"_s, u"Unable to validate email address: invalid format"_s);
+    takeMailQuota(email);
+    const std::optional<UserRecord> user = findUserByEmail(m_context.db, email);
+    if (!user)
+        return HttpResponse::json(200, QJsonObject{});
+
+    Database &db = m_context.db;
+    const QByteArray token = randomToken(32);
+    const QString now = timestampNow();
+    {
+        Transaction transaction(db);
+        db.exec(u"UPDATE one_time_codes SET used_at = ? WHERE user_id = ? AND purpose = 'recovery' "
+                "AND used_at IS NULL"_s,
+            {now, user->id});
+        db.exec(u"INSERT INTO one_time_codes (id, user_id, purpose, code_hash, expires_at, created_at) "
+                "VALUES (?, ?, 'recovery', ?, ?, ?)"_s,
+            {newUuid(), user->id, QString::fromLatin1(secretDigest(token)), timestampIn(kRecoverySeconds), now});
+        transaction.commit();
+    }
+    const QString link
+        = m_context.settings.externalUrl() + u"/auth/v1/recover-page?token="_s + QString::fromLatin1(token);
+    const bool sent = m_mailer.send(MailMessage{
+        .to = user->email,
+        .subject = u"Reimposta la password di Orvenna"_s,
+        .textBody
+        = u"Hai chiesto di reimpostare la password del tuo account Orvenna.\n\n"
+          "Apri questo link entro un'ora per sceglierne una nuova:\n%1\n\n"
+          "Se non l'hai chiesto tu, ignora questo messaggio: la password resta quella di prima.\n"_s.arg(link),
+    });
+    if (!sent)
+        throw AuthError(500, u"unexpected_failure"_s, u"Error sending recovery email"_s);
+    return HttpResponse::json(200, QJsonObject{});
+}
+
+HttpResponse AuthService::recoverPage(const HttpRequest &request)
+{
+    takeOrRefuse(m_verificationsByClient, request.peer.toString());
+    const QString token = request.queryValue(u"token");
+    if (!findLinkToken(m_context.db, token, u"recovery"_s))
+        return recoveryPage(RecoveryPageState::invalidLink);
+    return recoveryPage(RecoveryPageState::form, token);
+}
+
+HttpResponse AuthService::recoverPageSubmit(const HttpRequest &request)
+{
+    takeOrRefuse(m_verificationsByClient, request.peer.toString());
+    const QueryList form = parseQuery(request.body);
+    const auto field = [&form](QStringView name) {
+        for (const auto &[key, value] : form) {
+            if (key == name)
+                return value;
+        }
+        return QString();
+    };
+    const QString token = field(u"token");
+    const QString password = field(u"password");
+    Database &db = m_context.db;
+    const std::optional<LinkMatch> match = findLinkToken(db, token, u"recovery"_s);
+    if (!match)
+        return recoveryPage(RecoveryPageState::invalidLink);
+    if (password != field(u"password_confirm"))
+        return recoveryPage(RecoveryPageState::form, token, u"Le due password non coincidono."_s);
+    if (password.size() < kMinimumPasswordLength) {
+        return recoveryPage(RecoveryPageState::form, token,
+            u"La password deve avere almeno %1 caratteri."_s.arg(kMinimumPasswordLength));
+    }
+    const QString now = timestampNow();
+    {
+        Transaction transaction(db);
+        db.exec(u"UPDATE one_time_codes SET used_at = ? WHERE id = ?"_s, {now, match->codeId});
+        // Following the link proves the address is theirs, so it counts as confirmed too.
+        db.exec(u"UPDATE users SET encrypted_password = ?, email_confirmed_at = COALESCE(email_confirmed_at, ?), "
+                "updated_at = ? WHERE id = ?"_s,
+            {QString::fromLatin1(hashPassword(password)), now, now, match->userId});
+        transaction.commit();
+    }
+    // Whoever knew the old password is signed out everywhere.
+    m_sessions.endAll(match->userId);
+    return recoveryPage(RecoveryPageState::done);
+}
+
+} // namespace orvenna::server

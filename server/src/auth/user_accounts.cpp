@@ -1,0 +1,193 @@
+#include "auth/user_accounts.h"
+
+#include "auth/auth_errors.h"
+#include "auth/auth_sql.h"
+#include "auth/password_hash.h"
+#include "mail/mailer.h"
+#include "settings/server_settings.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace orvenna::server {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kSignupCodeSeconds = 3600;
+
+QJsonObject parseObject(const QVariant &value)
+{
+    return QJsonDocument::fromJson(value.toString().toUtf8()).object();
+}
+
+QString userColumns(const Database &db)
+{
+    return asText(db, u"id"_s) + u", email, encrypted_password, "_s + asTimestamp(db, u"email_confirmed_at"_s)
+        + u", phone, "_s + asText(db, u"raw_app_meta_data"_s) + u", "_s + asText(db, u"raw_user_meta_data"_s) + u", "_s
+        + asTimestamp(db, u"last_sign_in_at"_s) + u", "_s + asTimestamp(db, u"created_at"_s) + u", "_s
+        + asTimestamp(db, u"updated_at"_s);
+}
+
+std::optional<UserRecord> findUser(Database &db, const QString &column, const QString &value)
+{
+    const SqlResult result = db.exec(u"SELECT %1 FROM users WHERE %2 = ?"_s.arg(userColumns(db), column), {value});
+    if (result.rows.isEmpty())
+        return std::nullopt;
+    const QVariantList &row = result.rows.first();
+    return UserRecord{
+        .id = row[0].toString(),
+        .email = row[1].toString(),
+        .passwordHash = row[2].toByteArray(),
+        .emailConfirmedAt = row[3].toString(),
+        .phone = row[4].toString(),
+        .appMetadata = parseObject(row[5]),
+        .userMetadata = parseObject(row[6]),
+        .lastSignInAt = row[7].toString(),
+        .createdAt = row[8].toString(),
+        .updatedAt = row[9].toString(),
+    };
+}
+
+QString compactJson(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+QString normalizeEmail(const QString &email)
+{
+    return email.trimmed().toLower();
+}
+
+bool looksLikeEmail(const QString &email)
+{
+    static const QRegularExpression pattern(u"^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"_s);
+    return email.size() <= 255 && pattern.match(email).hasMatch();
+}
+
+std::optional<UserRecord> findUserByEmail(Database &db, const QString &email)
+{
+    return findUser(db, u"email"_s, normalizeEmail(email));
+}
+
+std::optional<UserRecord> findUserById(Database &db, const QString &id)
+{
+    return findUser(db, u"id"_s, id);
+}
+
+QJsonObject userJson(const UserRecord &user)
+{
+    QJsonObject out{
+        {u"id"_s, user.id},
+        {u"aud"_s, u"authenticated"_s},
+        {u"role"_s, u"authenticated"_s},
+        {u"email"_s, user.email},
+        {u"phone"_s, user.phone},
+        {u"app_metadata"_s, user.appMetadata},
+        {u"user_metadata"_s, user.userMetadata},
+        {u"identities"_s, QJsonArray()},
+        {u"created_at"_s, user.createdAt},
+        {u"updated_at"_s, user.updatedAt},
+        {u"is_anonymous"_s, false},
+    };
+    if (user.confirmed()) {
+        out.insert(u"email_confirmed_at"_s, user.emailConfirmedAt);
+        out.insert(u"confirmed_at"_s, user.emailConfirmedAt);
+    }
+    if (!user.lastSignInAt.isEmpty())
+        out.insert(u"last_sign_in_at"_s, user.lastSignInAt);
+    return out;
+}
+
+void requireStrongPassword(const QString &password)
+{
+    if (password.size() < kMinimumPasswordLength) {
+        throw AuthError(422, u"weak_password"_s,
+            u"Password should be at least %1 characters."_s.arg(kMinimumPasswordLength),
+            {{u"weak_password"_s, QJsonObject{{u"reasons"_s, QJsonArray{u"length"_s}}}}});
+    }
+}
+
+QString createUser(Database &db, const QString &email, const QString &password, bool confirmed,
+    const QJsonObject &userMetadata, QList<RowChange> *changes, const QString &provider)
+{
+    const QString address = normalizeEmail(email);
+    if (!looksLikeEmail(address))
+        throw AuthError(400, u"validation_failed"_s, u"Unable to validate email address: invalid format"_s);
+    if (provider == u"email" || !password.isEmpty())
+        requireStrongPassword(password);
+
+    const QString id = newUuid();
+    const QString now = timestampNow();
+    const QJsonObject appMetadata{{u"provider"_s, provider}, {u"providers"_s, QJsonArray{provider}}};
+    const QJsonValue fullName = userMetadata.value(u"full_name"_s);
+    const QVariant fullNameValue = fullName.isString() ? QVariant(fullName.toString()) : QVariant();
+
+    Transaction transaction(db);
+    if (findUser(db, u"email"_s, address))
+        throw AuthError(422, u"user_already_exists"_s, u"User already registered"_s);
+    try {
+        db.exec(u"INSERT INTO users (id, email, encrypted_password, email_confirmed_at, raw_app_meta_data, "
+                "raw_user_meta_data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+            {id, address, password.isEmpty() ? QVariant() : QVariant(QString::fromLatin1(hashPassword(password))),
+                confirmed ? QVariant(now) : QVariant(), compactJson(appMetadata), compactJson(userMetadata), now, now});
+    } catch (const SqlError &error) {
+        if (error.sqlState() == u"23505") // lost a race with a concurrent sign-up
+            throw AuthError(422, u"user_already_exists"_s, u"User already registered"_s);
+        throw;
+    }
+    db.exec(u"INSERT INTO profiles (id, full_name, email, created_at, updated_at) VALUES (?, ?, ?, ?, ?)"_s,
+        {id, fullNameValue, address, now, now});
+    transaction.commit();
+
+    if (changes) {
+        changes->append(RowChange{
+            .table = u"profiles"_s,
+            .type = u"INSERT"_s,
+            .record = {{u"id"_s, id}, {u"full_name"_s, fullName.isString() ? fullName : QJsonValue()},
+                {u"email"_s, address}, {u"phone"_s, QJsonValue()}, {u"created_at"_s, now}, {u"updated_at"_s, now}},
+            .oldRecord = {},
+            .commitTimestamp = now,
+        });
+    }
+    return id;
+}
+
+bool sendSignupCode(
+    Database &db, Mailer &mailer, const ServerSettings &settings, const UserRecord &user, const QString &redirectTo)
+{
+    const QString code = randomDigits(6);
+    const QByteArray linkToken = randomToken(32);
+    const QString now = timestampNow();
+    const QString expiresAt = timestampIn(kSignupCodeSeconds);
+    {
+        Transaction transaction(db);
+        // Only the newest code counts.
+        db.exec(u"UPDATE one_time_codes SET used_at = ? WHERE user_id = ? AND purpose = 'signup' AND used_at IS NULL"_s,
+            {now, user.id});
+        for (const QByteArray &secret : {code.toLatin1(), linkToken}) {
+            db.exec(u"INSERT INTO one_time_codes (id, user_id, purpose, code_hash, expires_at, created_at) "
+                    "VALUES (?, ?, 'signup', ?, ?, ?)"_s,
+                {newUuid(), user.id, QString::fromLatin1(secretDigest(secret)), expiresAt, now});
+        }
+        transaction.commit();
+    }
+
+    QString link = settings.externalUrl() + u"/auth/v1/verify?type=signup&token="_s + QString::fromLatin1(linkToken);
+    if (!redirectTo.isEmpty())
+        link += u"&redirect_to="_s + QString::fromLatin1(QUrl::toPercentEncoding(redirectTo));
+    return mailer.send(MailMessage{
+        .to = user.email,
+        .subject = u"Il tuo codice di conferma Orvenna"_s,
+        .textBody = u"Benvenuto in Orvenna!\n\nIl tuo codice di conferma è: %1\n\n"
+                    "Il codice vale un'ora. Puoi anche confermare l'indirizzo aprendo questo link:\n%2\n\n"
+                    "Se non hai creato tu questo account, ignora questo messaggio.\n"_s.arg(code, link),
+    });
+}
+
+} // namespace orvenna::server

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "realtime/change_bus.h"
+#include "store/database.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace orvenna::server {
+
+class Mailer;
+struct ServerSettings;
+
+constexpr int kMinimumPasswordLength = 8;
+
+struct UserRecord {
+    QString id;
+    QString email;
+    QByteArray passwordHash; // empty for accounts made through Google
+    QString emailConfirmedAt;
+    QString phone;
+    QJsonObject appMetadata;
+    QJsonObject userMetadata;
+    QString lastSignInAt;
+    QString createdAt;
+    QString updatedAt;
+
+    bool confirmed() const { return !emailConfirmedAt.isEmpty(); }
+};
+
+// Addresses are kept trimmed and lower-cased, so lookups compare like with like.
+QString normalizeEmail(const QString &email);
+bool looksLikeEmail(const QString &email);
+
+std::optional<UserRecord> findUserByEmail(Database &db, const QString &email);
+std::optional<UserRecord> findUserById(Database &db, const QString &id);
+
+// The user object of the wire protocol (null *_at fields left out).
+QJsonObject userJson(const UserRecord &user);
+
+// Throws AuthError 422 weak_password when the password is too short.
+void requireStrongPassword(const QString &password);
+
+// Creates an e-mail account and its profiles row (full_name from metadata.full_name).
+// Throws AuthError: 400 validation_failed (bad address), 422 weak_password,
+// 422 user_already_exists. Runs in its own transaction, or joins the caller's; the
+// profile insert is appended to `changes` to be published once that commits.
+// `password` may be empty only with `provider` other than "email".
+QString createUser(Database &db, const QString &email, const QString &password, bool confirmed,
+    const QJsonObject &userMetadata, QList<RowChange> *changes = nullptr,
+    const QString &provider = QStringLiteral("email"));
+
+// Sends a fresh 6-digit sign-up code (valid one hour) to an unconfirmed account, with
+// a confirmation link when `redirectTo` is set. False when the e-mail could not be sent.
+bool sendSignupCode(Database &db, Mailer &mailer, const ServerSettings &settings, const UserRecord &user,
+    const QString &redirectTo = {});
+
+} // namespace orvenna::server

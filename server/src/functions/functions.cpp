@@ -1,0 +1,28 @@
+#include "functions/function_service.h"
+#include "functions/functions.h"
+
+namespace orvenna::server {
+
+using namespace Qt::StringLiterals;
+
+QHash<QString, FunctionService::Function> allFunctions()
+{
+    using F = FunctionService::Function;
+    return {
+        {u"register-restaurant"_s, F{registerRestaurant, false, true}},
+        {u"join-restaurant"_s, F{joinRestaurant, false, true}},
+        {u"create-restaurant"_s, F{createRestaurant}},
+        {u"create-invitation"_s, F{createInvitation}},
+        {u"revoke-member"_s, F{revokeMember}},
+        {u"delete-account"_s, F{deleteAccount}},
+        {u"create-order"_s, F{createOrder}},
+        {u"cancel-order"_s, F{cancelOrder}},
+        {u"mark-outgoing"_s, F{markOutgoing}},
+        {u"acknowledge-outgoing"_s, F{acknowledgeOutgoing}},
+        {u"mark-delivered"_s, F{markDelivered}},
+        {u"process-kitchen-command"_s, F{processKitchenCommand}},
+        {u"parse-voice-order"_s, F{parseVoiceOrder}},
+    };
+}
+
+} // namespace orvenna::server

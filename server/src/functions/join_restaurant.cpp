@@ -1,0 +1,97 @@
+#include "functions/account_errors.h"
+#include "functions/function_failure.h"
+#include "functions/functions.h"
+#include "functions/memberships_setup.h"
+
+#include "auth/auth_errors.h"
+#include "auth/auth_sql.h"
+#include "auth/password_hash.h"
+#include "auth/user_accounts.h"
+
+#include <QJsonArray>
+
+namespace orvenna::server {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+[[noreturn]] void failInvitation()
+{
+    throw FunctionFailure(403, u"INVITATION_INVALID"_s, u"Invito non valido o scaduto."_s);
+}
+
+// The caller, or the account the body names: created when new, else its password must match.
+QString joiningUser(FunctionCall &call)
+{
+    if (call.caller.signedIn())
+        return call.caller.userId;
+    const QString email = normalizeEmail(call.text("email"));
+    const QJsonValue password = call.body.value(u"password"_s);
+    if (!password.isString() || password.toString().isEmpty())
+        failValidation(u"Campo \"password\" mancante."_s);
+    if (const std::optional<UserRecord> existing = findUserByEmail(call.context.db, email)) {
+        if (!verifyPassword(existing->passwordHash, password.toString()))
+            throw FunctionFailure(403, u"JOIN_FAILED"_s, u"Email o password non corretti."_s);
+        return existing->id;
+    }
+    try {
+        // The owner's invitation vouches for the newcomer, who signs in right after joining.
+        QList<RowChange> changes;
+        const QString id = createUser(call.context.db, email, password.toString(), true, {}, &changes);
+        call.rows.noteChanges(changes);
+        return id;
+    } catch (const AuthError &error) {
+        failAccount(error, u"JOIN_FAILED"_s);
+    }
+}
+
+} // namespace
+
+FunctionReply joinRestaurant(FunctionCall &call)
+{
+    const QString joinCode = call.text("join_code").toUpper();
+    const QList<QJsonObject> restaurants = call.rows.select(u"restaurants"_s, u"join_code = ?"_s, {joinCode});
+    if (restaurants.isEmpty())
+        throw FunctionFailure(404, u"RESTAURANT_NOT_FOUND"_s, u"Codice ristorante non valido."_s);
+    const QString restaurantId = restaurants.first().value(u"id"_s).toString();
+
+    const std::optional<QString> invitationCode = call.optionalText("invitation_code");
+    if (!invitationCode)
+        throw FunctionFailure(403, u"INVITATION_REQUIRED"_s, u"Serve un codice invito."_s);
+    const QList<QJsonObject> invitations = call.rows.select(
+        u"invitations"_s, u"code_hash = ?"_s, {QString::fromLatin1(secretDigest(invitationCode->toUpper().toUtf8()))});
+    if (invitations.isEmpty())
+        failInvitation();
+    const QJsonObject invitation = invitations.first();
+    if (invitation.value(u"restaurant_id"_s).toString() != restaurantId
+        || invitation.value(u"expires_at"_s).toString() <= timestampNow()
+        || invitation.value(u"uses"_s).toInt() >= invitation.value(u"max_uses"_s).toInt())
+        failInvitation();
+
+    const QString userId = joiningUser(call);
+    if (hasActiveMembership(call.context.db, userId))
+        throw FunctionFailure(409, u"ALREADY_MEMBER"_s, u"Appartieni già a un ristorante."_s);
+
+    const QString role = invitation.value(u"role"_s).toString();
+    QJsonArray permissions = defaultPermissions(role);
+    for (const QJsonValue &extra : invitation.value(u"permissions"_s).toArray()) {
+        if (!permissions.contains(extra))
+            permissions.append(extra);
+    }
+    const QJsonObject member = call.rows.insert(u"restaurant_members"_s, {{u"restaurant_id"_s, restaurantId},
+                                                                         {u"user_id"_s, userId},
+                                                                         {u"role"_s, role},
+                                                                         {u"permissions"_s, permissions},
+                                                                         {u"status"_s, u"active"_s}});
+    call.rows.update(u"invitations"_s, invitation.value(u"id"_s).toString(),
+                     {{u"uses"_s, invitation.value(u"uses"_s).toInt() + 1}});
+    call.rows.insert(u"devices"_s, {{u"restaurant_id"_s, restaurantId},
+                                    {u"user_id"_s, userId},
+                                    {u"device_name"_s, call.text("device_name", false)},
+                                    {u"platform"_s, call.text("platform", false)},
+                                    {u"last_seen_at"_s, timestampNow()}});
+    return {200, {{u"restaurant_id"_s, restaurantId}, {u"member_id"_s, member.value(u"id"_s)}, {u"role"_s, role}}};
+}
+
+} // namespace orvenna::server

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "functions/function_call.h"
+
+#include <QJsonObject>
+#include <QString>
+
+namespace orvenna::server {
+
+// The statuses of an order still being worked.
+bool isActiveOrderStatus(const QString &status);
+
+// The order with this id in the caller's restaurant; ORDER_NOT_FOUND otherwise.
+QJsonObject orderOfRestaurant(FunctionCall &call, const QString &restaurantId, const QString &orderId);
+// The departure with this id in the restaurant; DEPARTURE_NOT_FOUND otherwise.
+QJsonObject departureOfRestaurant(FunctionCall &call, const QString &restaurantId, const QString &departureId);
+
+// Sets the status of the order and of its items that are still open (neither
+// delivered nor cancelled).
+void setOrderStatus(FunctionCall &call, const QJsonObject &order, const QString &orderStatus, const QString &itemStatus);
+
+// Records what happened to an order, for the history of the restaurant.
+void recordOrderEvent(FunctionCall &call, const QString &restaurantId, const QString &orderId, const QString &type,
+                      const QJsonObject &metadata = {});
+
+// Cancels an active order, its items too, keeping the reason in the order's history.
+void cancelActiveOrder(FunctionCall &call, const QJsonObject &order, const std::optional<QString> &reason);
+
+// The order made outgoing with its departure; returns the departure.
+QJsonObject markOrderOutgoing(FunctionCall &call, const QJsonObject &order);
+
+} // namespace orvenna::server

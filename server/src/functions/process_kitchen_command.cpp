@@ -1,0 +1,171 @@
+#include "functions/function_failure.h"
+#include "functions/functions.h"
+#include "functions/order_rules.h"
+
+#include "features/speech/domain/menu_matcher.h"
+#include "features/speech/domain/order_intent_parser.h"
+#include "features/speech/domain/text_normalizer.h"
+
+#include <QRegularExpression>
+
+namespace orvenna::server {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kNotUnderstood =
+    u"Non ho capito il comando. Prova con «tavolo 5 in uscita» o «ordine 12 in preparazione»."_s;
+
+int numberOf(const QString &token)
+{
+    return detail::quantityOf(token).value_or(-1);
+}
+
+QJsonObject tableByNumber(FunctionCall &call, const QString &restaurantId, int number)
+{
+    const QList<QJsonObject> tables =
+        call.rows.select(u"tables"_s, u"restaurant_id = ? AND table_number = ?"_s, {restaurantId, number});
+    if (tables.isEmpty())
+        throw FunctionFailure(404, u"TABLE_NOT_FOUND"_s, u"Il tavolo %1 non esiste."_s.arg(number));
+    return tables.first();
+}
+
+QList<QJsonObject> activeOrdersOfTable(FunctionCall &call, const QJsonObject &table)
+{
+    QList<QJsonObject> orders =
+        call.rows.select(u"orders"_s, u"table_id = ?"_s, {table.value(u"id"_s).toString()}, u"order_number"_s);
+    orders.removeIf([](const QJsonObject &o) { return !isActiveOrderStatus(o.value(u"status"_s).toString()); });
+    if (orders.isEmpty())
+        throw FunctionFailure(404, u"NO_ACTIVE_ORDERS"_s, u"Nessun ordine attivo sul tavolo indicato."_s);
+    return orders;
+}
+
+QJsonObject orderByNumber(FunctionCall &call, const QString &restaurantId, int number)
+{
+    const QList<QJsonObject> orders =
+        call.rows.select(u"orders"_s, u"restaurant_id = ? AND order_number = ?"_s, {restaurantId, number});
+    if (orders.isEmpty())
+        throw FunctionFailure(404, u"ORDER_NOT_FOUND"_s, u"L'ordine %1 non esiste."_s.arg(number));
+    return orders.first();
+}
+
+QJsonObject activeOrderByNumber(FunctionCall &call, const QString &restaurantId, int number)
+{
+    const QJsonObject order = orderByNumber(call, restaurantId, number);
+    if (!isActiveOrderStatus(order.value(u"status"_s).toString()))
+        throw FunctionFailure(409, u"ORDER_NOT_ACTIVE"_s, u"L'ordine %1 non è più attivo."_s.arg(number));
+    return order;
+}
+
+QString tableOutgoing(FunctionCall &call, const Membership &member, int number)
+{
+    QList<QJsonObject> orders = activeOrdersOfTable(call, tableByNumber(call, member.restaurantId, number));
+    orders.removeIf([](const QJsonObject &o) { return o.value(u"status"_s).toString() == u"OUT_FOR_DELIVERY"; });
+    if (orders.isEmpty())
+        throw FunctionFailure(409, u"INVALID_TRANSITION"_s, u"Il tavolo %1 è già in uscita."_s.arg(number));
+    if (orders.size() > 1)
+        throw FunctionFailure(409, u"AMBIGUOUS_ORDER"_s, u"Ci sono più ordini attivi sul tavolo %1."_s.arg(number));
+    markOrderOutgoing(call, orders.first());
+    return u"Confermato, tavolo %1 in uscita."_s.arg(number);
+}
+
+QString orderOutgoing(FunctionCall &call, const Membership &member, int number)
+{
+    markOrderOutgoing(call, activeOrderByNumber(call, member.restaurantId, number));
+    return u"Confermato, ordine %1 in uscita."_s.arg(number);
+}
+
+QString orderPreparing(FunctionCall &call, const Membership &member, int number)
+{
+    const QJsonObject order = activeOrderByNumber(call, member.restaurantId, number);
+    const QString status = order.value(u"status"_s).toString();
+    if (status != u"SUBMITTED" && status != u"ACCEPTED" && status != u"IN_PREPARATION")
+        throw FunctionFailure(409, u"INVALID_TRANSITION"_s, u"L'ordine %1 è già avanti."_s.arg(number));
+    call.rows.update(u"orders"_s, order.value(u"id"_s).toString(), {{u"status"_s, u"IN_PREPARATION"_s}});
+    for (const QJsonObject &item : call.rows.select(u"order_items"_s, u"order_id = ? AND status IN ('PENDING', 'ACCEPTED')"_s,
+                                                    {order.value(u"id"_s).toString()}))
+        call.rows.update(u"order_items"_s, item.value(u"id"_s).toString(), {{u"status"_s, u"IN_PREPARATION"_s}});
+    recordOrderEvent(call, member.restaurantId, order.value(u"id"_s).toString(), u"IN_PREPARATION"_s);
+    return u"Confermato, ordine %1 in preparazione."_s.arg(number);
+}
+
+// One dish of the table's active orders is ready; the order follows.
+QString dishReady(FunctionCall &call, const Membership &member, int number, const QString &dish)
+{
+    const QList<QJsonObject> orders = activeOrdersOfTable(call, tableByNumber(call, member.restaurantId, number));
+    QList<QJsonObject> best;
+    double bestScore = 0;
+    for (const QJsonObject &order : orders) {
+        for (const QJsonObject &item : call.rows.select(u"order_items"_s, u"order_id = ? AND status NOT IN ('DELIVERED', 'CANCELLED')"_s,
+                                                        {order.value(u"id"_s).toString()})) {
+            const MenuItem candidate{.id = item.value(u"id"_s).toString(), .name = item.value(u"item_name_snapshot"_s).toString()};
+            const std::optional<MenuMatch> match = matchMenuItem(dish, {candidate});
+            if (!match || match->score < bestScore)
+                continue;
+            if (match->score > bestScore)
+                best.clear();
+            bestScore = match->score;
+            best.append(item);
+        }
+    }
+    if (best.isEmpty())
+        throw FunctionFailure(404, u"ITEM_NOT_FOUND"_s, u"«%1» non è tra gli ordini attivi del tavolo %2."_s.arg(dish).arg(number));
+    // The same dish written on several lines of one order is one dish for the kitchen.
+    for (const QJsonObject &item : best) {
+        if (item.value(u"order_id"_s) != best.first().value(u"order_id"_s)
+            || item.value(u"item_name_snapshot"_s) != best.first().value(u"item_name_snapshot"_s))
+            throw FunctionFailure(409, u"AMBIGUOUS_ITEM"_s, u"Più portate corrispondono a «%1»."_s.arg(dish));
+    }
+    for (const QJsonObject &item : best)
+        call.rows.update(u"order_items"_s, item.value(u"id"_s).toString(), {{u"status"_s, u"READY"_s}});
+
+    const QString orderId = best.first().value(u"order_id"_s).toString();
+    const bool allReady = call.rows.select(u"order_items"_s, u"order_id = ? AND status NOT IN ('READY', 'DELIVERED', 'CANCELLED', 'OUTGOING')"_s,
+                                           {orderId}).isEmpty();
+    call.rows.update(u"orders"_s, orderId, {{u"status"_s, allReady ? u"READY"_s : u"PARTIALLY_READY"_s}});
+    recordOrderEvent(call, member.restaurantId, orderId, u"ITEM_READY"_s, {{u"order_item_id"_s, best.first().value(u"id"_s)}});
+    return u"Confermato, tavolo %1: %2 pronta."_s.arg(number).arg(best.first().value(u"item_name_snapshot"_s).toString());
+}
+
+QString cancelByNumber(FunctionCall &call, const Membership &member, int number)
+{
+    if (!member.hasPermission(u"orders.cancel"_s))
+        failForbidden();
+    cancelActiveOrder(call, orderByNumber(call, member.restaurantId, number), u"Annullato dalla cucina a voce"_s);
+    return u"Confermato, ordine %1 annullato."_s.arg(number);
+}
+
+} // namespace
+
+// Spoken or typed commands of the kitchen, answered with a sentence fit to be read aloud.
+FunctionReply processKitchenCommand(FunctionCall &call)
+{
+    const Membership member = call.membershipWithRole({"admin", "kitchen"});
+    const QString said = normalizeItalian(call.text("transcription"));
+
+    static const QRegularExpression cancel(u"^annulla(?: l)? ordine (\\S+)$"_s);
+    static const QRegularExpression orderOut(u"^(?:l )?ordine (\\S+) (?:e )?(?:in uscita|pronto)$"_s);
+    static const QRegularExpression orderPrep(u"^(?:l )?ordine (\\S+) (?:e )?in preparazione$"_s);
+    static const QRegularExpression tableOut(u"^(?:il )?tavolo (\\S+) (?:e )?(?:in uscita|pronto|pronta)$"_s);
+    static const QRegularExpression tableDish(u"^(?:il )?tavolo (\\S+) (.+?) (?:e |sono )?(?:pronta|pronto|pronte|pronti)$"_s);
+
+    QString message;
+    QRegularExpressionMatch m;
+    const auto number = [&m] { return numberOf(m.captured(1)); };
+    if ((m = cancel.match(said)).hasMatch() && number() > 0)
+        message = cancelByNumber(call, member, number());
+    else if ((m = orderOut.match(said)).hasMatch() && number() > 0)
+        message = orderOutgoing(call, member, number());
+    else if ((m = orderPrep.match(said)).hasMatch() && number() > 0)
+        message = orderPreparing(call, member, number());
+    else if ((m = tableOut.match(said)).hasMatch() && number() > 0)
+        message = tableOutgoing(call, member, number());
+    else if ((m = tableDish.match(said)).hasMatch() && number() > 0)
+        message = dishReady(call, member, number(), m.captured(2));
+    else
+        return {200, {{u"executed"_s, false}, {u"message"_s, kNotUnderstood}}};
+    return {200, {{u"executed"_s, true}, {u"message"_s, message}}};
+}
+
+} // namespace orvenna::server

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "auth/caller.h"
+#include "realtime/change_bus.h"
+#include "realtime/phoenix_codec.h"
+#include "realtime/postgres_changes_filter.h"
+#include "server_context.h"
+
+#include <QHash>
+#include <QObject>
+#include <QTimer>
+#include <QWebSocket>
+
+#include <memory>
+#include <optional>
+
+namespace orvenna::server {
+
+// One change on its way to every socket: the parts all subscribers share, and
+// what was already decided about each user's right to read it.
+struct ChangeDelivery {
+    const RowChange &change;
+    QJsonObject data; // "postgres_changes" data without old_record
+    QJsonObject oldPrimaryKey;
+    QHash<QString, bool> mayRead; // by user id: the row the change is about
+    QHash<QString, bool> mayReadOld; // by user id: UPDATE's row before
+};
+
+// One client connection speaking Phoenix channels: joins, leaves, heartbeats and
+// token refreshes, and the postgres_changes its channels may see.
+class RealtimeSocket : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int maxChannels = 100;
+    static constexpr qint64 maxIncomingMessageBytes = 256 * 1024;
+    // A client that reads slower than changes arrive is dropped rather than buffered without end.
+    static constexpr qint64 maxPendingOutgoingBytes = 16 * 1024 * 1024;
+
+    RealtimeSocket(
+        ServerContext &context, std::unique_ptr<QWebSocket> socket, PhoenixVersion version, QObject *parent = nullptr);
+    ~RealtimeSocket() override;
+
+    void deliver(ChangeDelivery &delivery);
+
+signals:
+    void closed(orvenna::server::RealtimeSocket *socket);
+
+private:
+    struct Binding {
+        qint64 id = 0;
+        QJsonObject asSent; // event, schema, table, filter as the client wrote them
+        QString event; // upper case, "*" for all
+        QString table; // empty for every table
+        std::optional<PostgresChangesFilter> filter;
+    };
+    struct Channel {
+        Channel() = default;
+        Channel(const Channel &) = delete;
+        Channel &operator=(const Channel &) = delete;
+        // The timer may be the one whose timeout is closing this channel right now.
+        ~Channel()
+        {
+            if (expiry) {
+                expiry->stop();
+                expiry->deleteLater();
+            }
+        }
+
+        QString topic;
+        QJsonValue joinRef;
+        QList<Binding> bindings;
+        Caller caller;
+        qint64 expiresAt = 0; // seconds since the epoch; 0 for nobody signed in
+        QTimer *expiry = nullptr; // a child of the socket
+    };
+    struct TokenOutcome {
+        bool valid = false;
+        Caller caller;
+        qint64 expiresAt = 0;
+    };
+
+    void onTextMessage(const QString &frame);
+    void onJoin(const PhoenixMessage &message);
+    void onLeave(const PhoenixMessage &message);
+    void onAccessToken(Channel &channel, const PhoenixMessage &message);
+    std::optional<QList<Binding>> parseBindings(const QJsonValue &config, QString *reason) const;
+    TokenOutcome identify(const QJsonValue &token) const;
+    void applyToken(Channel &channel, const TokenOutcome &token);
+    void onExpiryTimer(const QString &topic);
+    // Tells the client why and drops the channel.
+    void closeChannel(const QString &topic, const QString &reason);
+
+    void reply(const PhoenixMessage &to, const QString &status, const QJsonObject &response);
+    void send(const PhoenixMessage &message);
+
+    ServerContext &m_context;
+    std::unique_ptr<QWebSocket> m_socket;
+    PhoenixVersion m_version;
+    QHash<QString, std::shared_ptr<Channel>> m_channels; // by topic
+};
+
+} // namespace orvenna::server

@@ -1,0 +1,265 @@
+#include "rest/query_parser.h"
+
+#include "rest/rest_errors.h"
+
+#include <QRegularExpression>
+
+namespace orvenna::server {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Deeper embedding than this is refused rather than walked.
+constexpr int maxEmbedDepth = 6;
+
+bool isIdentifier(const QString &name)
+{
+    static const QRegularExpression pattern(u"^[A-Za-z_][A-Za-z0-9_]{0,62}$"_s);
+    return pattern.match(name).hasMatch();
+}
+
+void requireIdentifier(const QString &name, const QString &what)
+{
+    if (!isIdentifier(name))
+        throwBadQuery(u"failed to parse %1 parameter"_s.arg(what), u"unexpected \"%1\""_s.arg(name.left(80)));
+}
+
+// Splits on commas outside parentheses and double quotes.
+QStringList splitTopLevel(const QString &text, const QString &what)
+{
+    QStringList parts;
+    QString current;
+    int depth = 0;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            current += c;
+            if (c == u'\\' && i + 1 < text.size())
+                current += text.at(++i);
+            else if (c == u'"')
+                quoted = false;
+            continue;
+        }
+        if (c == u'"')
+            quoted = true;
+        else if (c == u'(')
+            ++depth;
+        else if (c == u')' && --depth < 0)
+            throwBadQuery(u"failed to parse %1 parameter"_s.arg(what), u"unbalanced parentheses"_s);
+        if (c == u',' && depth == 0) {
+            parts.append(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (depth != 0 || quoted)
+        throwBadQuery(u"failed to parse %1 parameter"_s.arg(what), u"unbalanced parentheses or quotes"_s);
+    parts.append(current);
+    return parts;
+}
+
+QList<SelectItem> parseSelectAt(const QString &text, int depth)
+{
+    if (depth > maxEmbedDepth)
+        throwBadQuery(u"failed to parse select parameter"_s, u"embedding is nested too deeply"_s);
+    QList<SelectItem> items;
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return {SelectItem{.kind = SelectItem::Kind::star}};
+    for (QString part : splitTopLevel(trimmed, u"select"_s)) {
+        part = part.trimmed();
+        SelectItem item;
+        if (part == u"*") {
+            item.kind = SelectItem::Kind::star;
+            items.append(item);
+            continue;
+        }
+        const qsizetype open = part.indexOf(u'(');
+        QString head = open < 0 ? part : part.left(open);
+        // "alias:name", but not a "::cast".
+        const qsizetype colon = head.indexOf(u':');
+        if (colon > 0 && head.mid(colon, 2) != u"::") {
+            item.alias = head.left(colon).trimmed();
+            requireIdentifier(item.alias, u"select"_s);
+            head = head.mid(colon + 1);
+        }
+        if (open < 0) {
+            const qsizetype cast = head.indexOf(u"::");
+            if (cast >= 0)
+                head = head.left(cast); // values keep their stored type
+            item.name = head.trimmed();
+            requireIdentifier(item.name, u"select"_s);
+            items.append(item);
+            continue;
+        }
+        if (!part.endsWith(u')'))
+            throwBadQuery(u"failed to parse select parameter"_s, u"unexpected text after \"%1\""_s.arg(head.left(80)));
+        QStringList nameParts = head.split(u'!');
+        item.kind = SelectItem::Kind::embed;
+        item.name = nameParts.takeFirst().trimmed();
+        requireIdentifier(item.name, u"select"_s);
+        for (const QString &modifier : nameParts) {
+            if (modifier == u"inner")
+                item.inner = true;
+            else if (modifier == u"left")
+                item.inner = false;
+            else if (item.hint.isEmpty() && isIdentifier(modifier))
+                item.hint = modifier;
+            else
+                throwBadQuery(u"failed to parse select parameter"_s, u"unexpected \"!%1\""_s.arg(modifier.left(80)));
+        }
+        item.children = parseSelectAt(part.mid(open + 1, part.size() - open - 2), depth + 1);
+        items.append(item);
+    }
+    return items;
+}
+
+QString unquote(QString element)
+{
+    element = element.trimmed();
+    if (element.size() >= 2 && element.startsWith(u'"') && element.endsWith(u'"')) {
+        QString out;
+        for (qsizetype i = 1; i < element.size() - 1; ++i) {
+            if (element.at(i) == u'\\' && i + 1 < element.size() - 1)
+                ++i;
+            out += element.at(i);
+        }
+        return out;
+    }
+    return element;
+}
+
+Condition parseCondition(const QString &column, const QString &text)
+{
+    static const QStringList operators{
+        u"eq"_s, u"neq"_s, u"gt"_s, u"gte"_s, u"lt"_s, u"lte"_s, u"like"_s, u"ilike"_s, u"in"_s, u"is"_s};
+    Condition condition{.column = column};
+    QString rest = text;
+    if (rest.startsWith(u"not.")) {
+        condition.negated = true;
+        rest = rest.mid(4);
+    }
+    const qsizetype dot = rest.indexOf(u'.');
+    condition.op = dot < 0 ? rest : rest.left(dot);
+    if (dot < 0 || !operators.contains(condition.op))
+        throwBadQuery(u"\"failed to parse filter (%1)\" (line 1, column 1)"_s.arg(text.left(80)),
+            u"unknown or missing operator"_s);
+    const QString value = rest.mid(dot + 1);
+    if (condition.op == u"in") {
+        if (!value.startsWith(u'(') || !value.endsWith(u')'))
+            throwBadQuery(u"\"failed to parse filter (%1)\" (line 1, column 1)"_s.arg(text.left(80)),
+                u"an in list is written (a,b,…)"_s);
+        const QString inner = value.mid(1, value.size() - 2);
+        if (!inner.trimmed().isEmpty()) {
+            for (const QString &element : splitTopLevel(inner, u"filter"_s))
+                condition.values.append(unquote(element));
+        }
+    } else if (condition.op == u"is") {
+        condition.value = value.toLower();
+        if (condition.value != u"null" && condition.value != u"true" && condition.value != u"false"
+            && condition.value != u"unknown")
+            throwBadQuery(u"\"failed to parse filter (%1)\" (line 1, column 1)"_s.arg(text.left(80)),
+                u"is takes null, true, false or unknown"_s);
+    } else {
+        condition.value = value;
+    }
+    return condition;
+}
+
+QList<OrderTerm> parseOrder(const QString &text)
+{
+    QList<OrderTerm> terms;
+    for (const QString &part : text.split(u',', Qt::SkipEmptyParts)) {
+        QStringList pieces = part.trimmed().split(u'.');
+        OrderTerm term{.column = pieces.takeFirst()};
+        requireIdentifier(term.column, u"order"_s);
+        bool explicitNulls = false;
+        for (const QString &piece : pieces) {
+            if (piece == u"asc")
+                term.descending = false;
+            else if (piece == u"desc")
+                term.descending = true;
+            else if (piece == u"nullsfirst" || piece == u"nullslast") {
+                term.nullsFirst = piece == u"nullsfirst";
+                explicitNulls = true;
+            } else
+                throwBadQuery(
+                    u"failed to parse order (%1)"_s.arg(part.left(80)), u"unexpected \"%1\""_s.arg(piece.left(80)));
+        }
+        // The database's default: nulls sort as the largest value.
+        if (!explicitNulls)
+            term.nullsFirst = term.descending;
+        terms.append(term);
+    }
+    return terms;
+}
+
+qint64 parseCount(const QString &name, const QString &text)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    if (!ok || value < 0)
+        throwBadQuery(
+            u"failed to parse %1 parameter (%2)"_s.arg(name, text.left(80)), u"expected a non-negative integer"_s);
+    return value;
+}
+
+// "order_items.status" -> level "order_items", name "status".
+std::pair<QString, QString> splitPath(const QString &key)
+{
+    const qsizetype dot = key.lastIndexOf(u'.');
+    if (dot < 0)
+        return {QString(), key};
+    const QString level = key.left(dot);
+    for (const QString &segment : level.split(u'.'))
+        requireIdentifier(segment, u"embedded resource"_s);
+    return {level, key.mid(dot + 1)};
+}
+
+} // namespace
+
+QList<SelectItem> parseSelect(const QString &text)
+{
+    return parseSelectAt(text, 0);
+}
+
+QueryPlan parseQueryPlan(const QueryList &query)
+{
+    QueryPlan plan;
+    plan.select = {SelectItem{.kind = SelectItem::Kind::star}};
+    for (const auto &[key, value] : query) {
+        if (key == u"select") {
+            plan.select = parseSelect(value);
+        } else if (key == u"columns") {
+            for (const QString &column : value.split(u',', Qt::SkipEmptyParts)) {
+                plan.columns.append(unquote(column));
+                requireIdentifier(plan.columns.last(), u"columns"_s);
+            }
+        } else if (key == u"on_conflict") {
+            plan.onConflict = value;
+        } else if (key == u"apikey") {
+            continue;
+        } else if (key == u"or" || key == u"and" || key.endsWith(u".or") || key.endsWith(u".and")) {
+            throwBadQuery(u"logical filters are not supported"_s, key.left(80));
+        } else {
+            const auto [level, name] = splitPath(key);
+            LevelOptions &options = plan.levels[level];
+            if (name == u"order")
+                options.order = parseOrder(value);
+            else if (name == u"limit")
+                options.limit = parseCount(name, value);
+            else if (name == u"offset")
+                options.offset = parseCount(name, value);
+            else {
+                requireIdentifier(name, u"filter"_s);
+                options.conditions.append(parseCondition(name, value));
+            }
+        }
+    }
+    return plan;
+}
+
+} // namespace orvenna::server

@@ -1,0 +1,59 @@
+#include "rest/rest_errors.h"
+
+#include <QJsonObject>
+
+namespace orvenna::server {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QJsonValue orNull(const QString &text)
+{
+    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+}
+
+} // namespace
+
+HttpResponse RestError::toResponse() const
+{
+    return HttpResponse::json(status,
+        QJsonObject{{u"code"_s, orNull(code)}, {u"message"_s, orNull(message)}, {u"details"_s, orNull(details)},
+            {u"hint"_s, orNull(hint)}});
+}
+
+void throwBadQuery(const QString &message, const QString &details)
+{
+    throw RestError{400, u"PGRST100"_s, message, details, {}};
+}
+
+void throwUnknownColumn(const QString &table, const QString &column)
+{
+    throw RestError{400, u"42703"_s, u"column %1.%2 does not exist"_s.arg(table, column), {}, {}};
+}
+
+void throwInvalidValue(const QString &typeName, const QString &value)
+{
+    throw RestError{400, u"22P02"_s, u"invalid input syntax for type %1: \"%2\""_s.arg(typeName, value), {}, {}};
+}
+
+void throwPolicyViolation(bool signedIn, const QString &message)
+{
+    throw RestError{signedIn ? 403 : 401, u"42501"_s, message, {}, {}};
+}
+
+RestError restErrorOf(const SqlError &error)
+{
+    const QString state = error.sqlState();
+    const QString message = QString::fromUtf8(error.what());
+    if (state == u"23505" || state == u"23503")
+        return {409, state, message, {}, {}};
+    if (state == u"23502" || state == u"23514" || state == u"22P02" || state.startsWith(u"22"))
+        return {400, state, message, {}, {}};
+    if (state == u"55P03" || state == u"40001" || state == u"40P01")
+        return {503, state, message, {}, {}};
+    // Anything else is our fault; the engine's text stays in the log, not the reply.
+    return {500, state, u"internal error"_s, {}, {}};
+}
+
+} // namespace orvenna::server

@@ -1,0 +1,209 @@
+#include "rest/row_codec.h"
+
+#include "rest/rest_errors.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace orvenna::server {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString quoted(const QString &name)
+{
+    return u'"' + name + u'"';
+}
+
+QString typeLabel(ColumnType type)
+{
+    return type == ColumnType::timestamp ? u"timestamp with time zone"_s : columnTypeName(type);
+}
+
+bool isUuid(const QString &text)
+{
+    static const QRegularExpression pattern(
+        u"^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$"_s);
+    return pattern.match(text).hasMatch();
+}
+
+QVariant booleanValue(bool value, Dialect dialect)
+{
+    // SQLite keeps booleans as 0/1.
+    return dialect == Dialect::sqlite ? QVariant(value ? 1 : 0) : QVariant(value);
+}
+
+} // namespace
+
+QString canonicalTimestamp(const QString &text)
+{
+    static const QRegularExpression pattern(
+        u"^(\\d{4})-(\\d{2})-(\\d{2})(?:[T ](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d+))?)?)?"
+        "\\s*(Z|z|[+-]\\d{2}(?::?\\d{2})?)?$"_s);
+    const QRegularExpressionMatch m = pattern.match(text.trimmed());
+    if (!m.hasMatch())
+        return {};
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QString fraction = (m.captured(7) + u"000"_s).left(3);
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), fraction.toInt());
+    if (!date.isValid() || !time.isValid())
+        return {};
+    int offsetSeconds = 0;
+    const QString zone = m.captured(8);
+    if (!zone.isEmpty() && zone.compare(u"z"_s, Qt::CaseInsensitive) != 0) {
+        const QString digits = zone.mid(1).remove(u':');
+        offsetSeconds = (digits.left(2).toInt() * 60 + digits.mid(2, 2).toInt()) * 60;
+        if (zone.startsWith(u'-'))
+            offsetSeconds = -offsetSeconds;
+    }
+    const QDateTime utc = QDateTime(date, time, QTimeZone::utc()).addSecs(-offsetSeconds);
+    return utc.toString(u"yyyy-MM-ddTHH:mm:ss.zzzZ"_s);
+}
+
+QString selectExpression(const QString &alias, const Column &column, Dialect dialect)
+{
+    const QString ref = alias + u'.' + quoted(column.name);
+    if (dialect == Dialect::sqlite)
+        return ref;
+    switch (column.type) {
+    case ColumnType::uuid:
+    case ColumnType::json:
+        return ref + u"::text"_s;
+    case ColumnType::timestamp:
+        return u"to_char("_s + ref + u" AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"')"_s;
+    default:
+        return ref;
+    }
+}
+
+QString placeholder(const Column &column, Dialect dialect)
+{
+    if (dialect == Dialect::sqlite)
+        return u"?"_s;
+    switch (column.type) {
+    case ColumnType::uuid:
+        return u"CAST(? AS uuid)"_s;
+    case ColumnType::timestamp:
+        return u"CAST(? AS timestamptz)"_s;
+    case ColumnType::json:
+        return u"CAST(? AS jsonb)"_s;
+    case ColumnType::integer:
+        return u"CAST(? AS bigint)"_s;
+    case ColumnType::real:
+        return u"CAST(? AS double precision)"_s;
+    case ColumnType::boolean:
+        return u"CAST(? AS boolean)"_s;
+    case ColumnType::text:
+        return u"CAST(? AS text)"_s;
+    }
+    return u"?"_s;
+}
+
+QJsonValue decodeValue(const QVariant &value, const Column &column)
+{
+    if (value.isNull())
+        return QJsonValue::Null;
+    switch (column.type) {
+    case ColumnType::integer:
+        return QJsonValue(value.toLongLong());
+    case ColumnType::real:
+        return QJsonValue(value.toDouble());
+    case ColumnType::boolean:
+        if (value.typeId() == QMetaType::QString)
+            return QJsonValue(value.toString() == u"t" || value.toString() == u"true" || value.toString() == u"1");
+        return QJsonValue(value.toBool());
+    case ColumnType::json: {
+        // Wrapped in an array so scalars parse as well.
+        const QJsonDocument doc = QJsonDocument::fromJson("[" + value.toString().toUtf8() + "]");
+        return doc.isArray() ? doc.array().at(0) : QJsonValue(QJsonValue::Null);
+    }
+    default:
+        return QJsonValue(value.toString());
+    }
+}
+
+QVariant encodeText(const QString &text, const Column &column, Dialect dialect)
+{
+    switch (column.type) {
+    case ColumnType::uuid:
+        if (!isUuid(text))
+            throwInvalidValue(typeLabel(column.type), text);
+        return text.toLower();
+    case ColumnType::integer: {
+        bool ok = false;
+        const qlonglong number = text.trimmed().toLongLong(&ok);
+        if (!ok)
+            throwInvalidValue(u"integer"_s, text);
+        return number;
+    }
+    case ColumnType::real: {
+        bool ok = false;
+        const double number = text.trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(number))
+            throwInvalidValue(u"double precision"_s, text);
+        return number;
+    }
+    case ColumnType::boolean: {
+        const QString lower = text.trimmed().toLower();
+        if (lower == u"true" || lower == u"t" || lower == u"1" || lower == u"yes" || lower == u"on")
+            return booleanValue(true, dialect);
+        if (lower == u"false" || lower == u"f" || lower == u"0" || lower == u"no" || lower == u"off")
+            return booleanValue(false, dialect);
+        throwInvalidValue(u"boolean"_s, text);
+    }
+    case ColumnType::timestamp: {
+        const QString canonical = canonicalTimestamp(text);
+        if (canonical.isNull())
+            throwInvalidValue(typeLabel(column.type), text);
+        return canonical;
+    }
+    case ColumnType::json:
+    case ColumnType::text:
+        return text;
+    }
+    return text;
+}
+
+QVariant encodeJson(const QJsonValue &value, const Column &column, Dialect dialect)
+{
+    if (value.isNull() || value.isUndefined())
+        return QVariant();
+    if (column.type == ColumnType::json) {
+        const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+        return QString::fromUtf8(wrapped.mid(1).chopped(1));
+    }
+    if (value.isString())
+        return encodeText(value.toString(), column, dialect);
+    switch (column.type) {
+    case ColumnType::integer:
+        if (value.isDouble() && std::trunc(value.toDouble()) == value.toDouble()
+            && std::abs(value.toDouble()) < 9.007199254740992e15)
+            return qlonglong(value.toDouble());
+        break;
+    case ColumnType::real:
+        if (value.isDouble())
+            return value.toDouble();
+        break;
+    case ColumnType::boolean:
+        if (value.isBool())
+            return booleanValue(value.toBool(), dialect);
+        break;
+    case ColumnType::text:
+        if (value.isDouble() || value.isBool())
+            return QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1));
+        break;
+    default:
+        break;
+    }
+    const QByteArray shown = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+    throwInvalidValue(typeLabel(column.type), QString::fromUtf8(shown));
+}
+
+} // namespace orvenna::server

@@ -1,0 +1,281 @@
+#include "rest/row_reader.h"
+
+#include "rest/rest_errors.h"
+#include "rest/row_codec.h"
+#include "rest/sql_builder.h"
+
+#include <QSet>
+
+namespace orvenna::server {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Relation {
+    const TableSchema *target = nullptr;
+    const TablePolicy *policy = nullptr;
+    bool toOne = false;
+    QString localColumn; // on the parent
+    QString remoteColumn; // on the embedded table
+};
+
+Relation resolve(const SchemaCatalog &schema, const TableSchema &parent, const SelectItem &item)
+{
+    Relation relation;
+    relation.policy = exposedTable(item.name);
+    relation.target = relation.policy ? schema.table(item.name) : nullptr;
+    const auto missing = [&] {
+        return RestError{400, u"PGRST200"_s,
+            u"Could not find a relationship between '%1' and '%2' in the schema cache"_s.arg(parent.name, item.name),
+            u"Searched for a foreign key relationship between '%1' and '%2' in the schema 'public', "
+            "but no matches were found."_s.arg(parent.name, item.name),
+            {}};
+    };
+    if (!relation.target)
+        throw missing();
+    QList<Relation> found;
+    for (const ForeignKey &key : parent.foreignKeys) {
+        if (key.refTable == item.name && (item.hint.isEmpty() || item.hint == key.column))
+            found.append({relation.target, relation.policy, true, key.column, key.refColumn});
+    }
+    for (const ForeignKey &key : relation.target->foreignKeys) {
+        if (key.refTable == parent.name && (item.hint.isEmpty() || item.hint == key.column))
+            found.append({relation.target, relation.policy, false, key.refColumn, key.column});
+    }
+    if (found.isEmpty())
+        throw missing();
+    if (found.size() > 1)
+        throw RestError{300, u"PGRST201"_s,
+            u"Could not embed because more than one relationship was found for '%1' and '%2'"_s.arg(
+                parent.name, item.name),
+            {}, u"Try changing '%1' to one of the foreign key columns, as in '%1!column'"_s.arg(item.name)};
+    return found.first();
+}
+
+QString keyText(const QJsonValue &value)
+{
+    return value.isDouble() ? QString::number(value.toDouble(), 'g', 17) : value.toString();
+}
+
+QString joinPath(const QString &prefix, const QString &key)
+{
+    return prefix.isEmpty() ? key : prefix + u'.' + key;
+}
+
+} // namespace
+
+SqlFragment keyIn(const QString &alias, const Column &column, const QStringList &keys, Dialect dialect)
+{
+    if (keys.isEmpty())
+        return {u"1 = 0"_s, {}};
+    SqlFragment out;
+    QStringList marks;
+    for (const QString &key : keys) {
+        marks.append(placeholder(column, dialect));
+        out.params.append(encodeText(key, column, dialect));
+    }
+    out.sql = alias + u'.' + quoteIdentifier(column.name) + u" IN ("_s + marks.join(u", "_s) + u')';
+    return out;
+}
+
+RowReader::RowReader(Database &db, const SchemaCatalog &schema, const PolicyScope &scope)
+    : m_db(db)
+    , m_schema(schema)
+    , m_scope(scope)
+{
+}
+
+QStringList RowReader::embedPaths(const QList<SelectItem> &select, const QString &prefix)
+{
+    QStringList paths;
+    for (const SelectItem &item : select) {
+        if (item.kind != SelectItem::Kind::embed)
+            continue;
+        const QString path = joinPath(prefix, item.key());
+        paths.append(path);
+        paths += embedPaths(item.children, path);
+    }
+    return paths;
+}
+
+QJsonArray RowReader::read(const TableSchema &table, const QList<SelectItem> &select,
+    const QHash<QString, LevelOptions> &levels, const SqlFragment &where, std::optional<qint64> *total)
+{
+    const QStringList paths = embedPaths(select);
+    for (auto it = levels.cbegin(); it != levels.cend(); ++it) {
+        if (!it.key().isEmpty() && !paths.contains(it.key()))
+            throw RestError{400, u"PGRST108"_s, u"'%1' is not an embedded resource in this request"_s.arg(it.key()), {},
+                u"Verify that '%1' is included in the 'select' query parameter."_s.arg(it.key())};
+    }
+    m_levels = &levels;
+    QJsonArray out;
+    for (const QJsonObject &row : fetchLevel(table, select, QString(), where, true, QString(), nullptr, total))
+        out.append(row);
+    return out;
+}
+
+QList<QJsonObject> RowReader::fetchLevel(const TableSchema &table, const QList<SelectItem> &items, const QString &path,
+    const SqlFragment &where, bool paged, const QString &groupColumn, QStringList *groupKeys,
+    std::optional<qint64> *total)
+{
+    const Dialect dialect = m_db.dialect();
+    const LevelOptions options = m_levels->value(path);
+    const TablePolicy *policy = exposedTable(table.name);
+
+    // What the reply shows, and what the query must fetch to join the levels.
+    QList<std::pair<QString, const Column *>> shown; // key, column
+    QList<std::pair<const SelectItem *, Relation>> embeds;
+    QStringList fetched;
+    const auto fetch = [&](const QString &name) {
+        if (!fetched.contains(name))
+            fetched.append(name);
+    };
+    for (const SelectItem &item : items) {
+        if (item.kind == SelectItem::Kind::star) {
+            for (const Column &column : table.columns) {
+                shown.append({column.name, &column});
+                fetch(column.name);
+            }
+        } else if (item.kind == SelectItem::Kind::column) {
+            const Column &column = requireColumn(table, item.name);
+            shown.append({item.key(), &column});
+            fetch(column.name);
+        } else {
+            const Relation relation = resolve(m_schema, table, item);
+            embeds.append({&item, relation});
+            fetch(relation.localColumn);
+        }
+    }
+    if (!groupColumn.isEmpty())
+        fetch(groupColumn);
+
+    QList<SqlFragment> conditions{policyPredicate(*policy, u"\"t0\""_s, Access::read, m_scope), where,
+        conditionsSql(table, u"\"t0\""_s, options.conditions, dialect)};
+    // "!inner": only parents with at least one visible matching child.
+    for (const auto &[item, relation] : embeds) {
+        if (!item->inner)
+            continue;
+        const QString childPath = joinPath(path, item->key());
+        const SqlFragment childPolicy = policyPredicate(*relation.policy, u"\"e\""_s, Access::read, m_scope);
+        const SqlFragment childFilters
+            = conditionsSql(*relation.target, u"\"e\""_s, m_levels->value(childPath).conditions, dialect);
+        SqlFragment exists;
+        exists.sql = u"EXISTS (SELECT 1 FROM "_s + quoteIdentifier(relation.target->name) + u" AS \"e\" WHERE \"e\"."_s
+            + quoteIdentifier(relation.remoteColumn) + u" = \"t0\"."_s + quoteIdentifier(relation.localColumn)
+            + u" AND ("_s + childPolicy.sql + u") AND ("_s + childFilters.sql + u"))"_s;
+        exists.params = childPolicy.params + childFilters.params;
+        conditions.append(exists);
+    }
+    const SqlFragment filter = allOf(conditions);
+    const QString from = u" FROM "_s + quoteIdentifier(table.name) + u" AS \"t0\" WHERE "_s + filter.sql;
+
+    if (total) {
+        const SqlResult counted = m_db.exec(u"SELECT COUNT(*)"_s + from, filter.params);
+        *total = counted.rows.isEmpty() ? 0 : counted.rows.first().value(0).toLongLong();
+    }
+
+    QStringList expressions;
+    QList<const Column *> columns;
+    for (const QString &name : fetched) {
+        const Column &column = requireColumn(table, name);
+        columns.append(&column);
+        expressions.append(selectExpression(u"\"t0\""_s, column, dialect));
+    }
+    QString sql = u"SELECT "_s + expressions.join(u", "_s) + from;
+    QVariantList params = filter.params;
+    const QString order = orderSql(table, u"\"t0\""_s, options.order);
+    if (!order.isEmpty())
+        sql += u" ORDER BY "_s + order;
+    if (paged && options.limit) {
+        sql += u" LIMIT ?"_s;
+        params.append(*options.limit);
+    } else if (paged && options.offset && dialect == Dialect::sqlite) {
+        sql += u" LIMIT -1"_s;
+    }
+    if (paged && options.offset) {
+        sql += u" OFFSET ?"_s;
+        params.append(*options.offset);
+    }
+
+    QList<QHash<QString, QJsonValue>> raw;
+    for (const QVariantList &row : m_db.exec(sql, params).rows) {
+        QHash<QString, QJsonValue> values;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            values.insert(columns[i]->name, decodeValue(row.value(i), *columns[i]));
+        raw.append(values);
+    }
+
+    QList<QJsonObject> out;
+    out.reserve(raw.size());
+    for (const auto &values : raw) {
+        QJsonObject object;
+        for (const auto &[key, column] : shown)
+            object.insert(key, values.value(column->name));
+        out.append(object);
+        if (groupKeys)
+            groupKeys->append(keyText(values.value(groupColumn)));
+    }
+
+    for (const auto &[item, relation] : embeds) {
+        QStringList keys;
+        QSet<QString> seen;
+        for (const auto &values : raw) {
+            const QJsonValue key = values.value(relation.localColumn);
+            if (!key.isNull() && !seen.contains(keyText(key))) {
+                seen.insert(keyText(key));
+                keys.append(keyText(key));
+            }
+        }
+        const QString childPath = joinPath(path, item->key());
+        const Column &remote = requireColumn(*relation.target, relation.remoteColumn);
+        QHash<QString, QList<QJsonObject>> children;
+        forChunks(keys, [&](const QStringList &slice) {
+            QStringList childKeys;
+            const QList<QJsonObject> rows = fetchLevel(*relation.target, item->children, childPath,
+                keyIn(u"\"t0\""_s, remote, slice, dialect), false, relation.remoteColumn, &childKeys, nullptr);
+            for (qsizetype i = 0; i < rows.size(); ++i)
+                children[childKeys[i]].append(rows[i]);
+        });
+        const LevelOptions childOptions = m_levels->value(childPath);
+        for (qsizetype i = 0; i < out.size(); ++i) {
+            const QList<QJsonObject> group = children.value(keyText(raw[i].value(relation.localColumn)));
+            if (relation.toOne) {
+                out[i].insert(item->key(), group.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(group.first()));
+                continue;
+            }
+            QJsonArray array;
+            const qint64 first = childOptions.offset.value_or(0);
+            const qint64 end = childOptions.limit ? first + *childOptions.limit : qint64(group.size());
+            for (qint64 j = first; j < qMin<qint64>(end, group.size()); ++j)
+                array.append(group[j]);
+            out[i].insert(item->key(), array);
+        }
+    }
+
+    return out;
+}
+
+QHash<QString, QJsonObject> RowReader::rowsById(const TableSchema &table, const QStringList &ids)
+{
+    QHash<QString, QJsonObject> rows;
+    const Column &key = requireColumn(table, table.primaryKey.value(0, u"id"_s));
+    QStringList expressions;
+    for (const Column &column : table.columns)
+        expressions.append(selectExpression(u"\"t0\""_s, column, m_db.dialect()));
+    forChunks(ids, [&](const QStringList &slice) {
+        const SqlFragment in = keyIn(u"\"t0\""_s, key, slice, m_db.dialect());
+        const SqlResult result = m_db.exec(u"SELECT "_s + expressions.join(u", "_s) + u" FROM "_s
+                + quoteIdentifier(table.name) + u" AS \"t0\" WHERE "_s + in.sql,
+            in.params);
+        for (const QVariantList &row : result.rows) {
+            QJsonObject object;
+            for (qsizetype i = 0; i < table.columns.size(); ++i)
+                object.insert(table.columns[i].name, decodeValue(row.value(i), table.columns[i]));
+            rows.insert(object.value(key.name).toString(), object);
+        }
+    });
+    return rows;
+}
+
+} // namespace orvenna::server

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "policy/table_policies.h"
+#include "rest/query_parser.h"
+#include "store/schema_catalog.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <optional>
+
+namespace orvenna::server {
+
+// Runs a select with its embedded relations: one query per level, each narrowed by the
+// read policy of its own table, the children attached to their parents through the
+// foreign keys the schema declares.
+class RowReader {
+public:
+    RowReader(Database &db, const SchemaCatalog &schema, const PolicyScope &scope);
+
+    // Rows of `table` that meet `where` (written against alias "t0") and the plan's
+    // filters; paging applies to the top level. `total`, when given, receives the
+    // number of matching rows before paging.
+    QJsonArray read(const TableSchema &table, const QList<SelectItem> &select,
+        const QHash<QString, LevelOptions> &levels, const SqlFragment &where, std::optional<qint64> *total = nullptr);
+
+    // Every column of the rows with these primary keys, whatever the policies: what a
+    // write hands to the change bus.
+    QHash<QString, QJsonObject> rowsById(const TableSchema &table, const QStringList &ids);
+
+    // The embed paths the select names ("order_items", "order_items.order_item_modifications").
+    static QStringList embedPaths(const QList<SelectItem> &select, const QString &prefix = {});
+
+private:
+    QList<QJsonObject> fetchLevel(const TableSchema &table, const QList<SelectItem> &items, const QString &path,
+        const SqlFragment &where, bool paged, const QString &groupColumn, QStringList *groupKeys,
+        std::optional<qint64> *total);
+
+    Database &m_db;
+    const SchemaCatalog &m_schema;
+    const PolicyScope &m_scope;
+    const QHash<QString, LevelOptions> *m_levels = nullptr;
+};
+
+// "alias"."column" IN (…) over text keys, typed for the engine.
+SqlFragment keyIn(const QString &alias, const Column &column, const QStringList &keys, Dialect dialect);
+
+// Runs fn over slices small enough for any engine's parameter limit.
+template <typename Fn> void forChunks(const QStringList &keys, Fn fn)
+{
+    constexpr qsizetype chunk = 500;
+    for (qsizetype i = 0; i < keys.size(); i += chunk)
+        fn(keys.mid(i, chunk));
+}
+
+} // namespace orvenna::server

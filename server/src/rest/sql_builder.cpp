@@ -1,0 +1,131 @@
+#include "rest/sql_builder.h"
+
+#include "rest/rest_errors.h"
+#include "rest/row_codec.h"
+
+namespace orvenna::server {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// "*" in the platform's like patterns is the SQL wildcard "%".
+QString likePattern(const QString &value)
+{
+    QString pattern = value;
+    return pattern.replace(u'*', u'%');
+}
+
+SqlFragment conditionSql(const TableSchema &table, const QString &alias, const Condition &condition, Dialect dialect)
+{
+    const Column &column = requireColumn(table, condition.column);
+    const QString ref = alias + u'.' + quoteIdentifier(column.name);
+    SqlFragment out;
+    if (condition.op == u"is") {
+        if (condition.value == u"null" || condition.value == u"unknown")
+            out.sql = ref + u" IS NULL"_s;
+        else if (column.type != ColumnType::boolean)
+            throwInvalidValue(u"boolean"_s, table.name + u'.' + column.name);
+        else if (dialect == Dialect::sqlite)
+            out.sql = ref + (condition.value == u"true" ? u" = 1"_s : u" = 0"_s);
+        else
+            out.sql = ref + (condition.value == u"true" ? u" IS TRUE"_s : u" IS FALSE"_s);
+    } else if (condition.op == u"in") {
+        if (condition.values.isEmpty()) {
+            out.sql = u"1 = 0"_s;
+        } else {
+            QStringList marks;
+            for (const QString &value : condition.values) {
+                marks.append(placeholder(column, dialect));
+                out.params.append(encodeText(value, column, dialect));
+            }
+            out.sql = ref + u" IN ("_s + marks.join(u", "_s) + u')';
+        }
+    } else if (condition.op == u"like" || condition.op == u"ilike") {
+        const QString text = dialect == Dialect::postgres ? ref + u"::text"_s : ref;
+        if (dialect == Dialect::postgres)
+            out.sql = text + (condition.op == u"like" ? u" LIKE ?"_s : u" ILIKE ?"_s);
+        else if (condition.op == u"like")
+            // SQLite's LIKE ignores ASCII case; GLOB does not, so both must hold.
+            out.sql = u"("_s + text + u" LIKE ? AND "_s + text + u" GLOB ?)"_s;
+        else
+            out.sql = text + u" LIKE ?"_s;
+        out.params.append(likePattern(condition.value));
+        if (dialect == Dialect::sqlite && condition.op == u"like") {
+            QString glob;
+            for (const QChar c : condition.value) {
+                if (c == u'*')
+                    glob += u'*';
+                else if (c == u'%')
+                    glob += u'*';
+                else if (c == u'_')
+                    glob += u'?';
+                else if (c == u'?' || c == u'[' || c == u']')
+                    glob += u'[' + QString(c) + u']';
+                else
+                    glob += c;
+            }
+            out.params.append(glob);
+        }
+    } else {
+        static const QHash<QString, QString> operators{{u"eq"_s, u"="_s}, {u"neq"_s, u"<>"_s}, {u"gt"_s, u">"_s},
+            {u"gte"_s, u">="_s}, {u"lt"_s, u"<"_s}, {u"lte"_s, u"<="_s}};
+        out.sql = ref + u' ' + operators.value(condition.op) + u' ' + placeholder(column, dialect);
+        out.params.append(encodeText(condition.value, column, dialect));
+    }
+    if (condition.negated)
+        out.sql = u"NOT ("_s + out.sql + u')';
+    return out;
+}
+
+} // namespace
+
+QString quoteIdentifier(const QString &name)
+{
+    QString escaped = name;
+    return u'"' + escaped.replace(u'"', u"\"\""_s) + u'"';
+}
+
+const Column &requireColumn(const TableSchema &table, const QString &name)
+{
+    const Column *column = table.column(name);
+    if (!column)
+        throwUnknownColumn(table.name, name);
+    return *column;
+}
+
+SqlFragment conditionsSql(
+    const TableSchema &table, const QString &alias, const QList<Condition> &conditions, Dialect dialect)
+{
+    QList<SqlFragment> parts;
+    for (const Condition &condition : conditions)
+        parts.append(conditionSql(table, alias, condition, dialect));
+    return allOf(parts);
+}
+
+QString orderSql(const TableSchema &table, const QString &alias, const QList<OrderTerm> &order)
+{
+    QStringList terms;
+    for (const OrderTerm &term : order) {
+        const Column &column = requireColumn(table, term.column);
+        terms.append(alias + u'.' + quoteIdentifier(column.name) + (term.descending ? u" DESC"_s : u" ASC"_s)
+            + (term.nullsFirst ? u" NULLS FIRST"_s : u" NULLS LAST"_s));
+    }
+    return terms.join(u", "_s);
+}
+
+SqlFragment allOf(const QList<SqlFragment> &parts)
+{
+    SqlFragment out;
+    QStringList sql;
+    for (const SqlFragment &part : parts) {
+        if (part.sql.isEmpty())
+            continue;
+        sql.append(u"("_s + part.sql + u')');
+        out.params += part.params;
+    }
+    out.sql = sql.isEmpty() ? u"1 = 1"_s : sql.join(u" AND "_s);
+    return out;
+}
+
+} // namespace orvenna::server

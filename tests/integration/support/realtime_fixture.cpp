@@ -1,0 +1,123 @@
+#include "realtime_fixture.h"
+
+#include "auth/jwt.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+#include <QUuid>
+
+using namespace Qt::StringLiterals;
+
+RealtimeClient::RealtimeClient(const ServerProcess &server, const QString &vsn, const QString &apiKey)
+    : m_v2(vsn.startsWith(u"2."_s))
+{
+    m_url = QUrl(u"ws://127.0.0.1:%1/realtime/v1/websocket?apikey=%2&vsn=%3"_s.arg(server.port())
+                     .arg(QString::fromLatin1(QUrl::toPercentEncoding(apiKey)), vsn));
+    QObject::connect(&m_socket, &QWebSocket::textMessageReceived, [this](const QString &text) {
+        PhoenixFrame frame{.raw = text};
+        const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+        if (m_v2) {
+            const QJsonArray array = document.array();
+            frame.joinRef = array.at(0);
+            frame.ref = array.at(1);
+            frame.topic = array.at(2).toString();
+            frame.event = array.at(3).toString();
+            frame.payload = array.at(4).toObject();
+        } else {
+            const QJsonObject object = document.object();
+            frame.joinRef = object.value(u"join_ref"_s);
+            frame.ref = object.value(u"ref"_s);
+            frame.topic = object.value(u"topic"_s).toString();
+            frame.event = object.value(u"event"_s).toString();
+            frame.payload = object.value(u"payload"_s).toObject();
+        }
+        m_queue.append(frame);
+    });
+}
+
+bool RealtimeClient::open()
+{
+    QSignalSpy connected(&m_socket, &QWebSocket::connected);
+    m_socket.open(m_url);
+    return connected.wait(5000);
+}
+
+void RealtimeClient::send(const QJsonValue &joinRef, const QJsonValue &ref, const QString &topic, const QString &event,
+    const QJsonObject &payload)
+{
+    const QJsonDocument document = m_v2 ? QJsonDocument(QJsonArray{joinRef, ref, topic, event, payload})
+                                        : QJsonDocument(QJsonObject{{u"join_ref"_s, joinRef}, {u"ref"_s, ref},
+                                            {u"topic"_s, topic}, {u"event"_s, event}, {u"payload"_s, payload}});
+    m_socket.sendTextMessage(QString::fromUtf8(document.toJson(QJsonDocument::Compact)));
+}
+
+std::optional<PhoenixFrame> RealtimeClient::next(int timeoutMs)
+{
+    if (m_queue.isEmpty() && !QTest::qWaitFor([this] { return !m_queue.isEmpty() || !isConnected(); }, timeoutMs))
+        return std::nullopt;
+    if (m_queue.isEmpty())
+        return std::nullopt;
+    return m_queue.takeFirst();
+}
+
+std::optional<QList<PhoenixFrame>> RealtimeClient::drainUntilHeartbeat()
+{
+    const QString ref = QString::number(m_nextRef++);
+    send(QJsonValue::Null, ref, u"phoenix"_s, u"heartbeat"_s, {});
+    QList<PhoenixFrame> before;
+    while (const std::optional<PhoenixFrame> frame = next()) {
+        if (frame->topic == u"phoenix"_s && frame->event == u"phx_reply"_s && frame->ref == QJsonValue(ref))
+            return before;
+        before.append(*frame);
+    }
+    return std::nullopt;
+}
+
+std::optional<PhoenixFrame> RealtimeClient::join(
+    const QString &channel, const QJsonArray &postgresChanges, const QJsonValue &accessToken, const QString &ref)
+{
+    QJsonObject payload{{u"config"_s,
+        QJsonObject{{u"broadcast"_s, QJsonObject{{u"ack"_s, false}, {u"self"_s, false}}},
+            {u"presence"_s, QJsonObject{{u"key"_s, u""_s}, {u"enabled"_s, false}}},
+            {u"postgres_changes"_s, postgresChanges}, {u"private"_s, false}}}};
+    if (!accessToken.isUndefined())
+        payload.insert(u"access_token"_s, accessToken);
+    send(ref, ref, u"realtime:"_s + channel, u"phx_join"_s, payload);
+    return next();
+}
+
+QByteArray signedAccessToken(const ServerProcess &server, const QString &userId, qint64 lifetimeSeconds)
+{
+    QFile secret(server.dataDir() + u"/jwt_secret"_s);
+    if (!secret.open(QIODevice::ReadOnly))
+        return {};
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    return orvenna::server::JwtCodec(secret.readAll().trimmed())
+        .sign(QJsonObject{{u"sub"_s, userId}, {u"aud"_s, u"authenticated"_s}, {u"role"_s, u"authenticated"_s},
+            {u"session_id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces)}, {u"iat"_s, now},
+            {u"exp"_s, now + lifetimeSeconds}});
+}
+
+QByteArray realtimeUpgradeAnswer(const ServerProcess &server, const QString &query)
+{
+    QTcpSocket socket;
+    socket.connectToHost(u"127.0.0.1"_s, server.port());
+    if (!socket.waitForConnected(5000))
+        return {};
+    socket.write("GET /realtime/v1/websocket?" + query.toUtf8()
+        + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
+          "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n");
+    // A refusal must end the connection: read until the server closes it, or until it
+    // has switched protocols.
+    QByteArray received;
+    while (!received.startsWith("HTTP/1.1 101") && socket.state() == QAbstractSocket::ConnectedState
+        && socket.waitForReadyRead(5000))
+        received += socket.readAll();
+    received += socket.readAll();
+    return received;
+}

@@ -1,0 +1,547 @@
+#include "realtime_fixture.h"
+#include "server_process.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSet>
+#include <QTest>
+#include <QUuid>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TestReply callFunction(const ServerProcess &server, const QString &name, const QJsonObject &body,
+                       const QByteArray &token = {})
+{
+    return sendRequest(server, "POST", u"/functions/v1/"_s + name, QJsonDocument(body).toJson(QJsonDocument::Compact),
+                       token);
+}
+
+QString errorCode(const TestReply &reply)
+{
+    return reply.json().object().value(u"error"_s).toObject().value(u"code"_s).toString();
+}
+
+QString uniqueEmail()
+{
+    return u"u%1@example.it"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+}
+
+struct Owner {
+    QString userId;
+    QString restaurantId;
+    QString joinCode;
+    QByteArray token;
+};
+
+Owner registerOwner(const ServerProcess &server)
+{
+    const TestReply reply = callFunction(server, u"register-restaurant"_s,
+                                         {{u"restaurant_name"_s, u"Da Mario"_s}, {u"owner_name"_s, u"Mario Rossi"_s},
+                                          {u"email"_s, uniqueEmail()}, {u"password"_s, u"Password123!"_s}});
+    const QJsonObject body = reply.json().object();
+    Owner owner{body.value(u"user_id"_s).toString(), body.value(u"restaurant_id"_s).toString(),
+                body.value(u"join_code"_s).toString(), {}};
+    owner.token = signedAccessToken(server, owner.userId, 3600);
+    return owner;
+}
+
+// A member with `role` who joined through an invitation of the owner; returns their token.
+QByteArray joinAs(const ServerProcess &server, const Owner &owner, const QString &role)
+{
+    const QString code = callFunction(server, u"create-invitation"_s,
+                                      {{u"restaurant_id"_s, owner.restaurantId}, {u"role"_s, role},
+                                       {u"expires_in_hours"_s, 48}, {u"max_uses"_s, 1}},
+                                      owner.token)
+                             .json().object().value(u"invitation_code"_s).toString();
+    const TestReply joined = callFunction(server, u"join-restaurant"_s,
+                                          {{u"join_code"_s, owner.joinCode.toLower()}, {u"invitation_code"_s, code},
+                                           {u"device_name"_s, u"windows - dispositivo"_s}, {u"platform"_s, u"windows"_s},
+                                           {u"email"_s, uniqueEmail()}, {u"password"_s, u"Password123!"_s}});
+    const QString memberId = joined.json().object().value(u"member_id"_s).toString();
+    const TestReply member = sendRequest(server, "GET", u"/rest/v1/restaurant_members?select=user_id&id=eq."_s + memberId,
+                                         {}, owner.token);
+    return signedAccessToken(server, member.json().array().first().toObject().value(u"user_id"_s).toString(), 3600);
+}
+
+struct Menu {
+    QString tableId;
+    QString dishId;
+    QString dessertId;
+};
+
+// One table and one dish, written through the data API as the owner would.
+Menu seedMenu(const ServerProcess &server, const Owner &owner)
+{
+    const QList<QPair<QByteArray, QByteArray>> representation{{"Prefer", "return=representation"},
+                                                              {"Accept", "application/vnd.pgrst.object+json"}};
+    const auto post = [&](const QString &table, const QJsonObject &row) {
+        return sendRequest(server, "POST", u"/rest/v1/"_s + table, QJsonDocument(row).toJson(), owner.token,
+                           representation)
+            .json().object().value(u"id"_s).toString();
+    };
+    const QString category = post(u"categories"_s, {{u"restaurant_id"_s, owner.restaurantId}, {u"name"_s, u"Primi"_s}});
+    const auto dish = [&](const QString &name, double price) {
+        return post(u"menu_items"_s, {{u"restaurant_id"_s, owner.restaurantId}, {u"category_id"_s, category},
+                                      {u"name"_s, name}, {u"price"_s, price}});
+    };
+    return {post(u"tables"_s, {{u"restaurant_id"_s, owner.restaurantId}, {u"table_number"_s, 5}, {u"capacity"_s, 4}}),
+            dish(u"Carbonara"_s, 12.0), dish(u"Tiramisù"_s, 6.0)};
+}
+
+QJsonObject orderBody(const Owner &owner, const Menu &menu, const QString &key, int quantity = 2)
+{
+    return {{u"restaurant_id"_s, owner.restaurantId},
+            {u"table_id"_s, menu.tableId},
+            {u"covers"_s, 2},
+            {u"notes"_s, QString()},
+            {u"items"_s, QJsonArray{QJsonObject{{u"menu_item_id"_s, menu.dishId},
+                                                 {u"quantity"_s, quantity},
+                                                 {u"modifications"_s, QJsonArray{QJsonObject{
+                                                      {u"type"_s, u"ADD"_s}, {u"value"_s, u"pecorino"_s},
+                                                      {u"price_modifier"_s, 1.5}, {u"quantity_affected"_s, 1}}}}}}},
+            {u"idempotency_key"_s, key}};
+}
+
+// Sends every request at once and waits for all replies.
+QList<TestReply> concurrently(const ServerProcess &server, const QString &name, const QList<QJsonObject> &bodies,
+                              const QByteArray &token)
+{
+    QNetworkAccessManager manager;
+    QList<QNetworkReply *> replies;
+    for (const QJsonObject &body : bodies) {
+        QNetworkRequest request(QUrl(server.baseUrl() + u"/functions/v1/"_s + name));
+        request.setRawHeader("apikey", server.publishableKey().toUtf8());
+        request.setRawHeader("Authorization", "Bearer " + token);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        replies.append(manager.post(request, QJsonDocument(body).toJson()));
+    }
+    const QDeadlineTimer deadline(120000);
+    const auto allFinished = [&] {
+        return std::all_of(replies.cbegin(), replies.cend(), [](QNetworkReply *r) { return r->isFinished(); });
+    };
+    while (!allFinished() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QList<TestReply> out;
+    for (QNetworkReply *reply : replies) {
+        out.append({reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(), {}});
+        reply->deleteLater();
+    }
+    return out;
+}
+
+} // namespace
+
+class TestFunctions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void registration_data();
+    void registration();
+    void joining_data();
+    void joining();
+    void roleRules_data();
+    void roleRules();
+    void orderLifecycle();
+    void orderRefusals_data();
+    void orderRefusals();
+    void idempotentOrders();
+    void concurrentOrders();
+    void revokeAndDeleteAccount();
+    void kitchenCommands_data();
+    void kitchenCommands();
+    void voiceOrder();
+
+private:
+    std::unique_ptr<ServerProcess> m_server;
+};
+
+void TestFunctions::initTestCase()
+{
+    m_server = std::make_unique<ServerProcess>(QStringList{u"--email-confirmation"_s, u"off"_s});
+    QVERIFY(m_server->isRunning());
+}
+
+void TestFunctions::registration_data()
+{
+    QTest::addColumn<QJsonObject>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("code");
+
+    const QString taken = uniqueEmail();
+    const QJsonObject valid{{u"restaurant_name"_s, u"Da Mario"_s}, {u"owner_name"_s, u"Mario"_s},
+                            {u"email"_s, taken}, {u"password"_s, u"Password123!"_s}};
+    QTest::newRow("new owner") << valid << 201 << QString();
+    QJsonObject sameAddress = valid;
+    sameAddress.insert(u"email"_s, u"  "_s + taken.toUpper() + u" "_s);
+    sameAddress.insert(u"password"_s, u"Different123!"_s);
+    QTest::newRow("taken address, any password") << sameAddress << 409 << u"REGISTRATION_FAILED"_s;
+    QJsonObject shortPassword = valid;
+    shortPassword.insert(u"email"_s, uniqueEmail());
+    shortPassword.insert(u"password"_s, u"corta"_s);
+    QTest::newRow("short password") << shortPassword << 422 << u"VALIDATION_ERROR"_s;
+    QJsonObject noName = valid;
+    noName.insert(u"email"_s, uniqueEmail());
+    noName.insert(u"restaurant_name"_s, u"   "_s);
+    QTest::newRow("blank restaurant name") << noName << 422 << u"VALIDATION_ERROR"_s;
+}
+
+void TestFunctions::registration()
+{
+    QFETCH(QJsonObject, body);
+    QFETCH(int, status);
+    QFETCH(QString, code);
+    const TestReply reply = callFunction(*m_server, u"register-restaurant"_s, body);
+    QCOMPARE(reply.status, status);
+    QCOMPARE(errorCode(reply), code);
+    if (status == 201) {
+        const QJsonObject result = reply.json().object();
+        QCOMPARE(result.value(u"requires_email_verification"_s), QJsonValue(false));
+        QVERIFY(QRegularExpression(u"^RIST-[A-HJ-NP-Z2-9]{4}-[A-HJ-NP-Z2-9]{4}$"_s)
+                    .match(result.value(u"join_code"_s).toString()).hasMatch());
+    }
+}
+
+void TestFunctions::joining_data()
+{
+    QTest::addColumn<QString>("joinCode");
+    QTest::addColumn<QString>("invitation");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("code");
+
+    QTest::newRow("valid, lower-case join code") << u"own"_s << u"fresh"_s << 200 << QString();
+    QTest::newRow("unknown restaurant") << u"RIST-ZZZZ-ZZZZ"_s << u"fresh"_s << 404 << u"RESTAURANT_NOT_FOUND"_s;
+    QTest::newRow("no invitation") << u"own"_s << QString() << 403 << u"INVITATION_REQUIRED"_s;
+    QTest::newRow("used invitation") << u"own"_s << u"used"_s << 403 << u"INVITATION_INVALID"_s;
+    QTest::newRow("another restaurant's invitation") << u"own"_s << u"foreign"_s << 403 << u"INVITATION_INVALID"_s;
+}
+
+void TestFunctions::joining()
+{
+    QFETCH(QString, joinCode);
+    QFETCH(QString, invitation);
+    QFETCH(int, status);
+    QFETCH(QString, code);
+
+    const Owner owner = registerOwner(*m_server);
+    const Owner other = registerOwner(*m_server);
+    const auto invite = [&](const Owner &who) {
+        return callFunction(*m_server, u"create-invitation"_s,
+                            {{u"restaurant_id"_s, who.restaurantId}, {u"role"_s, u"kitchen"_s}, {u"max_uses"_s, 1}},
+                            who.token)
+            .json().object().value(u"invitation_code"_s).toString();
+    };
+    QString invitationCode;
+    if (invitation == u"fresh")
+        invitationCode = invite(owner);
+    else if (invitation == u"foreign")
+        invitationCode = invite(other);
+    else if (invitation == u"used") {
+        invitationCode = invite(owner);
+        joinAs(*m_server, owner, u"kitchen"_s); // uses another code, so make this one used too:
+        callFunction(*m_server, u"join-restaurant"_s,
+                     {{u"join_code"_s, owner.joinCode}, {u"invitation_code"_s, invitationCode},
+                      {u"device_name"_s, u"x"_s}, {u"platform"_s, u"windows"_s}, {u"email"_s, uniqueEmail()},
+                      {u"password"_s, u"Password123!"_s}});
+    }
+    QJsonObject body{{u"join_code"_s, joinCode == u"own" ? u"  "_s + owner.joinCode.toLower() : joinCode},
+                     {u"device_name"_s, u"windows - dispositivo"_s}, {u"platform"_s, u"windows"_s},
+                     {u"email"_s, uniqueEmail()}, {u"password"_s, u"Password123!"_s}};
+    if (!invitationCode.isEmpty())
+        body.insert(u"invitation_code"_s, invitationCode);
+    const TestReply reply = callFunction(*m_server, u"join-restaurant"_s, body);
+    QCOMPARE(reply.status, status);
+    QCOMPARE(errorCode(reply), code);
+    if (status == 200) {
+        QCOMPARE(reply.json().object().value(u"role"_s).toString(), u"kitchen"_s);
+        const TestReply devices = sendRequest(*m_server, "GET", u"/rest/v1/devices?select=device_name,platform"_s, {},
+                                              owner.token);
+        QCOMPARE(devices.json().array().size(), 1);
+        QCOMPARE(devices.json().array().first().toObject().value(u"platform"_s).toString(), u"windows"_s);
+    }
+}
+
+void TestFunctions::roleRules_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("kitchen cannot invite") << u"kitchen"_s << u"create-invitation"_s << 403;
+    QTest::newRow("dining room cannot invite") << u"dining_room"_s << u"create-invitation"_s << 403;
+    QTest::newRow("admin invites") << u"admin"_s << u"create-invitation"_s << 201;
+    QTest::newRow("dining room cannot cancel") << u"dining_room"_s << u"cancel-order"_s << 403;
+    QTest::newRow("kitchen cannot revoke") << u"kitchen"_s << u"revoke-member"_s << 403;
+    QTest::newRow("admin cannot revoke") << u"admin"_s << u"revoke-member"_s << 403;
+    QTest::newRow("kitchen cannot order") << u"kitchen"_s << u"create-order"_s << 403;
+    QTest::newRow("outsider cannot order") << u"outsider"_s << u"create-order"_s << 403;
+}
+
+void TestFunctions::roleRules()
+{
+    QFETCH(QString, role);
+    QFETCH(QString, function);
+    QFETCH(int, status);
+
+    const Owner owner = registerOwner(*m_server);
+    const QByteArray token =
+        role == u"outsider" ? registerOwner(*m_server).token : joinAs(*m_server, owner, role);
+    const QJsonObject body{{u"restaurant_id"_s, owner.restaurantId}, {u"role"_s, u"kitchen"_s},
+                           {u"order_id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                           {u"member_id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                           {u"table_id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                           {u"items"_s, QJsonArray()}, {u"idempotency_key"_s, u"k"_s}};
+    const TestReply reply = callFunction(*m_server, function, body, token);
+    QCOMPARE(reply.status, status);
+    if (status == 403)
+        QCOMPARE(errorCode(reply), u"FORBIDDEN"_s);
+}
+
+void TestFunctions::orderLifecycle()
+{
+    const Owner owner = registerOwner(*m_server);
+    const Menu menu = seedMenu(*m_server, owner);
+    const TestReply created = callFunction(*m_server, u"create-order"_s, orderBody(owner, menu, u"k1"_s), owner.token);
+    QCOMPARE(created.status, 201);
+    const QJsonObject order = created.json().object();
+    QCOMPARE(order.value(u"order_number"_s).toInt(), 1);
+    QCOMPARE(order.value(u"status"_s).toString(), u"SUBMITTED"_s);
+    const QString orderId = order.value(u"order_id"_s).toString();
+
+    const TestReply items = sendRequest(*m_server, "GET",
+                                        u"/rest/v1/order_items?select=*,order_item_modifications(*)&order_id=eq."_s + orderId,
+                                        {}, owner.token);
+    const QJsonObject item = items.json().array().first().toObject();
+    QCOMPARE(item.value(u"item_name_snapshot"_s).toString(), u"Carbonara"_s);
+    QCOMPARE(item.value(u"unit_price_snapshot"_s).toDouble(), 13.5);
+    QCOMPARE(item.value(u"status"_s).toString(), u"PENDING"_s);
+    QCOMPARE(item.value(u"order_item_modifications"_s).toArray().size(), 1);
+
+    const QJsonObject outgoing{{u"restaurant_id"_s, owner.restaurantId}, {u"order_id"_s, orderId},
+                               {u"table_number"_s, 5}, {u"departure_type"_s, u"ORDER_OUTGOING"_s}};
+    QCOMPARE(callFunction(*m_server, u"mark-outgoing"_s, outgoing, owner.token).status, 200);
+    const TestReply again = callFunction(*m_server, u"mark-outgoing"_s, outgoing, owner.token);
+    QCOMPARE(errorCode(again), u"INVALID_TRANSITION"_s);
+
+    const TestReply departures = sendRequest(*m_server, "GET", u"/rest/v1/kitchen_departures?order_id=eq."_s + orderId,
+                                             {}, owner.token);
+    const QString departureId = departures.json().array().first().toObject().value(u"id"_s).toString();
+    const QJsonObject departure{{u"restaurant_id"_s, owner.restaurantId}, {u"departure_id"_s, departureId}};
+    QCOMPARE(callFunction(*m_server, u"acknowledge-outgoing"_s, departure, owner.token).status, 200);
+    QCOMPARE(callFunction(*m_server, u"mark-delivered"_s, departure, owner.token).status, 200);
+    QCOMPARE(errorCode(callFunction(*m_server, u"mark-delivered"_s, departure, owner.token)), u"ALREADY_DELIVERED"_s);
+    QCOMPARE(errorCode(callFunction(*m_server, u"acknowledge-outgoing"_s, departure, owner.token)),
+             u"ALREADY_DELIVERED"_s);
+
+    const TestReply delivered = sendRequest(*m_server, "GET", u"/rest/v1/orders?select=status&id=eq."_s + orderId, {},
+                                            owner.token);
+    QCOMPARE(delivered.json().array().first().toObject().value(u"status"_s).toString(), u"DELIVERED"_s);
+    const TestReply cancel = callFunction(*m_server, u"cancel-order"_s,
+                                          {{u"restaurant_id"_s, owner.restaurantId}, {u"order_id"_s, orderId}},
+                                          owner.token);
+    QCOMPARE(errorCode(cancel), u"ORDER_ALREADY_DELIVERED"_s);
+}
+
+void TestFunctions::orderRefusals_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("code");
+
+    QTest::newRow("unknown table") << u"table_id"_s << QJsonValue(QUuid::createUuid().toString(QUuid::WithoutBraces))
+                                   << 404 << u"TABLE_NOT_FOUND"_s;
+    QTest::newRow("no items") << u"items"_s << QJsonValue(QJsonArray()) << 422 << u"VALIDATION_ERROR"_s;
+    QTest::newRow("quantity 100") << u"quantity"_s << QJsonValue(100) << 422 << u"VALIDATION_ERROR"_s;
+    QTest::newRow("quantity 0") << u"quantity"_s << QJsonValue(0) << 422 << u"VALIDATION_ERROR"_s;
+    QTest::newRow("unknown modification") << u"modification"_s << QJsonValue(u"SWAP"_s) << 422 << u"VALIDATION_ERROR"_s;
+    QTest::newRow("unknown dish") << u"menu_item_id"_s << QJsonValue(QUuid::createUuid().toString(QUuid::WithoutBraces))
+                                  << 409 << u"MENU_ITEM_UNAVAILABLE"_s;
+}
+
+void TestFunctions::orderRefusals()
+{
+    QFETCH(QString, field);
+    QFETCH(QJsonValue, value);
+    QFETCH(int, status);
+    QFETCH(QString, code);
+
+    const Owner owner = registerOwner(*m_server);
+    const Menu menu = seedMenu(*m_server, owner);
+    QJsonObject body = orderBody(owner, menu, u"refused"_s);
+    QJsonObject item = body.value(u"items"_s).toArray().first().toObject();
+    if (field == u"quantity" || field == u"menu_item_id")
+        item.insert(field, value);
+    if (field == u"modification")
+        item.insert(u"modifications"_s, QJsonArray{QJsonObject{{u"type"_s, value}, {u"value"_s, u"x"_s}}});
+    body.insert(u"items"_s, QJsonArray{item});
+    if (field == u"table_id" || field == u"items")
+        body.insert(field, value);
+    const TestReply reply = callFunction(*m_server, u"create-order"_s, body, owner.token);
+    QCOMPARE(reply.status, status);
+    QCOMPARE(errorCode(reply), code);
+    const TestReply orders = sendRequest(*m_server, "GET", u"/rest/v1/orders?select=id"_s, {}, owner.token);
+    QCOMPARE(orders.json().array().size(), 0); // nothing written
+}
+
+void TestFunctions::idempotentOrders()
+{
+    const Owner owner = registerOwner(*m_server);
+    const Menu menu = seedMenu(*m_server, owner);
+    const TestReply first = callFunction(*m_server, u"create-order"_s, orderBody(owner, menu, u"same"_s), owner.token);
+    const TestReply repeat = callFunction(*m_server, u"create-order"_s, orderBody(owner, menu, u"same"_s), owner.token);
+    QCOMPARE(first.status, 201);
+    QCOMPARE(repeat.status, 200);
+    QCOMPARE(repeat.json().object(), first.json().object());
+    const TestReply changed = callFunction(*m_server, u"create-order"_s, orderBody(owner, menu, u"same"_s, 3), owner.token);
+    QCOMPARE(changed.status, 422);
+    const TestReply orders = sendRequest(*m_server, "GET", u"/rest/v1/orders?select=id"_s, {}, owner.token);
+    QCOMPARE(orders.json().array().size(), 1);
+}
+
+void TestFunctions::concurrentOrders()
+{
+    const Owner owner = registerOwner(*m_server);
+    const Menu menu = seedMenu(*m_server, owner);
+
+    const QList<TestReply> sameKey = concurrently(*m_server, u"create-order"_s,
+                                                  QList<QJsonObject>(20, orderBody(owner, menu, u"one-key"_s)), owner.token);
+    QSet<QString> ids;
+    for (const TestReply &reply : sameKey) {
+        QVERIFY2(reply.status == 200 || reply.status == 201, reply.body.constData());
+        ids.insert(reply.json().object().value(u"order_id"_s).toString());
+    }
+    QCOMPARE(ids.size(), 1);
+
+    QList<QJsonObject> distinct;
+    for (int i = 0; i < 200; ++i)
+        distinct.append(orderBody(owner, menu, u"key-%1"_s.arg(i)));
+    QSet<int> numbers;
+    for (const TestReply &reply : concurrently(*m_server, u"create-order"_s, distinct, owner.token)) {
+        QCOMPARE(reply.status, 201);
+        numbers.insert(reply.json().object().value(u"order_number"_s).toInt());
+    }
+    QCOMPARE(numbers.size(), 200);
+    for (int n = 2; n <= 201; ++n)
+        QVERIFY2(numbers.contains(n), qPrintable(u"order number %1 missing"_s.arg(n)));
+}
+
+void TestFunctions::revokeAndDeleteAccount()
+{
+    const Owner owner = registerOwner(*m_server);
+    const QByteArray waiter = joinAs(*m_server, owner, u"dining_room"_s);
+    const QJsonObject none;
+    QCOMPARE(errorCode(callFunction(*m_server, u"delete-account"_s, none, owner.token)), u"OWNER_HAS_MEMBERS"_s);
+
+    const TestReply members = sendRequest(*m_server, "GET", u"/rest/v1/restaurant_members?select=id,role"_s, {}, owner.token);
+    QString waiterMembership;
+    QString ownerMembership;
+    for (const QJsonValue &m : members.json().array())
+        (m.toObject().value(u"role"_s).toString() == u"owner" ? ownerMembership : waiterMembership) =
+            m.toObject().value(u"id"_s).toString();
+    const auto revoke = [&](const QString &member) {
+        return callFunction(*m_server, u"revoke-member"_s,
+                            {{u"restaurant_id"_s, owner.restaurantId}, {u"member_id"_s, member}}, owner.token);
+    };
+    QCOMPARE(revoke(ownerMembership).status, 403);
+    QCOMPARE(revoke(waiterMembership).status, 200);
+    // The revoked waiter no longer sees the restaurant.
+    QCOMPARE(sendRequest(*m_server, "GET", u"/rest/v1/restaurants?select=id"_s, {}, waiter).json().array().size(), 0);
+
+    QCOMPARE(callFunction(*m_server, u"delete-account"_s, none, owner.token).status, 200);
+    QCOMPARE(sendRequest(*m_server, "GET", u"/rest/v1/restaurants?select=id"_s, {}, owner.token).json().array().size(), 0);
+}
+
+void TestFunctions::kitchenCommands_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("expected"); // the message's start, or the error code
+    QTest::addColumn<QString>("orderStatus");
+
+    QTest::newRow("table outgoing, number in words") << u"Tavolo cinque in uscita"_s << 200
+                                                     << u"Confermato, tavolo 5 in uscita."_s << u"OUT_FOR_DELIVERY"_s;
+    QTest::newRow("order in preparation") << u"ordine 1 in preparazione"_s << 200
+                                          << u"Confermato, ordine 1 in preparazione."_s << u"IN_PREPARATION"_s;
+    QTest::newRow("one dish ready") << u"tavolo 5 carbonara pronta"_s << 200 << u"Confermato, tavolo 5: Carbonara pronta."_s
+                                    << u"PARTIALLY_READY"_s;
+    QTest::newRow("cancel by number") << u"annulla l'ordine 1"_s << 200 << u"Confermato, ordine 1 annullato."_s
+                                      << u"CANCELLED"_s;
+    QTest::newRow("unknown table") << u"tavolo 9 in uscita"_s << 404 << u"TABLE_NOT_FOUND"_s << u"SUBMITTED"_s;
+    QTest::newRow("unknown order") << u"ordine 40 in uscita"_s << 404 << u"ORDER_NOT_FOUND"_s << u"SUBMITTED"_s;
+    QTest::newRow("dish not ordered") << u"tavolo 5 lasagne pronte"_s << 404 << u"ITEM_NOT_FOUND"_s << u"SUBMITTED"_s;
+    QTest::newRow("not understood") << u"accendi il forno"_s << 200 << u"Non ho capito"_s << u"SUBMITTED"_s;
+}
+
+void TestFunctions::kitchenCommands()
+{
+    QFETCH(QString, command);
+    QFETCH(int, status);
+    QFETCH(QString, expected);
+    QFETCH(QString, orderStatus);
+
+    const Owner owner = registerOwner(*m_server);
+    const Menu menu = seedMenu(*m_server, owner);
+    QJsonObject order = orderBody(owner, menu, u"kitchen"_s);
+    QJsonArray items = order.value(u"items"_s).toArray();
+    QJsonObject second{{u"menu_item_id"_s, menu.dessertId}, {u"quantity"_s, 1}};
+    items.append(second);
+    order.insert(u"items"_s, items);
+    QCOMPARE(callFunction(*m_server, u"create-order"_s, order, owner.token).status, 201);
+
+    const TestReply reply = callFunction(*m_server, u"process-kitchen-command"_s,
+                                         {{u"restaurant_id"_s, owner.restaurantId}, {u"transcription"_s, command}},
+                                         owner.token);
+    QCOMPARE(reply.status, status);
+    if (status == 200) {
+        QVERIFY2(reply.json().object().value(u"message"_s).toString().startsWith(expected), reply.body.constData());
+        QCOMPARE(reply.json().object().value(u"executed"_s).toBool(), !expected.startsWith(u"Non ho capito"_s));
+    } else {
+        QCOMPARE(errorCode(reply), expected);
+    }
+    const TestReply orders = sendRequest(*m_server, "GET", u"/rest/v1/orders?select=status"_s, {}, owner.token);
+    QCOMPARE(orders.json().array().first().toObject().value(u"status"_s).toString(), orderStatus);
+}
+
+void TestFunctions::voiceOrder()
+{
+    const Owner owner = registerOwner(*m_server);
+    const Menu menu = seedMenu(*m_server, owner);
+    const QJsonObject body{{u"restaurant_id"_s, owner.restaurantId}, {u"table_id"_s, menu.tableId},
+                           {u"transcription"_s, u"tre carbonare senza pepe e due birre, anzi le carbonare diventano 2"_s}};
+    const TestReply reply = callFunction(*m_server, u"parse-voice-order"_s, body, owner.token);
+    QCOMPARE(reply.status, 200);
+    const QJsonObject result = reply.json().object();
+    QCOMPARE(result.value(u"parser"_s).toString(), u"deterministic"_s);
+    QVERIFY(!result.value(u"transcription_id"_s).toString().isEmpty());
+    const QJsonObject line = result.value(u"items"_s).toArray().first().toObject();
+    QCOMPARE(line.value(u"menu_item_id"_s).toString(), menu.dishId);
+    QCOMPARE(line.value(u"quantity"_s).toInt(), 2);
+    QCOMPARE(line.value(u"resolved"_s).toBool(), true);
+    QCOMPARE(line.value(u"modifications"_s).toArray().first().toObject().value(u"type"_s).toString(), u"REMOVE"_s);
+    QCOMPARE(result.value(u"unresolved"_s).toArray(), QJsonArray{u"birre"_s});
+    QCOMPARE(result.value(u"corrections"_s).toArray().size(), 1);
+
+    // A dish taken off the menu for now is understood but not resolved.
+    sendRequest(*m_server, "PATCH", u"/rest/v1/menu_items?id=eq."_s + menu.dishId, R"({"available":false})", owner.token);
+    const QJsonObject unavailable = callFunction(*m_server, u"parse-voice-order"_s, body, owner.token)
+                                        .json().object().value(u"items"_s).toArray().first().toObject();
+    QCOMPARE(unavailable.value(u"resolved"_s).toBool(), false);
+    QCOMPARE(unavailable.value(u"reason"_s).toString(), u"PIATTO_NON_DISPONIBILE"_s);
+
+    const Owner empty = registerOwner(*m_server);
+    const TestReply noMenu = callFunction(*m_server, u"parse-voice-order"_s,
+                                          {{u"restaurant_id"_s, empty.restaurantId}, {u"transcription"_s, u"una carbonara"_s}},
+                                          empty.token);
+    QCOMPARE(errorCode(noMenu), u"MENU_EMPTY"_s);
+}
+
+QTEST_GUILESS_MAIN(TestFunctions)
+#include "tst_functions.moc"

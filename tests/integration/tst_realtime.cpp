@@ -1,0 +1,430 @@
+#include "realtime/postgres_changes_filter.h"
+#include "realtime_fixture.h"
+#include "rest_fixture.h"
+#include "server_process.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUuid>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QJsonObject binding(const QString &event, const QString &table, const QString &filter = {})
+{
+    QJsonObject out{{u"event"_s, event}, {u"schema"_s, u"public"_s}, {u"table"_s, table}};
+    if (!filter.isEmpty())
+        out.insert(u"filter"_s, filter);
+    return out;
+}
+
+QString status(const PhoenixFrame &frame)
+{
+    return frame.payload.value(u"status"_s).toString();
+}
+
+QStringList events(const QList<PhoenixFrame> &frames)
+{
+    QStringList out;
+    for (const PhoenixFrame &frame : frames)
+        out.append(frame.event);
+    return out;
+}
+
+} // namespace
+
+// The realtime socket: Phoenix framing, joins, refusals, and which subscribers see a change.
+class TestRealtime : public QObject {
+    Q_OBJECT
+
+private slots:
+    void filterMatching_data();
+    void filterMatching();
+    void upgradeNeedsThePublishableKey_data();
+    void upgradeNeedsThePublishableKey();
+    void joinReplyAndHeartbeatInBothFramings_data();
+    void joinReplyAndHeartbeatInBothFramings();
+    void refusedJoin_data();
+    void refusedJoin();
+    void channelClosesWhenItsTokenStopsBeingValid_data();
+    void channelClosesWhenItsTokenStopsBeingValid();
+    void changesReachOnlyMatchingReaders();
+    void malformedFramesAreSurvived_data();
+    void malformedFramesAreSurvived();
+
+private:
+    std::unique_ptr<ServerProcess> m_server; // shared by the tests that need no rows of their own
+};
+
+void TestRealtime::filterMatching_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QJsonObject>("record");
+    QTest::addColumn<bool>("matches");
+    const QString id = u"0f8fad5b-d9cb-469f-a165-70867728950e"_s;
+    QTest::newRow("uuid eq ignores case") << u"id=eq."_s + id.toUpper() << QJsonObject{{u"id"_s, id}} << true;
+    QTest::newRow("uuid neq") << u"id=neq."_s + id << QJsonObject{{u"id"_s, id}} << false;
+    QTest::newRow("numbers compare as numbers") << u"covers=lt.10"_s << QJsonObject{{u"covers"_s, 9}} << true;
+    QTest::newRow("gte at the bound") << u"covers=gte.9"_s << QJsonObject{{u"covers"_s, 9}} << true;
+    QTest::newRow("gt at the bound") << u"covers=gt.9"_s << QJsonObject{{u"covers"_s, 9}} << false;
+    QTest::newRow("timestamps compare as instants")
+        << u"created_at=lte.2026-01-01T10:00:00Z"_s << QJsonObject{{u"created_at"_s, u"2026-01-01T10:00:00.000Z"_s}}
+        << true;
+    QTest::newRow("timestamp after") << u"created_at=gt.2026-01-01T10:00:00+01:00"_s
+                                     << QJsonObject{{u"created_at"_s, u"2026-01-01T09:30:00.000Z"_s}} << true;
+    QTest::newRow("in hits") << u"status=in.(SUBMITTED,\"IN PREP\")"_s << QJsonObject{{u"status"_s, u"IN PREP"_s}}
+                             << true;
+    QTest::newRow("in misses") << u"status=in.(SUBMITTED,READY)"_s << QJsonObject{{u"status"_s, u"SERVED"_s}} << false;
+    QTest::newRow("boolean kept as 0/1") << u"active=eq.false"_s << QJsonObject{{u"active"_s, 0}} << true;
+    QTest::newRow("null matches not even neq")
+        << u"status=neq.READY"_s << QJsonObject{{u"status"_s, QJsonValue::Null}} << false;
+    QTest::newRow("missing column matches nothing") << u"status=eq.READY"_s << QJsonObject{} << false;
+}
+
+void TestRealtime::filterMatching()
+{
+    QFETCH(QString, filter);
+    QFETCH(QJsonObject, record);
+    QFETCH(bool, matches);
+    using namespace orvenna::server;
+    TableSchema table{.name = u"orders"_s,
+        .columns = {{u"id"_s, ColumnType::uuid}, {u"covers"_s, ColumnType::integer}, {u"status"_s, ColumnType::text},
+            {u"active"_s, ColumnType::boolean}, {u"created_at"_s, ColumnType::timestamp}},
+        .primaryKey = {u"id"_s}};
+    const std::optional<PostgresChangesFilter> parsed = PostgresChangesFilter::parse(filter, table);
+    QVERIFY(parsed);
+    QCOMPARE(parsed->matches(record), matches);
+}
+
+void TestRealtime::upgradeNeedsThePublishableKey_data()
+{
+    QTest::addColumn<QString>("apiKey");
+    QTest::addColumn<QByteArray>("statusCode");
+    QTest::newRow("publishable key") << u"publishable"_s << QByteArray("101");
+    QTest::newRow("no key") << QString() << QByteArray("401");
+    QTest::newRow("wrong key") << u"sb_publishable_nope"_s << QByteArray("401");
+}
+
+void TestRealtime::upgradeNeedsThePublishableKey()
+{
+    QFETCH(QString, apiKey);
+    QFETCH(QByteArray, statusCode);
+    if (!m_server)
+        m_server = std::make_unique<ServerProcess>();
+    QVERIFY(m_server->isRunning());
+    if (apiKey == u"publishable"_s)
+        apiKey = m_server->publishableKey();
+    const QString query = apiKey.isNull() ? u"vsn=2.0.0"_s : u"apikey=%1&vsn=2.0.0"_s.arg(apiKey);
+    const QByteArray answer = realtimeUpgradeAnswer(*m_server, query);
+    QVERIFY2(answer.startsWith("HTTP/1.1 " + statusCode), answer.constData());
+    if (statusCode != "101")
+        QVERIFY2(!answer.contains("101 Switching"), answer.constData()); // refused means not upgraded after all
+}
+
+void TestRealtime::joinReplyAndHeartbeatInBothFramings_data()
+{
+    QTest::addColumn<QString>("vsn");
+    QTest::addColumn<QChar>("opening");
+    QTest::newRow("1.0.0 objects") << u"1.0.0"_s << QChar(u'{');
+    QTest::newRow("2.0.0 arrays") << u"2.0.0"_s << QChar(u'[');
+}
+
+void TestRealtime::joinReplyAndHeartbeatInBothFramings()
+{
+    QFETCH(QString, vsn);
+    QFETCH(QChar, opening);
+    ServerProcess server;
+    RestFixture rows(server);
+    const QString restaurant = rows.addRestaurant(u"Da Gino"_s);
+    const QString user = rows.addUser(u"gino@example.com"_s);
+    rows.addMember(restaurant, user, u"owner"_s);
+
+    RealtimeClient client(server, vsn, server.publishableKey());
+    QVERIFY(client.open());
+    const QString channel = u"orders:"_s + restaurant;
+    const QJsonArray sent{binding(u"*"_s, u"orders"_s, u"restaurant_id=eq."_s + restaurant),
+        binding(u"UPDATE"_s, u"kitchen_departures"_s)};
+    const std::optional<PhoenixFrame> reply = client.join(channel, sent, QString::fromUtf8(rows.token(user)), u"3"_s);
+    QVERIFY(reply);
+    QCOMPARE(reply->raw.front(), opening);
+    QCOMPARE(reply->event, u"phx_reply"_s);
+    QCOMPARE(reply->topic, u"realtime:"_s + channel);
+    QCOMPARE(reply->ref, QJsonValue(u"3"_s));
+    QCOMPARE(reply->joinRef, QJsonValue(u"3"_s));
+    QCOMPARE(status(*reply), u"ok"_s);
+
+    // Bindings come back in order, exactly as sent, each with a numeric id.
+    const QJsonArray answered = reply->payload.value(u"response"_s).toObject().value(u"postgres_changes"_s).toArray();
+    QCOMPARE(answered.size(), sent.size());
+    for (qsizetype i = 0; i < sent.size(); ++i) {
+        QJsonObject withoutId = answered.at(i).toObject();
+        QVERIFY(withoutId.take(u"id"_s).isDouble());
+        QCOMPARE(withoutId, sent.at(i).toObject());
+    }
+
+    const std::optional<PhoenixFrame> system = client.next();
+    QVERIFY(system);
+    QCOMPARE(system->event, u"system"_s);
+    QCOMPARE(system->ref, QJsonValue(QJsonValue::Null));
+    QCOMPARE(system->payload,
+        (QJsonObject{{u"channel"_s, channel}, {u"extension"_s, u"postgres_changes"_s},
+            {u"message"_s, u"Subscribed to PostgreSQL"_s}, {u"status"_s, u"ok"_s}}));
+
+    client.send(QJsonValue::Null, u"7"_s, u"phoenix"_s, u"heartbeat"_s, {});
+    const std::optional<PhoenixFrame> heartbeat = client.next();
+    QVERIFY(heartbeat);
+    QCOMPARE(heartbeat->raw.front(), opening);
+    QCOMPARE(heartbeat->topic, u"phoenix"_s);
+    QCOMPARE(heartbeat->event, u"phx_reply"_s);
+    QCOMPARE(heartbeat->ref, QJsonValue(u"7"_s));
+    QCOMPARE(heartbeat->payload, (QJsonObject{{u"status"_s, u"ok"_s}, {u"response"_s, QJsonObject{}}}));
+}
+
+void TestRealtime::refusedJoin_data()
+{
+    QTest::addColumn<QString>("token"); // "member": a valid token of a member
+    QTest::addColumn<QJsonObject>("binding");
+    const QJsonObject orders = binding(u"*"_s, u"orders"_s);
+    QTest::newRow("garbage token") << u"not-a-jwt"_s << orders;
+    QTest::newRow("expired token") << u"expired"_s << orders;
+    QTest::newRow("unknown table") << u"member"_s << binding(u"*"_s, u"no_such_table"_s);
+    QTest::newRow("other schema") << u"member"_s
+                                  << QJsonObject{
+                                         {u"event"_s, u"*"_s}, {u"schema"_s, u"auth"_s}, {u"table"_s, u"users"_s}};
+    QTest::newRow("unknown event") << u"member"_s << binding(u"TRUNCATE"_s, u"orders"_s);
+    QTest::newRow("filter on unknown column") << u"member"_s << binding(u"*"_s, u"orders"_s, u"nope=eq.1"_s);
+    QTest::newRow("unknown filter operator") << u"member"_s << binding(u"*"_s, u"orders"_s, u"status=like.x"_s);
+    QTest::newRow("non-numeric value for a number") << u"member"_s << binding(u"*"_s, u"orders"_s, u"covers=gt.many"_s);
+}
+
+void TestRealtime::refusedJoin()
+{
+    QFETCH(QString, token);
+    QFETCH(QJsonObject, binding);
+    if (!m_server) {
+        m_server = std::make_unique<ServerProcess>();
+        QVERIFY(m_server->isRunning());
+    }
+    if (token == u"member"_s)
+        token
+            = QString::fromUtf8(signedAccessToken(*m_server, QUuid::createUuid().toString(QUuid::WithoutBraces), 600));
+    else if (token == u"expired"_s)
+        token
+            = QString::fromUtf8(signedAccessToken(*m_server, QUuid::createUuid().toString(QUuid::WithoutBraces), -60));
+
+    RealtimeClient client(*m_server, u"2.0.0"_s, m_server->publishableKey());
+    QVERIFY(client.open());
+    const std::optional<PhoenixFrame> reply = client.join(u"room"_s, QJsonArray{binding}, token);
+    QVERIFY(reply);
+    QCOMPARE(reply->event, u"phx_reply"_s);
+    QCOMPARE(status(*reply), u"error"_s);
+    QVERIFY(!reply->payload.value(u"response"_s).toObject().value(u"reason"_s).toString().isEmpty());
+    const std::optional<PhoenixFrame> close = client.next();
+    QVERIFY(close);
+    QCOMPARE(close->event, u"phx_close"_s);
+    QCOMPARE(close->topic, u"realtime:room"_s);
+    QVERIFY(client.drainUntilHeartbeat()); // the socket itself stays usable
+}
+
+void TestRealtime::channelClosesWhenItsTokenStopsBeingValid_data()
+{
+    QTest::addColumn<qint64>("joinLifetime");
+    QTest::addColumn<QString>("replacement"); // sent as access_token after the join, unless empty
+    QTest::newRow("token expires") << qint64(2) << QString();
+    QTest::newRow("invalid replacement") << qint64(600) << u"not-a-jwt"_s;
+}
+
+void TestRealtime::channelClosesWhenItsTokenStopsBeingValid()
+{
+    QFETCH(qint64, joinLifetime);
+    QFETCH(QString, replacement);
+    if (!m_server) {
+        m_server = std::make_unique<ServerProcess>();
+        QVERIFY(m_server->isRunning());
+    }
+    const QString user = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    RealtimeClient client(*m_server, u"1.0.0"_s, m_server->publishableKey());
+    QVERIFY(client.open());
+    const std::optional<PhoenixFrame> reply = client.join(u"room"_s, QJsonArray{binding(u"*"_s, u"orders"_s)},
+        QString::fromUtf8(signedAccessToken(*m_server, user, joinLifetime)));
+    QVERIFY(reply);
+    QCOMPARE(status(*reply), u"ok"_s);
+    QCOMPARE(client.next()->event, u"system"_s); // subscribed
+
+    if (!replacement.isEmpty())
+        client.send(u"1"_s, u"2"_s, u"realtime:room"_s, u"access_token"_s, {{u"access_token"_s, replacement}});
+    const std::optional<PhoenixFrame> system = client.next(joinLifetime * 1000 + 5000);
+    QVERIFY(system);
+    QCOMPARE(system->event, u"system"_s);
+    QCOMPARE(status(*system), u"error"_s);
+    const std::optional<PhoenixFrame> close = client.next();
+    QVERIFY(close);
+    QCOMPARE(close->event, u"phx_close"_s);
+    QCOMPARE(close->topic, u"realtime:room"_s);
+
+    // The channel is gone: the server no longer knows the topic.
+    client.send(u"1"_s, u"9"_s, u"realtime:room"_s, u"phx_leave"_s, {});
+    const std::optional<PhoenixFrame> leave = client.next();
+    QVERIFY(leave);
+    QCOMPARE(status(*leave), u"error"_s);
+}
+
+void TestRealtime::changesReachOnlyMatchingReaders()
+{
+    ServerProcess server;
+    QVERIFY(server.isRunning());
+    RestFixture rows(server);
+    const SeededRestaurant first = rows.seedRestaurant(u"Da Gino"_s, u"gino@example.com"_s);
+    const SeededRestaurant second = rows.seedRestaurant(u"Da Pino"_s, u"pino@example.com"_s);
+    const QString cook = rows.addUser(u"cook@example.com"_s);
+    rows.addMember(first.restaurant, cook, u"kitchen"_s);
+
+    const QString onFirst = u"restaurant_id=eq."_s + first.restaurant;
+    struct Subscriber {
+        QString name;
+        QJsonValue token;
+        QString filter;
+        bool receives;
+    };
+    const QList<Subscriber> subscribers = {
+        {u"member"_s, QString::fromUtf8(rows.token(cook)), onFirst, true},
+        {u"member, other restaurant's filter"_s, QString::fromUtf8(rows.token(cook)),
+            u"restaurant_id=eq."_s + second.restaurant, false},
+        {u"member, filter on another column"_s, QString::fromUtf8(rows.token(cook)),
+            u"departure_type=neq.ORDER_OUTGOING"_s, false},
+        {u"member of another restaurant"_s, QString::fromUtf8(rows.token(second.owner)), onFirst, false},
+        {u"anonymous"_s, server.publishableKey(), onFirst, false},
+        {u"no token"_s, QJsonValue(QJsonValue::Undefined), onFirst, false},
+    };
+    std::vector<std::unique_ptr<RealtimeClient>> clients;
+    for (const Subscriber &subscriber : subscribers) {
+        auto client = std::make_unique<RealtimeClient>(server, u"2.0.0"_s, server.publishableKey());
+        QVERIFY(client->open());
+        const std::optional<PhoenixFrame> reply = client->join(u"departures"_s,
+            QJsonArray{binding(u"UPDATE"_s, u"kitchen_departures"_s, subscriber.filter)}, subscriber.token);
+        QVERIFY2(reply && status(*reply) == u"ok"_s, qPrintable(subscriber.name));
+        QCOMPARE(client->next()->event, u"system"_s);
+        clients.push_back(std::move(client));
+    }
+    // A second, catch-all binding on the member's socket shows ids naming every match.
+    const std::optional<PhoenixFrame> catchAllJoin = clients.front()->join(u"everything"_s,
+        QJsonArray{binding(u"*"_s, u"kitchen_departures"_s), binding(u"INSERT"_s, u"kitchen_departures"_s),
+            binding(u"*"_s, u"kitchen_departures"_s, onFirst)},
+        QString::fromUtf8(rows.token(cook)), u"2"_s);
+    QVERIFY(catchAllJoin && status(*catchAllJoin) == u"ok"_s);
+    const QJsonArray everythingIds
+        = catchAllJoin->payload.value(u"response"_s).toObject().value(u"postgres_changes"_s).toArray();
+    QCOMPARE(clients.front()->next()->event, u"system"_s);
+
+    const TestReply patch = sendRequest(server, "PATCH", u"/rest/v1/kitchen_departures?id=eq."_s + first.departure,
+        R"({"problem_note":"manca il sale"})", rows.token(cook));
+    if (patch.status == 501)
+        QSKIP("the data API does not write yet");
+    QVERIFY2(patch.status == 204 || patch.status == 200, patch.body.constData());
+
+    for (size_t i = 0; i < clients.size(); ++i) {
+        const std::optional<QList<PhoenixFrame>> seen = clients[i]->drainUntilHeartbeat();
+        QVERIFY2(seen, qPrintable(subscribers[i].name));
+        QStringList expected;
+        if (subscribers[i].receives)
+            expected = {u"postgres_changes"_s, u"postgres_changes"_s};
+        QVERIFY2(events(*seen) == expected, qPrintable(subscribers[i].name + u": "_s + events(*seen).join(u',')));
+        if (!subscribers[i].receives)
+            continue;
+
+        // Channels are not ordered against each other; find each by its topic.
+        const bool departuresFirst = seen->at(0).topic == u"realtime:departures"_s;
+        const PhoenixFrame &change = seen->at(departuresFirst ? 0 : 1);
+        const PhoenixFrame &catchAll = seen->at(departuresFirst ? 1 : 0);
+        QCOMPARE(change.topic, u"realtime:departures"_s);
+        QCOMPARE(change.joinRef, QJsonValue(QJsonValue::Null));
+        QCOMPARE(change.ref, QJsonValue(QJsonValue::Null));
+        QCOMPARE(change.payload.value(u"ids"_s).toArray().size(), 1);
+        const QJsonObject data = change.payload.value(u"data"_s).toObject();
+        QCOMPARE(data.value(u"schema"_s).toString(), u"public"_s);
+        QCOMPARE(data.value(u"table"_s).toString(), u"kitchen_departures"_s);
+        QCOMPARE(data.value(u"type"_s).toString(), u"UPDATE"_s);
+        QVERIFY(!data.value(u"commit_timestamp"_s).toString().isEmpty());
+        QVERIFY(data.value(u"errors"_s).isNull());
+        QVERIFY(data.value(u"columns"_s)
+                    .toArray()
+                    .contains(QJsonObject{{u"name"_s, u"problem_note"_s}, {u"type"_s, u"text"_s}}));
+        QCOMPARE(data.value(u"record"_s).toObject().value(u"problem_note"_s).toString(), u"manca il sale"_s);
+        QCOMPARE(data.value(u"record"_s).toObject().value(u"id"_s).toString(), first.departure);
+        QCOMPARE(data.value(u"old_record"_s).toObject().value(u"id"_s).toString(), first.departure);
+
+        QCOMPARE(catchAll.topic, u"realtime:everything"_s);
+        QCOMPARE(catchAll.payload.value(u"ids"_s).toArray(),
+            (QJsonArray{everythingIds.at(0).toObject().value(u"id"_s), everythingIds.at(2).toObject().value(u"id"_s)}));
+    }
+
+    // After leaving, the member's channel hears nothing more.
+    RealtimeClient &member = *clients.front();
+    member.send(u"1"_s, u"8"_s, u"realtime:departures"_s, u"phx_leave"_s, {});
+    const std::optional<PhoenixFrame> left = member.next();
+    QVERIFY(left);
+    QCOMPARE(left->ref, QJsonValue(u"8"_s));
+    QCOMPARE(status(*left), u"ok"_s);
+    QCOMPARE(sendRequest(server, "PATCH", u"/rest/v1/kitchen_departures?id=eq."_s + first.departure,
+                 R"({"problem_note":"ancora sale"})", rows.token(cook))
+                 .status
+            / 100,
+        2);
+    const std::optional<QList<PhoenixFrame>> afterLeave = member.drainUntilHeartbeat();
+    QVERIFY(afterLeave);
+    QCOMPARE(afterLeave->size(), 1);
+    QCOMPARE(afterLeave->front().topic, u"realtime:everything"_s);
+}
+
+void TestRealtime::malformedFramesAreSurvived_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<bool>("binary");
+    QTest::addColumn<bool>("socketSurvives");
+    QTest::newRow("not JSON") << QByteArray("{{{") << false << true;
+    QTest::newRow("object in array framing")
+        << QByteArray(R"({"topic":"phoenix","event":"heartbeat"})") << false << true;
+    QTest::newRow("short array") << QByteArray(R"([null,"1","phoenix"])") << false << true;
+    QTest::newRow("payload not an object") << QByteArray(R"([null,"1","phoenix","heartbeat","x"])") << false << true;
+    QTest::newRow("topic not a string") << QByteArray(R"([null,"1",5,"phx_join",{}])") << false << true;
+    QTest::newRow("join with bindings not a list")
+        << QByteArray(R"(["1","1","realtime:x","phx_join",{"config":{"postgres_changes":7}}])") << false << true;
+    QTest::newRow("binding not an object")
+        << QByteArray(R"(["1","1","realtime:x","phx_join",{"config":{"postgres_changes":[7]}}])") << false << true;
+    QTest::newRow("unknown topic") << QByteArray(R"([null,"1","realtime:never-joined","phx_leave",{}])") << false
+                                   << true;
+    QTest::newRow("binary frame") << QByteArray("\x01\x02\x03", 3) << true << true;
+    QTest::newRow("oversized frame") << QByteArray(2 * 1024 * 1024, 'x') << false << false;
+}
+
+void TestRealtime::malformedFramesAreSurvived()
+{
+    QFETCH(QByteArray, frame);
+    QFETCH(bool, binary);
+    QFETCH(bool, socketSurvives);
+    if (!m_server) {
+        m_server = std::make_unique<ServerProcess>();
+        QVERIFY(m_server->isRunning());
+    }
+    RealtimeClient client(*m_server, u"2.0.0"_s, m_server->publishableKey());
+    QVERIFY(client.open());
+    if (binary)
+        client.socket().sendBinaryMessage(frame);
+    else
+        client.sendRaw(QString::fromUtf8(frame));
+
+    if (socketSurvives) {
+        QVERIFY(client.drainUntilHeartbeat());
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!client.isConnected(), 5000);
+    }
+    RealtimeClient another(*m_server, u"2.0.0"_s, m_server->publishableKey());
+    QVERIFY(another.open());
+    QVERIFY(another.drainUntilHeartbeat());
+}
+
+QTEST_GUILESS_MAIN(TestRealtime)
+#include "tst_realtime.moc"
