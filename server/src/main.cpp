@@ -49,7 +49,7 @@ int main(int argc, char *argv[])
         std::fprintf(outcome.exitCode == 0 ? stdout : stderr, "%s\n", qPrintable(outcome.message));
         return outcome.exitCode;
     }
-    const ServerSettings &settings = *outcome.settings;
+    ServerSettings settings = *outcome.settings;
 
     try {
         ServerApp server(settings);
@@ -58,12 +58,14 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "orvenna-server: %s\n", qPrintable(error));
             return 1;
         }
+        // With port 0 the system chose one; links in e-mails and token issuers name it.
+        settings.port = server.port();
         if (settings.tlsCert.isEmpty() && settings.listensBeyondLoopback())
             std::fprintf(stderr, "orvenna-server: warning: plain HTTP beyond this machine; passwords cross the "
                                  "network unencrypted. Use --tls-cert and --tls-key.\n");
         stopOnSignals();
         std::printf("orvenna-server listening on %s://%s\n", settings.tlsCert.isEmpty() ? "http" : "https",
-                    qPrintable(u"%1:%2"_s.arg(settings.listenText().section(u':', 0, -2)).arg(server.port())));
+                    qPrintable(settings.listenText()));
         std::fflush(stdout);
         return QCoreApplication::exec();
     } catch (const std::exception &error) {

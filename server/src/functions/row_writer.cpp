@@ -101,9 +101,10 @@ QJsonObject RowWriter::update(const QString &table, const QString &id, const QJs
 void RowWriter::remove(const QString &table, const QString &id)
 {
     const TableSchema &schema = tableOf(table);
+    const std::optional<QJsonObject> old = byId(table, id);
     m_db.exec(u"DELETE FROM %1 WHERE \"id\" = %2"_s.arg(quoted(table), placeholder(*schema.column(u"id"_s), m_db.dialect())),
               {id});
-    note(table, u"DELETE"_s, {}, QJsonObject{{u"id"_s, id}});
+    note(table, u"DELETE"_s, {}, old.value_or(QJsonObject{{u"id"_s, id}}));
 }
 
 std::optional<QJsonObject> RowWriter::byId(const QString &table, const QString &id)

@@ -1,21 +1,61 @@
 #include "policy/row_visibility.h"
 
 #include "policy/memberships.h"
+#include "policy/table_policies.h"
 
 namespace orvenna::server {
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The restaurants a row belongs to, looked up through its parents where it has no
+// restaurant column of its own.
+QStringList restaurantsOfRow(Database &db, const TablePolicy &policy, const QJsonObject &record)
+{
+    const auto lookup = [&db](const QString &sql, const QJsonValue &key) {
+        QStringList out;
+        if (!key.isString())
+            return out;
+        for (const QVariantList &row : db.exec(sql, {key.toString()}).rows)
+            out.append(row.value(0).toString());
+        return out;
+    };
+    const QString text = db.dialect() == Dialect::postgres ? u"::text"_s : QString();
+    switch (policy.owner) {
+    case TablePolicy::Owner::restaurantColumn:
+        return {record.value(u"restaurant_id"_s).toString()};
+    case TablePolicy::Owner::restaurantRow:
+        return {record.value(u"id"_s).toString()};
+    case TablePolicy::Owner::viaMenuItem:
+        return lookup(u"SELECT restaurant_id%1 FROM menu_items WHERE id = ?"_s.arg(text), record.value(u"menu_item_id"_s));
+    case TablePolicy::Owner::viaVariant:
+        return lookup(u"SELECT m.restaurant_id%1 FROM menu_item_variants v JOIN menu_items m ON m.id = v.menu_item_id "
+                      "WHERE v.id = ?"_s.arg(text),
+                      record.value(u"variant_id"_s));
+    case TablePolicy::Owner::profile:
+        return lookup(u"SELECT restaurant_id%1 FROM restaurant_members WHERE user_id = ? AND status = 'active'"_s.arg(text),
+                      record.value(u"id"_s));
+    case TablePolicy::Owner::anySignedIn:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
 bool mayReadRow(ServerContext &context, const Caller &caller, const QString &table, const QJsonObject &record)
 {
-    if (!caller.signedIn())
+    const TablePolicy *policy = exposedTable(table);
+    if (!caller.signedIn() || !policy)
         return false;
-    const QString restaurantId =
-        table == u"restaurants" ? record.value(u"id"_s).toString() : record.value(u"restaurant_id"_s).toString();
-    if (restaurantId.isEmpty())
-        return false;
+    if (policy->owner == TablePolicy::Owner::anySignedIn)
+        return true;
+    if (policy->owner == TablePolicy::Owner::profile && record.value(u"id"_s).toString() == caller.userId)
+        return true;
+    const QStringList restaurants = restaurantsOfRow(context.db, *policy, record);
     for (const Membership &membership : activeMemberships(context.db, caller.userId)) {
-        if (membership.restaurantId == restaurantId)
+        if (restaurants.contains(membership.restaurantId))
             return true;
     }
     return false;

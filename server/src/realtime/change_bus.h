@@ -11,7 +11,7 @@ struct RowChange {
     QString table;
     QString type; // "INSERT", "UPDATE" or "DELETE"
     QJsonObject record;    // the row after the change (none for DELETE)
-    QJsonObject oldRecord; // UPDATE: the row before; DELETE: its primary key
+    QJsonObject oldRecord; // the row before (UPDATE, DELETE); subscribers get only its key on DELETE
     QString commitTimestamp;
 };
 

@@ -423,6 +423,8 @@ HttpResponse RestService::remove(const RestCall &call)
     }
     if (call.singular && ids.size() != 1)
         throwNotSingle(ids.size());
+    // The whole rows go on the bus so realtime can judge who may hear of their deletion.
+    const QHash<QString, QJsonObject> before = RowReader(db, m_context.schema, call.scope).rowsById(call.table, ids);
     forChunks(ids, [&](const QStringList &slice) {
         const SqlFragment in = keyIn(quoteIdentifier(call.table.name), key, slice, dialect);
         db.exec(u"DELETE FROM "_s + quoteIdentifier(call.table.name) + u" WHERE "_s + in.sql, in.params);
@@ -431,7 +433,7 @@ HttpResponse RestService::remove(const RestCall &call)
 
     const QString committed = nowTimestamp();
     for (const QString &id : ids)
-        m_context.bus.publish(RowChange{call.table.name, u"DELETE"_s, {}, QJsonObject{{keyName, id}}, committed});
+        m_context.bus.publish(RowChange{call.table.name, u"DELETE"_s, {}, before.value(id), committed});
     return rowsReply(200, call, representation);
 }
 
