@@ -9,6 +9,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSet>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QUuid>
 
@@ -136,6 +139,62 @@ QList<TestReply> concurrently(const ServerProcess &server, const QString &name, 
     return out;
 }
 
+// A stand-in for the outside transcription service: answers every POST with the
+// status and body it is given and remembers what it received.
+class FakeTranscriber : public QObject {
+public:
+    FakeTranscriber()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket *socket = m_server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                m_received += socket->readAll();
+                const qsizetype headerEnd = m_received.indexOf("\r\n\r\n");
+                const QRegularExpressionMatch length =
+                    QRegularExpression(u"content-length: *(\\d+)"_s, QRegularExpression::CaseInsensitiveOption)
+                        .match(QString::fromLatin1(m_received));
+                if (headerEnd < 0 || !length.hasMatch() || m_received.size() < headerEnd + 4 + length.captured(1).toLongLong())
+                    return;
+                socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/json\r\n"
+                              "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                socket->disconnectFromHost();
+            });
+        });
+    }
+    QString url() const { return u"http://127.0.0.1:%1/v1/audio/transcriptions"_s.arg(m_server.serverPort()); }
+    const QByteArray &received() const { return m_received; }
+
+    int status = 200;
+    QByteArray body = R"({"text":" due carbonare "})";
+
+private:
+    QTcpServer m_server;
+    QByteArray m_received;
+};
+
+// A WAV file of silence in the given format.
+QByteArray wavFile(int sampleRate, int channels, double seconds)
+{
+    const quint32 dataBytes = quint32(sampleRate * channels * 2 * seconds);
+    QByteArray out = "RIFF";
+    const auto u32 = [&out](quint32 v) { out.append(reinterpret_cast<const char *>(&v), 4); };
+    const auto u16 = [&out](quint16 v) { out.append(reinterpret_cast<const char *>(&v), 2); };
+    u32(36 + dataBytes);
+    out += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(quint16(channels));
+    u32(quint32(sampleRate));
+    u32(quint32(sampleRate * channels * 2));
+    u16(quint16(channels * 2));
+    u16(16);
+    out += "data";
+    u32(dataBytes);
+    out += QByteArray(qsizetype(dataBytes), '\0');
+    return out;
+}
+
 } // namespace
 
 class TestFunctions : public QObject {
@@ -158,6 +217,9 @@ private slots:
     void kitchenCommands_data();
     void kitchenCommands();
     void voiceOrder();
+    void transcription_data();
+    void transcription();
+    void transcriptionNeedsAService();
 
 private:
     std::unique_ptr<ServerProcess> m_server;
@@ -541,6 +603,66 @@ void TestFunctions::voiceOrder()
                                           {{u"restaurant_id"_s, empty.restaurantId}, {u"transcription"_s, u"una carbonara"_s}},
                                           empty.token);
     QCOMPARE(errorCode(noMenu), u"MENU_EMPTY"_s);
+}
+
+void TestFunctions::transcription_data()
+{
+    QTest::addColumn<QByteArray>("audio");
+    QTest::addColumn<int>("serviceStatus");
+    QTest::addColumn<QByteArray>("serviceBody");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("expected"); // the text, or the error code
+
+    const QByteArray good = wavFile(16000, 1, 1.0).toBase64();
+    const QByteArray ok = R"({"text":" due carbonare "})";
+    QTest::newRow("transcribed") << good << 200 << ok << 200 << u"due carbonare"_s;
+    QTest::newRow("nothing heard") << good << 200 << QByteArray(R"({"text":"  "})") << 422 << u"EMPTY_TRANSCRIPTION"_s;
+    QTest::newRow("service fails") << good << 500 << QByteArray(R"({"error":"x"})") << 502 << u"STT_FAILED"_s;
+    QTest::newRow("not base64") << QByteArray("@@@") << 200 << ok << 422 << u"VALIDATION_ERROR"_s;
+    QTest::newRow("not a WAV") << QByteArray("plain text").toBase64() << 200 << ok << 422 << u"VALIDATION_ERROR"_s;
+    QTest::newRow("8 kHz") << wavFile(8000, 1, 1.0).toBase64() << 200 << ok << 422 << u"VALIDATION_ERROR"_s;
+    QTest::newRow("stereo") << wavFile(16000, 2, 1.0).toBase64() << 200 << ok << 422 << u"VALIDATION_ERROR"_s;
+    QTest::newRow("too long") << wavFile(16000, 1, 3.0).toBase64() << 200 << ok << 422 << u"VALIDATION_ERROR"_s;
+}
+
+void TestFunctions::transcription()
+{
+    QFETCH(QByteArray, audio);
+    QFETCH(int, serviceStatus);
+    QFETCH(QByteArray, serviceBody);
+    QFETCH(int, status);
+    QFETCH(QString, expected);
+
+    FakeTranscriber transcriber;
+    transcriber.status = serviceStatus;
+    transcriber.body = serviceBody;
+    qputenv("ORVENNA_STT_API_KEY", "test-stt-key");
+    ServerProcess server({u"--email-confirmation"_s, u"off"_s, u"--stt-url"_s, transcriber.url(),
+                          u"--stt-max-seconds"_s, u"2"_s});
+    qunsetenv("ORVENNA_STT_API_KEY");
+    const Owner owner = registerOwner(server);
+    const QJsonObject body{{u"restaurant_id"_s, owner.restaurantId}, {u"audio_base64"_s, QString::fromLatin1(audio)},
+                           {u"mime_type"_s, u"audio/wav"_s}, {u"language"_s, u"it"_s}};
+    const TestReply reply = callFunction(server, u"transcribe-audio"_s, body, owner.token);
+    QCOMPARE(reply.status, status);
+    if (status == 200) {
+        QCOMPARE(reply.json().object().value(u"text"_s).toString(), expected);
+        QVERIFY(transcriber.received().contains("Bearer test-stt-key"));
+        QVERIFY(transcriber.received().contains("name=\"language\"\r\n\r\nit"));
+    } else {
+        QCOMPARE(errorCode(reply), expected);
+    }
+}
+
+void TestFunctions::transcriptionNeedsAService()
+{
+    const Owner owner = registerOwner(*m_server);
+    const TestReply reply = callFunction(*m_server, u"transcribe-audio"_s,
+                                         {{u"restaurant_id"_s, owner.restaurantId},
+                                          {u"audio_base64"_s, QString::fromLatin1(wavFile(16000, 1, 1.0).toBase64())}},
+                                         owner.token);
+    QCOMPARE(reply.status, 503);
+    QCOMPARE(errorCode(reply), u"STT_NOT_CONFIGURED"_s);
 }
 
 QTEST_GUILESS_MAIN(TestFunctions)

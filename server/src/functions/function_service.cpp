@@ -5,6 +5,8 @@
 
 #include <QJsonDocument>
 
+#include <optional>
+
 namespace orvenna::server {
 
 using namespace Qt::StringLiterals;
@@ -59,9 +61,12 @@ HttpResponse FunctionService::handle(const HttpRequest &request)
 
     FunctionCall call{m_context, m_mailer, request, identified.caller, body, RowWriter(m_context.db, m_context.schema)};
     try {
-        Transaction transaction(m_context.db);
+        std::optional<Transaction> transaction;
+        if (function.transactional)
+            transaction.emplace(m_context.db);
         const FunctionReply reply = function.handler(call);
-        transaction.commit();
+        if (transaction)
+            transaction->commit();
         for (const RowChange &change : call.rows.changes())
             m_context.bus.publish(change);
         return HttpResponse::json(reply.status, reply.body);

@@ -27,6 +27,7 @@ public:
         Handler handler;
         bool needsUser = true;
         bool rateLimited = false; // per client address
+        bool transactional = true; // false only for calls that write nothing
     };
 
 private:

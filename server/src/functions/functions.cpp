@@ -22,6 +22,8 @@ QHash<QString, FunctionService::Function> allFunctions()
         {u"mark-delivered"_s, F{markDelivered}},
         {u"process-kitchen-command"_s, F{processKitchenCommand}},
         {u"parse-voice-order"_s, F{parseVoiceOrder}},
+        // Waits for an outside service, so it must not hold the database's write lock.
+        {u"transcribe-audio"_s, F{transcribeAudio, true, false, false}},
     };
 }
 

@@ -18,5 +18,6 @@ FunctionReply acknowledgeOutgoing(FunctionCall &call);
 FunctionReply markDelivered(FunctionCall &call);
 FunctionReply processKitchenCommand(FunctionCall &call);
 FunctionReply parseVoiceOrder(FunctionCall &call);
+FunctionReply transcribeAudio(FunctionCall &call);
 
 } // namespace orvenna::server

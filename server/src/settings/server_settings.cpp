@@ -37,6 +37,9 @@ constexpr Flag kFlags[] = {
     {"google-token-url", "URL", "Google token endpoint."},
     {"google-userinfo-url", "URL", "Google user-info endpoint."},
     {"google-client-id", "ID", "Google OAuth client id (the secret comes from ORVENNA_GOOGLE_CLIENT_SECRET)."},
+    {"stt-url", "URL", "OpenAI-compatible transcription endpoint (the key comes from ORVENNA_STT_API_KEY)."},
+    {"stt-model", "NAME", "Transcription model (default whisper-1)."},
+    {"stt-max-seconds", "N", "Longest recording accepted for transcription (default 30)."},
 };
 
 QString envName(const char *flag)
@@ -161,6 +164,16 @@ SettingsOutcome loadServerSettings(const QStringList &arguments)
     s.googleUserInfoUrl = value("google-userinfo-url");
     s.googleClientId = value("google-client-id");
     s.googleClientSecret = environment.value(u"ORVENNA_GOOGLE_CLIENT_SECRET"_s).toUtf8();
+    s.sttUrl = value("stt-url");
+    if (const QString model = value("stt-model"); !model.isEmpty())
+        s.sttModel = model;
+    s.sttApiKey = environment.value(u"ORVENNA_STT_API_KEY"_s).toUtf8();
+    if (const QString seconds = value("stt-max-seconds"); !seconds.isEmpty()) {
+        bool ok = false;
+        s.sttMaxSeconds = seconds.toInt(&ok);
+        if (!ok || s.sttMaxSeconds <= 0 || s.sttMaxSeconds > 600)
+            return {std::nullopt, u"--stt-max-seconds expects a number from 1 to 600"_s, 2};
+    }
 
     if (sodium_init() < 0)
         return {std::nullopt, u"libsodium could not be initialised"_s, 1};

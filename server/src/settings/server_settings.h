@@ -31,6 +31,10 @@ struct ServerSettings {
     QString googleClientId;
     QByteArray googleClientSecret; // from the environment only
     QByteArray jwtSecret;          // from a file in dataDir, never printed
+    QString sttUrl;                // an OpenAI-compatible transcription endpoint
+    QString sttModel = QStringLiteral("whisper-1");
+    QByteArray sttApiKey;          // from the environment only
+    int sttMaxSeconds = 30;        // the longest recording accepted
 
     QString listenText() const;
     QString externalUrl() const;

@@ -1,0 +1,108 @@
+#include "functions/function_failure.h"
+#include "functions/functions.h"
+#include "functions/wav_audio.h"
+
+#include <QEventLoop>
+#include <QHttpMultiPart>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+
+namespace orvenna::server {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kExpectedSampleRate = 16000;
+constexpr int kTranscriptionTimeoutMs = 60000;
+
+QHttpPart formField(const QByteArray &name, const QByteArray &value)
+{
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=\"" + name + '"');
+    part.setBody(value);
+    return part;
+}
+
+[[noreturn]] void failTranscription()
+{
+    throw FunctionFailure(502, u"STT_FAILED"_s, u"Trascrizione non riuscita."_s);
+}
+
+// Sends the recording to the transcription service and waits for its text. The
+// wait keeps the event loop turning, so the restaurant's other requests are served
+// meanwhile; this call holds no transaction.
+QString transcribe(const ServerSettings &settings, const QByteArray &wav, const QString &language)
+{
+    auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart file;
+    file.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=\"file\"; filename=\"audio.wav\"");
+    file.setHeader(QNetworkRequest::ContentTypeHeader, "audio/wav");
+    file.setBody(wav);
+    form->append(file);
+    form->append(formField("model", settings.sttModel.toUtf8()));
+    form->append(formField("language", language.toUtf8()));
+    form->append(formField("response_format", "json"));
+
+    QNetworkAccessManager network;
+    QNetworkRequest request{QUrl(settings.sttUrl)};
+    if (!settings.sttApiKey.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + settings.sttApiKey);
+    QNetworkReply *reply = network.post(request, form);
+    form->setParent(reply);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kTranscriptionTimeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    reply->deleteLater();
+    if (!reply->isFinished()) {
+        reply->abort();
+        failTranscription();
+    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QJsonDocument body = QJsonDocument::fromJson(reply->readAll());
+    if (status < 200 || status > 299 || !body.isObject()) {
+        qWarning("orvenna-server: the transcription service answered %d", status);
+        failTranscription();
+    }
+    return body.object().value(u"text"_s).toString().trimmed();
+}
+
+} // namespace
+
+FunctionReply transcribeAudio(FunctionCall &call)
+{
+    call.membership();
+    const ServerSettings &settings = call.context.settings;
+    if (settings.sttUrl.isEmpty())
+        throw FunctionFailure(503, u"STT_NOT_CONFIGURED"_s, u"Riconoscimento vocale non configurato su questo server."_s);
+
+    const QString mimeType = call.text("mime_type", false);
+    if (!mimeType.isEmpty() && mimeType != u"audio/wav" && mimeType != u"audio/x-wav")
+        failValidation(u"Formato audio non supportato: serve audio/wav."_s);
+    const QString language = call.text("language", false).isEmpty() ? u"it"_s : call.text("language", false);
+    if (language.size() > 8)
+        failValidation(u"Lingua non valida."_s);
+    const auto decoded = QByteArray::fromBase64Encoding(call.text("audio_base64").toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty())
+        failValidation(u"L'audio non è in Base64 valido."_s);
+
+    QString problem;
+    const std::optional<WavInfo> wav = readWavHeader(decoded.decoded, &problem);
+    if (!wav)
+        failValidation(problem);
+    if (wav->sampleRate != kExpectedSampleRate || wav->channels != 1 || wav->bitsPerSample != 16)
+        failValidation(u"L'audio deve essere WAV PCM a 16 kHz, mono, 16 bit."_s);
+    if (wav->seconds() > settings.sttMaxSeconds)
+        failValidation(u"Registrazione troppo lunga: al massimo %1 secondi."_s.arg(settings.sttMaxSeconds));
+
+    const QString text = transcribe(settings, decoded.decoded, language);
+    if (text.isEmpty())
+        throw FunctionFailure(422, u"EMPTY_TRANSCRIPTION"_s, u"Nessun parlato riconosciuto."_s);
+    return {200, {{u"text"_s, text}}};
+}
+
+} // namespace orvenna::server
