@@ -4,7 +4,10 @@
 //      on a realistic restaurant, beside nginx serving the same JSON body as a file;
 //  (b) realtime latency from a write to the subscriber's message, p50/p95 over
 //      1,000 writes, beside the HTTP round trip of the same server.
-// Usage: node bench/server/server_bench.mjs   (ORVENNA_SERVER_BINARY = a release build)
+//  (c) create-order throughput, beside the raw rate of committed SQLite transactions
+//      of the same durability on the same disk.
+// Usage: node bench/server/server_bench.mjs   (ORVENNA_SERVER_BINARY = a release build,
+//        ORVENNA_COMMIT_RATE_BINARY = the release build of orvenna_bench_commit_rate)
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, writeFileSync, chmodSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -15,6 +18,7 @@ import { startServer } from '../../tests/conformance/support/server.mjs';
 import { signedInClient } from '../../tests/conformance/support/restaurant.mjs';
 
 const WRITES = Number(process.env.BENCH_WRITES ?? 1000);
+const ORDERS = Number(process.env.BENCH_ORDERS ?? 1000);
 const DURATION = process.env.BENCH_DURATION ?? '10s';
 
 const freePort = () => new Promise((resolve) => {
@@ -127,6 +131,29 @@ try {
   console.log(`realtime write->message over ${WRITES} writes: p50 ${l50.toFixed(2)} ms, p95 ${l95.toFixed(2)} ms; HTTP round trip p50 ${r50.toFixed(2)} ms, p95 ${r95.toFixed(2)} ms`);
   console.log(`realtime latency / HTTP round trip: p50 ${(l50 / r50).toFixed(2)}x, p95 ${(l95 / r95).toFixed(2)}x`);
   await supabase.removeAllChannels();
+
+  // (c) create-order throughput: 8 clients in parallel, each sending its share of orders.
+  const menu = JSON.parse(await (await fetch(`${server.url}/rest/v1/menu_items?select=id&restaurant_id=eq.${ids.restaurant}&limit=5`, { headers })).text());
+  const tables = JSON.parse(await (await fetch(`${server.url}/rest/v1/tables?select=id&restaurant_id=eq.${ids.restaurant}`, { headers })).text());
+  const orderUrl = `${server.url}/functions/v1/create-order`;
+  let sent = 0;
+  const client = async () => {
+    while (sent < ORDERS) {
+      const n = sent++;
+      const reply = await fetch(orderUrl, { method: 'POST', headers: { ...headers, 'Content-Type': 'application/json' }, body: JSON.stringify({
+        restaurant_id: ids.restaurant, table_id: tables[n % tables.length].id, covers: 2, notes: '',
+        items: menu.slice(0, 3).map((d) => ({ menu_item_id: d.id, quantity: 1, modifications: [] })),
+        idempotency_key: randomUUID() }) });
+      if (reply.status !== 201) throw new Error(`create-order failed: ${reply.status} ${await reply.text()}`);
+    }
+  };
+  const ordersStart = performance.now();
+  await Promise.all(Array.from({ length: 8 }, client));
+  const ordersPerSecond = ORDERS / ((performance.now() - ordersStart) / 1000);
+  const commitOut = execFileSync(process.env.ORVENNA_COMMIT_RATE_BINARY, [server.dataDir, '2000'], { encoding: 'utf8' });
+  const commitsPerSecond = Number(commitOut.match(/commits\/s: ([\d.]+)/)[1]);
+  console.log(`create-order: ${ordersPerSecond.toFixed(1)} orders/s (3 dishes each); raw SQLite commits on the same disk: ${commitsPerSecond.toFixed(1)}/s`);
+  console.log(`create-order / raw commit rate: ${(ordersPerSecond / commitsPerSecond).toFixed(3)}x`);
 } finally {
   await server.stop();
 }

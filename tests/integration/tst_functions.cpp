@@ -139,11 +139,11 @@ QList<TestReply> concurrently(const ServerProcess &server, const QString &name, 
     return out;
 }
 
-// A stand-in for the outside transcription service: answers every POST with the
-// status and body it is given and remembers what it received.
-class FakeTranscriber : public QObject {
+// A stand-in for an outside service (transcription, language model): answers every
+// POST with the status and body it is given and remembers what it received.
+class FakeOutsideService : public QObject {
 public:
-    FakeTranscriber()
+    FakeOutsideService()
     {
         m_server.listen(QHostAddress::LocalHost, 0);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
@@ -162,7 +162,7 @@ public:
             });
         });
     }
-    QString url() const { return u"http://127.0.0.1:%1/v1/audio/transcriptions"_s.arg(m_server.serverPort()); }
+    QString url() const { return u"http://127.0.0.1:%1/v1/endpoint"_s.arg(m_server.serverPort()); }
     const QByteArray &received() const { return m_received; }
 
     int status = 200;
@@ -220,6 +220,8 @@ private slots:
     void transcription_data();
     void transcription();
     void transcriptionNeedsAService();
+    void voiceOrderWithLanguageModel_data();
+    void voiceOrderWithLanguageModel();
 
 private:
     std::unique_ptr<ServerProcess> m_server;
@@ -633,7 +635,7 @@ void TestFunctions::transcription()
     QFETCH(int, status);
     QFETCH(QString, expected);
 
-    FakeTranscriber transcriber;
+    FakeOutsideService transcriber;
     transcriber.status = serviceStatus;
     transcriber.body = serviceBody;
     qputenv("ORVENNA_STT_API_KEY", "test-stt-key");
@@ -663,6 +665,60 @@ void TestFunctions::transcriptionNeedsAService()
                                          owner.token);
     QCOMPARE(reply.status, 503);
     QCOMPARE(errorCode(reply), u"STT_NOT_CONFIGURED"_s);
+}
+
+void TestFunctions::voiceOrderWithLanguageModel_data()
+{
+    QTest::addColumn<int>("modelStatus");
+    QTest::addColumn<QString>("content"); // the model's answer; %1 stands for the dish id
+    QTest::addColumn<QString>("parser");
+    QTest::addColumn<int>("items");
+    QTest::addColumn<QJsonArray>("unresolved");
+
+    const QString answer = uR"({"items":[{"menu_item_id":"%1","spoken_name":"carbonare","quantity":2,
+        "modifications":[{"type":"REMOVE","value":"pepe"}]},{"menu_item_id":"made-up","spoken_name":"pizza","quantity":1}],
+        "unresolved":["birre"],"corrections":[]})"_s;
+    QTest::newRow("model answer checked against the menu") << 200 << answer << u"llm"_s << 1
+                                                           << QJsonArray{u"birre"_s, u"pizza"_s};
+    QTest::newRow("model fails: local parser") << 500 << answer << u"deterministic"_s << 1 << QJsonArray{u"birre"_s};
+    QTest::newRow("answer not JSON: local parser") << 200 << u"due carbonare"_s << u"deterministic"_s << 1
+                                                   << QJsonArray{u"birre"_s};
+    QTest::newRow("absurd quantity: local parser")
+        << 200 << uR"({"items":[{"menu_item_id":"%1","quantity":5000}]})"_s << u"deterministic"_s << 1
+        << QJsonArray{u"birre"_s};
+}
+
+void TestFunctions::voiceOrderWithLanguageModel()
+{
+    QFETCH(int, modelStatus);
+    QFETCH(QString, content);
+    QFETCH(QString, parser);
+    QFETCH(int, items);
+    QFETCH(QJsonArray, unresolved);
+
+    FakeOutsideService model;
+    ServerProcess server({u"--email-confirmation"_s, u"off"_s, u"--llm-url"_s, model.url(), u"--llm-model"_s, u"m"_s});
+    const Owner owner = registerOwner(server);
+    const Menu menu = seedMenu(server, owner);
+    model.status = modelStatus;
+    const QJsonObject chat{{u"choices"_s, QJsonArray{QJsonObject{
+                                {u"message"_s, QJsonObject{{u"role"_s, u"assistant"_s}, {u"content"_s, QString(content).replace(u"%1"_s, menu.dishId)}}}}}}};
+    model.body = QJsonDocument(chat).toJson(QJsonDocument::Compact);
+
+    const TestReply reply = callFunction(server, u"parse-voice-order"_s,
+                                         {{u"restaurant_id"_s, owner.restaurantId},
+                                          {u"transcription"_s, u"due carbonare senza pepe e due birre"_s}},
+                                         owner.token);
+    QCOMPARE(reply.status, 200);
+    const QJsonObject result = reply.json().object();
+    QCOMPARE(result.value(u"parser"_s).toString(), parser);
+    QCOMPARE(result.value(u"items"_s).toArray().size(), items);
+    QCOMPARE(result.value(u"unresolved"_s).toArray(), unresolved);
+    const QJsonObject line = result.value(u"items"_s).toArray().first().toObject();
+    QCOMPARE(line.value(u"menu_item_id"_s).toString(), menu.dishId);
+    QCOMPARE(line.value(u"quantity"_s).toInt(), 2);
+    QCOMPARE(line.value(u"matched_name"_s).toString(), u"Carbonara"_s);
+    QVERIFY(model.received().contains("\"model\":\"m\""));
 }
 
 QTEST_GUILESS_MAIN(TestFunctions)

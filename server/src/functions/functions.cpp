@@ -21,8 +21,9 @@ QHash<QString, FunctionService::Function> allFunctions()
         {u"acknowledge-outgoing"_s, F{acknowledgeOutgoing}},
         {u"mark-delivered"_s, F{markDelivered}},
         {u"process-kitchen-command"_s, F{processKitchenCommand}},
-        {u"parse-voice-order"_s, F{parseVoiceOrder}},
-        // Waits for an outside service, so it must not hold the database's write lock.
+        // These two may wait for an outside service, so they must not hold the
+        // database's write lock; each writes at most one row.
+        {u"parse-voice-order"_s, F{parseVoiceOrder, true, false, false}},
         {u"transcribe-audio"_s, F{transcribeAudio, true, false, false}},
     };
 }

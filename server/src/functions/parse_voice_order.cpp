@@ -1,5 +1,6 @@
 #include "functions/function_failure.h"
 #include "functions/functions.h"
+#include "functions/language_model_reading.h"
 #include "functions/restaurant_menu.h"
 
 #include "features/speech/domain/order_intent_parser.h"
@@ -40,8 +41,9 @@ QJsonObject itemOf(const ParsedOrderLine &line)
 
 } // namespace
 
-// Interprets a spoken order with the same parser the application runs on the device,
-// against the restaurant's active dishes, and keeps the transcription.
+// Interprets a spoken order against the restaurant's active dishes: with the
+// configured language model when there is one and its answer holds up, otherwise
+// with the same parser the application runs on the device. Keeps the transcription.
 FunctionReply parseVoiceOrder(FunctionCall &call)
 {
     const Membership member = call.membership();
@@ -60,27 +62,38 @@ FunctionReply parseVoiceOrder(FunctionCall &call)
     if (menu.isEmpty())
         throw FunctionFailure(409, u"MENU_EMPTY"_s, u"Il menu è vuoto: aggiungi almeno un piatto."_s);
 
-    const ParsedOrder parsed = parseOrderIntent(transcription, menu);
-    QJsonArray items;
+    QString parser = u"deterministic"_s;
+    QList<ParsedOrderLine> lines;
     QJsonArray unresolved;
-    for (const ParsedOrderLine &line : parsed.lines()) {
-        if (line.menuItem)
-            items.append(itemOf(line));
-        else
-            unresolved.append(line.spokenName);
-    }
     QJsonArray corrections;
-    if (const std::optional<OrderCorrection> correction = findOrderCorrection(transcription, menu))
-        corrections.append(u"%1: quantità corretta a %2"_s.arg(correction->match.item.name).arg(correction->quantity));
+    if (const std::optional<LanguageModelReading> reading =
+            readWithLanguageModel(call.context.settings, transcription, menu)) {
+        parser = u"llm"_s;
+        lines = reading->lines;
+        unresolved = QJsonArray::fromStringList(reading->unresolved);
+        corrections = QJsonArray::fromStringList(reading->corrections);
+    } else {
+        for (const ParsedOrderLine &line : parseOrderIntent(transcription, menu).lines()) {
+            if (line.menuItem)
+                lines.append(line);
+            else
+                unresolved.append(line.spokenName);
+        }
+        if (const std::optional<OrderCorrection> correction = findOrderCorrection(transcription, menu))
+            corrections.append(u"%1: quantità corretta a %2"_s.arg(correction->match.item.name).arg(correction->quantity));
+    }
+    QJsonArray items;
+    for (const ParsedOrderLine &line : lines)
+        items.append(itemOf(line));
 
-    QJsonObject result{{u"parser"_s, u"deterministic"_s},
+    QJsonObject result{{u"parser"_s, parser},
                        {u"items"_s, items},
                        {u"unresolved"_s, unresolved},
                        {u"corrections"_s, corrections}};
     QJsonObject stored{{u"restaurant_id"_s, member.restaurantId},
                        {u"user_id"_s, call.caller.userId},
                        {u"transcription"_s, transcription},
-                       {u"parser"_s, u"deterministic"_s},
+                       {u"parser"_s, parser},
                        {u"result"_s, result}};
     if (tableId)
         stored.insert(u"table_id"_s, *tableId);

@@ -1,13 +1,10 @@
 #include "functions/function_failure.h"
 #include "functions/functions.h"
+#include "functions/outside_service.h"
 #include "functions/wav_audio.h"
 
-#include <QEventLoop>
 #include <QHttpMultiPart>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QTimer>
 
 namespace orvenna::server {
 
@@ -31,9 +28,7 @@ QHttpPart formField(const QByteArray &name, const QByteArray &value)
     throw FunctionFailure(502, u"STT_FAILED"_s, u"Trascrizione non riuscita."_s);
 }
 
-// Sends the recording to the transcription service and waits for its text. The
-// wait keeps the event loop turning, so the restaurant's other requests are served
-// meanwhile; this call holds no transaction.
+// Sends the recording to the transcription service and waits for its text.
 QString transcribe(const ServerSettings &settings, const QByteArray &wav, const QString &language)
 {
     auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
@@ -46,25 +41,13 @@ QString transcribe(const ServerSettings &settings, const QByteArray &wav, const 
     form->append(formField("language", language.toUtf8()));
     form->append(formField("response_format", "json"));
 
-    QNetworkAccessManager network;
     QNetworkRequest request{QUrl(settings.sttUrl)};
     if (!settings.sttApiKey.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + settings.sttApiKey);
-    QNetworkReply *reply = network.post(request, form);
-    form->setParent(reply);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(kTranscriptionTimeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    reply->deleteLater();
-    if (!reply->isFinished()) {
-        reply->abort();
-        failTranscription();
-    }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QJsonDocument body = QJsonDocument::fromJson(reply->readAll());
-    if (status < 200 || status > 299 || !body.isObject()) {
-        qWarning("orvenna-server: the transcription service answered %d", status);
+    const OutsideReply reply = postAndWait(request, form, kTranscriptionTimeoutMs);
+    const QJsonDocument body = QJsonDocument::fromJson(reply.body);
+    if (!reply.succeeded() || !body.isObject()) {
+        qWarning("orvenna-server: the transcription service answered %d", reply.status);
         failTranscription();
     }
     return body.object().value(u"text"_s).toString().trimmed();

@@ -40,6 +40,8 @@ constexpr Flag kFlags[] = {
     {"stt-url", "URL", "OpenAI-compatible transcription endpoint (the key comes from ORVENNA_STT_API_KEY)."},
     {"stt-model", "NAME", "Transcription model (default whisper-1)."},
     {"stt-max-seconds", "N", "Longest recording accepted for transcription (default 30)."},
+    {"llm-url", "URL", "OpenAI-compatible chat endpoint that interprets voice orders (key from ORVENNA_LLM_API_KEY)."},
+    {"llm-model", "NAME", "Model of the chat endpoint; both --llm-url and --llm-model turn it on."},
 };
 
 QString envName(const char *flag)
@@ -168,6 +170,9 @@ SettingsOutcome loadServerSettings(const QStringList &arguments)
     if (const QString model = value("stt-model"); !model.isEmpty())
         s.sttModel = model;
     s.sttApiKey = environment.value(u"ORVENNA_STT_API_KEY"_s).toUtf8();
+    s.llmUrl = value("llm-url");
+    s.llmModel = value("llm-model");
+    s.llmApiKey = environment.value(u"ORVENNA_LLM_API_KEY"_s).toUtf8();
     if (const QString seconds = value("stt-max-seconds"); !seconds.isEmpty()) {
         bool ok = false;
         s.sttMaxSeconds = seconds.toInt(&ok);

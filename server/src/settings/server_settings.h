@@ -35,6 +35,9 @@ struct ServerSettings {
     QString sttModel = QStringLiteral("whisper-1");
     QByteArray sttApiKey;          // from the environment only
     int sttMaxSeconds = 30;        // the longest recording accepted
+    QString llmUrl;                // an OpenAI-compatible chat endpoint for voice orders
+    QString llmModel;
+    QByteArray llmApiKey;          // from the environment only
 
     QString listenText() const;
     QString externalUrl() const;
