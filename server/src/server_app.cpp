@@ -27,6 +27,7 @@ ServerApp::ServerApp(const ServerSettings &settings)
       m_db(openMigrated(settings)),
       m_schema(SchemaCatalog::load(*m_db)),
       m_jwt(settings.jwtSecret),
+      m_relay(*m_db, m_bus),
       m_context{settings, *m_db, m_schema, m_jwt, m_bus},
       m_mailer(settings),
       m_http(settings.maxBodyBytes),

@@ -4,6 +4,7 @@
 #include "functions/function_service.h"
 #include "http/http_server.h"
 #include "mail/mailer.h"
+#include "realtime/postgres_change_relay.h"
 #include "realtime/realtime_service.h"
 #include "rest/rest_service.h"
 #include "server_context.h"
@@ -29,6 +30,7 @@ private:
     SchemaCatalog m_schema;
     JwtCodec m_jwt;
     ChangeBus m_bus;
+    PostgresChangeRelay m_relay;
     ServerContext m_context;
     Mailer m_mailer;
     HttpServer m_http;

@@ -52,6 +52,7 @@ private slots:
     void channelClosesWhenItsTokenStopsBeingValid_data();
     void channelClosesWhenItsTokenStopsBeingValid();
     void changesReachOnlyMatchingReaders();
+    void changesCrossServerProcesses();
     void malformedFramesAreSurvived_data();
     void malformedFramesAreSurvived();
 
@@ -424,6 +425,45 @@ void TestRealtime::malformedFramesAreSurvived()
     RealtimeClient another(*m_server, u"2.0.0"_s, m_server->publishableKey());
     QVERIFY(another.open());
     QVERIFY(another.drainUntilHeartbeat());
+}
+
+void TestRealtime::changesCrossServerProcesses()
+{
+    if (qEnvironmentVariableIsEmpty("ORVENNA_TEST_POSTGRES"))
+        QSKIP("several server processes share a database only on PostgreSQL");
+    ServerProcess writer;
+    const std::unique_ptr<ServerProcess> listener = writer.sibling();
+    QVERIFY(writer.isRunning() && listener->isRunning());
+    RestFixture rows(writer);
+    const SeededRestaurant mine = rows.seedRestaurant(u"Da Gino"_s, u"gino@example.com"_s);
+    const SeededRestaurant theirs = rows.seedRestaurant(u"Da Pino"_s, u"pino@example.com"_s);
+
+    RealtimeClient member(*listener, u"2.0.0"_s, listener->publishableKey());
+    RealtimeClient outsider(*listener, u"2.0.0"_s, listener->publishableKey());
+    for (auto [client, owner] : {std::pair{&member, mine.owner}, std::pair{&outsider, theirs.owner}}) {
+        QVERIFY(client->open());
+        const std::optional<PhoenixFrame> reply = client->join(u"departures"_s,
+            QJsonArray{binding(u"*"_s, u"kitchen_departures"_s, u"restaurant_id=eq."_s + mine.restaurant)},
+            QString::fromUtf8(rows.token(owner)));
+        QVERIFY(reply && status(*reply) == u"ok"_s);
+        QCOMPARE(client->next()->event, u"system"_s);
+    }
+
+    const TestReply patch = sendRequest(writer, "PATCH", u"/rest/v1/kitchen_departures?id=eq."_s + mine.departure,
+        R"({"problem_note":"freddo"})", rows.token(mine.owner));
+    QVERIFY2(patch.status == 204 || patch.status == 200, patch.body.constData());
+
+    const std::optional<PhoenixFrame> change = member.next(10000);
+    QVERIFY(change);
+    QCOMPARE(change->event, u"postgres_changes"_s);
+    const QJsonObject data = change->payload.value(u"data"_s).toObject();
+    QCOMPARE(data.value(u"type"_s).toString(), u"UPDATE"_s);
+    QCOMPARE(data.value(u"record"_s).toObject().value(u"problem_note"_s).toString(), u"freddo"_s);
+
+    const std::optional<QList<PhoenixFrame>> seen = outsider.drainUntilHeartbeat();
+    QVERIFY(seen);
+    for (const PhoenixFrame &frame : *seen)
+        QVERIFY2(frame.event != u"postgres_changes"_s, "another restaurant heard the change");
 }
 
 QTEST_GUILESS_MAIN(TestRealtime)

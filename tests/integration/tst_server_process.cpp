@@ -1,6 +1,8 @@
 #include "server_process.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -14,6 +16,7 @@ private slots:
     void unknownPathIs404();
     void oversizedBodyIs413();
     void helpExitsZero();
+    void acknowledgedWriteSurvivesKill();
 };
 
 void TestServerProcess::startsAndKeepsSecretsPrivate()
@@ -47,6 +50,25 @@ void TestServerProcess::helpExitsZero()
     QVERIFY(process.waitForFinished(10000));
     QCOMPARE(process.exitCode(), 0);
     QVERIFY(process.readAllStandardOutput().contains("--email-confirmation"));
+}
+
+void TestServerProcess::acknowledgedWriteSurvivesKill()
+{
+    ServerProcess server({u"--email-confirmation"_s, u"off"_s});
+    const QByteArray account = R"({"email":"titolare@example.it","password":"Password123!"})";
+    const TestReply registered = sendRequest(
+        server, "POST", u"/functions/v1/register-restaurant"_s,
+        R"({"restaurant_name":"Da Mario","owner_name":"Mario","email":"titolare@example.it","password":"Password123!"})");
+    QCOMPARE(registered.status, 201);
+
+    // No clean shutdown: the reply above was the acknowledgement.
+    QVERIFY(server.killAndRestart());
+    const TestReply signIn = sendRequest(server, "POST", u"/auth/v1/token?grant_type=password"_s, account);
+    QCOMPARE(signIn.status, 200);
+    const QByteArray token = signIn.json().object().value(u"access_token"_s).toString().toUtf8();
+    const TestReply restaurants = sendRequest(server, "GET", u"/rest/v1/restaurants?select=name"_s, {}, token);
+    QCOMPARE(restaurants.json().array().size(), 1);
+    QCOMPARE(restaurants.json().array().first().toObject().value(u"name"_s).toString(), u"Da Mario"_s);
 }
 
 QTEST_GUILESS_MAIN(TestServerProcess)

@@ -23,10 +23,18 @@ class ChangeBus : public QObject {
 public:
     using QObject::QObject;
 
-    void publish(const RowChange &change) { emit changed(change); }
+    // A change made by this process.
+    void publish(const RowChange &change)
+    {
+        emit changed(change);
+        emit publishedHere(change);
+    }
+    // A change another server process made on the same database.
+    void deliverFromElsewhere(const RowChange &change) { emit changed(change); }
 
 signals:
     void changed(const orvenna::server::RowChange &change);
+    void publishedHere(const orvenna::server::RowChange &change);
 };
 
 } // namespace orvenna::server

@@ -51,6 +51,19 @@ ServerProcess::ServerProcess(const QStringList &extraArguments) : m_arguments(ex
     start();
 }
 
+ServerProcess::ServerProcess(const QStringList &extraArguments, const QString &databaseUrl, const QString &secretsFrom)
+    : m_arguments(extraArguments), m_databaseUrl(databaseUrl)
+{
+    for (const QString &secret : {u"jwt_secret"_s, u"publishable_key"_s})
+        QFile::copy(secretsFrom + u'/' + secret, m_dataDir.path() + u'/' + secret);
+    start();
+}
+
+std::unique_ptr<ServerProcess> ServerProcess::sibling() const
+{
+    return std::unique_ptr<ServerProcess>(new ServerProcess(m_arguments, m_databaseUrl, m_dataDir.path()));
+}
+
 ServerProcess::~ServerProcess()
 {
     if (m_process) {

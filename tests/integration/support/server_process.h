@@ -29,8 +29,12 @@ public:
     QByteArray errorOutput();
     // Ends the process at once (as a crash or power cut would) and starts it again on the same data.
     bool killAndRestart();
+    // A second server process on the same PostgreSQL database with the same secrets,
+    // as a restaurant that outgrows one machine runs them.
+    std::unique_ptr<ServerProcess> sibling() const;
 
 private:
+    ServerProcess(const QStringList &extraArguments, const QString &databaseUrl, const QString &secretsFrom);
     bool start();
 
     QStringList m_arguments;
