@@ -208,7 +208,9 @@ private slots:
     void joining();
     void roleRules_data();
     void roleRules();
+    void createRestaurantForSignedInUser();
     void orderLifecycle();
+    void cancelOrder();
     void orderRefusals_data();
     void orderRefusals();
     void idempotentOrders();
@@ -366,6 +368,53 @@ void TestFunctions::roleRules()
     QCOMPARE(reply.status, status);
     if (status == 403)
         QCOMPARE(errorCode(reply), u"FORBIDDEN"_s);
+}
+
+void TestFunctions::createRestaurantForSignedInUser()
+{
+    // A member who left (revoked) works nowhere and may open a restaurant of their own.
+    const Owner owner = registerOwner(*m_server);
+    const QByteArray waiter = joinAs(*m_server, owner, u"dining_room"_s);
+    const QJsonObject body{{u"restaurant_name"_s, u" Trattoria Nuova "_s}, {u"owner_name"_s, u"Anna"_s}};
+    QCOMPARE(errorCode(callFunction(*m_server, u"create-restaurant"_s, body, waiter)), u"ALREADY_MEMBER"_s);
+
+    const TestReply members = sendRequest(*m_server, "GET", u"/rest/v1/restaurant_members?select=id&role=eq.dining_room"_s,
+                                          {}, owner.token);
+    callFunction(*m_server, u"revoke-member"_s,
+                 {{u"restaurant_id"_s, owner.restaurantId},
+                  {u"member_id"_s, members.json().array().first().toObject().value(u"id"_s).toString()}},
+                 owner.token);
+    const TestReply created = callFunction(*m_server, u"create-restaurant"_s, body, waiter);
+    QCOMPARE(created.status, 201);
+    const TestReply mine = sendRequest(*m_server, "GET", u"/rest/v1/restaurant_members?select=role,restaurants(name)"_s,
+                                       {}, waiter);
+    const QJsonArray rows = mine.json().array();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().toObject().value(u"role"_s).toString(), u"owner"_s);
+    QCOMPARE(rows.first().toObject().value(u"restaurants"_s).toObject().value(u"name"_s).toString(), u"Trattoria Nuova"_s);
+    QCOMPARE(callFunction(*m_server, u"create-restaurant"_s, body, {}).status, 401);
+}
+
+void TestFunctions::cancelOrder()
+{
+    const Owner owner = registerOwner(*m_server);
+    const Menu menu = seedMenu(*m_server, owner);
+    const QString orderId = callFunction(*m_server, u"create-order"_s, orderBody(owner, menu, u"c"_s), owner.token)
+                                .json().object().value(u"order_id"_s).toString();
+    const QJsonObject body{{u"restaurant_id"_s, owner.restaurantId}, {u"order_id"_s, orderId}, {u"reason"_s, u"  cliente andato via "_s}};
+    QCOMPARE(callFunction(*m_server, u"cancel-order"_s, body, owner.token).status, 200);
+    QCOMPARE(errorCode(callFunction(*m_server, u"cancel-order"_s, body, owner.token)), u"ORDER_NOT_ACTIVE"_s);
+
+    const TestReply order = sendRequest(*m_server, "GET", u"/rest/v1/orders?select=status,order_items(status)&id=eq."_s + orderId,
+                                        {}, owner.token);
+    const QJsonObject row = order.json().array().first().toObject();
+    QCOMPARE(row.value(u"status"_s).toString(), u"CANCELLED"_s);
+    QCOMPARE(row.value(u"order_items"_s).toArray().first().toObject().value(u"status"_s).toString(), u"CANCELLED"_s);
+    const TestReply events = sendRequest(*m_server, "GET",
+                                         u"/rest/v1/order_events?select=metadata&event_type=eq.CANCELLED&order_id=eq."_s + orderId,
+                                         {}, owner.token);
+    QCOMPARE(events.json().array().first().toObject().value(u"metadata"_s).toObject().value(u"reason"_s).toString(),
+             u"cliente andato via"_s);
 }
 
 void TestFunctions::orderLifecycle()

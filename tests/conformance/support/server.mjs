@@ -55,9 +55,10 @@ export async function startServer(extraArgs = []) {
       });
     },
     // Plain SQL against the server's database, for seeding rows the API does not create.
+    // The statements go through standard input, so a large seed fits.
     sql(statement) {
-      if (databaseUrl) return execFileSync('psql', [databaseUrl, '-q', '-At', '-v', 'ON_ERROR_STOP=1', '-c', statement], { encoding: 'utf8' });
-      return execFileSync('sqlite3', [join(dataDir, 'orvenna.sqlite'), statement], { encoding: 'utf8' });
+      if (databaseUrl) return execFileSync('psql', [databaseUrl, '-q', '-At', '-v', 'ON_ERROR_STOP=1', '-f', '-'], { input: statement, encoding: 'utf8' });
+      return execFileSync('sqlite3', ['-bail', join(dataDir, 'orvenna.sqlite')], { input: statement, encoding: 'utf8' });
     },
     // The newest e-mail the server wrote to its outbox.
     lastMail() {
