@@ -29,7 +29,7 @@ void stopOnSignals()
         return;
     auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] { QCoreApplication::quit(); });
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -61,11 +61,12 @@ int main(int argc, char *argv[])
         // With port 0 the system chose one; links in e-mails and token issuers name it.
         settings.port = server.port();
         if (settings.tlsCert.isEmpty() && settings.listensBeyondLoopback())
-            std::fprintf(stderr, "orvenna-server: warning: plain HTTP beyond this machine; passwords cross the "
-                                 "network unencrypted. Use --tls-cert and --tls-key.\n");
+            std::fprintf(stderr,
+                "orvenna-server: warning: plain HTTP beyond this machine; passwords cross the "
+                "network unencrypted. Use --tls-cert and --tls-key.\n");
         stopOnSignals();
         std::printf("orvenna-server listening on %s://%s\n", settings.tlsCert.isEmpty() ? "http" : "https",
-                    qPrintable(settings.listenText()));
+            qPrintable(settings.listenText()));
         std::fflush(stdout);
         return QCoreApplication::exec();
     } catch (const std::exception &error) {

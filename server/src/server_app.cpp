@@ -23,18 +23,18 @@ std::unique_ptr<Database> openMigrated(const ServerSettings &settings)
 } // namespace
 
 ServerApp::ServerApp(const ServerSettings &settings)
-    : m_settings(settings),
-      m_db(openMigrated(settings)),
-      m_schema(SchemaCatalog::load(*m_db)),
-      m_jwt(settings.jwtSecret),
-      m_relay(*m_db, m_bus),
-      m_context{settings, *m_db, m_schema, m_jwt, m_bus},
-      m_mailer(settings),
-      m_http(settings.maxBodyBytes),
-      m_auth(m_context, m_mailer),
-      m_rest(m_context),
-      m_functions(m_context, m_mailer),
-      m_realtime(m_context, m_http)
+    : m_settings(settings)
+    , m_db(openMigrated(settings))
+    , m_schema(SchemaCatalog::load(*m_db))
+    , m_jwt(settings.jwtSecret)
+    , m_relay(*m_db, m_bus)
+    , m_context{settings, *m_db, m_schema, m_jwt, m_bus}
+    , m_mailer(settings)
+    , m_http(settings.maxBodyBytes)
+    , m_auth(m_context, m_mailer)
+    , m_rest(m_context)
+    , m_functions(m_context, m_mailer)
+    , m_realtime(m_context, m_http)
 {
     m_http.route(u"/auth/v1"_s, [this](const HttpRequest &request) { return m_auth.handle(request); });
     m_http.route(u"/rest/v1"_s, [this](const HttpRequest &request) { return m_rest.handle(request); });

@@ -8,8 +8,8 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSet>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -19,11 +19,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TestReply callFunction(const ServerProcess &server, const QString &name, const QJsonObject &body,
-                       const QByteArray &token = {})
+TestReply callFunction(
+    const ServerProcess &server, const QString &name, const QJsonObject &body, const QByteArray &token = {})
 {
-    return sendRequest(server, "POST", u"/functions/v1/"_s + name, QJsonDocument(body).toJson(QJsonDocument::Compact),
-                       token);
+    return sendRequest(
+        server, "POST", u"/functions/v1/"_s + name, QJsonDocument(body).toJson(QJsonDocument::Compact), token);
 }
 
 QString errorCode(const TestReply &reply)
@@ -46,11 +46,11 @@ struct Owner {
 Owner registerOwner(const ServerProcess &server)
 {
     const TestReply reply = callFunction(server, u"register-restaurant"_s,
-                                         {{u"restaurant_name"_s, u"Da Mario"_s}, {u"owner_name"_s, u"Mario Rossi"_s},
-                                          {u"email"_s, uniqueEmail()}, {u"password"_s, u"Password123!"_s}});
+        {{u"restaurant_name"_s, u"Da Mario"_s}, {u"owner_name"_s, u"Mario Rossi"_s}, {u"email"_s, uniqueEmail()},
+            {u"password"_s, u"Password123!"_s}});
     const QJsonObject body = reply.json().object();
     Owner owner{body.value(u"user_id"_s).toString(), body.value(u"restaurant_id"_s).toString(),
-                body.value(u"join_code"_s).toString(), {}};
+        body.value(u"join_code"_s).toString(), {}};
     owner.token = signedAccessToken(server, owner.userId, 3600);
     return owner;
 }
@@ -59,17 +59,19 @@ Owner registerOwner(const ServerProcess &server)
 QByteArray joinAs(const ServerProcess &server, const Owner &owner, const QString &role)
 {
     const QString code = callFunction(server, u"create-invitation"_s,
-                                      {{u"restaurant_id"_s, owner.restaurantId}, {u"role"_s, role},
-                                       {u"expires_in_hours"_s, 48}, {u"max_uses"_s, 1}},
-                                      owner.token)
-                             .json().object().value(u"invitation_code"_s).toString();
+        {{u"restaurant_id"_s, owner.restaurantId}, {u"role"_s, role}, {u"expires_in_hours"_s, 48}, {u"max_uses"_s, 1}},
+        owner.token)
+                             .json()
+                             .object()
+                             .value(u"invitation_code"_s)
+                             .toString();
     const TestReply joined = callFunction(server, u"join-restaurant"_s,
-                                          {{u"join_code"_s, owner.joinCode.toLower()}, {u"invitation_code"_s, code},
-                                           {u"device_name"_s, u"windows - dispositivo"_s}, {u"platform"_s, u"windows"_s},
-                                           {u"email"_s, uniqueEmail()}, {u"password"_s, u"Password123!"_s}});
+        {{u"join_code"_s, owner.joinCode.toLower()}, {u"invitation_code"_s, code},
+            {u"device_name"_s, u"windows - dispositivo"_s}, {u"platform"_s, u"windows"_s}, {u"email"_s, uniqueEmail()},
+            {u"password"_s, u"Password123!"_s}});
     const QString memberId = joined.json().object().value(u"member_id"_s).toString();
-    const TestReply member = sendRequest(server, "GET", u"/rest/v1/restaurant_members?select=user_id&id=eq."_s + memberId,
-                                         {}, owner.token);
+    const TestReply member = sendRequest(
+        server, "GET", u"/rest/v1/restaurant_members?select=user_id&id=eq."_s + memberId, {}, owner.token);
     return signedAccessToken(server, member.json().array().first().toObject().value(u"user_id"_s).toString(), 3600);
 }
 
@@ -82,39 +84,41 @@ struct Menu {
 // One table and one dish, written through the data API as the owner would.
 Menu seedMenu(const ServerProcess &server, const Owner &owner)
 {
-    const QList<QPair<QByteArray, QByteArray>> representation{{"Prefer", "return=representation"},
-                                                              {"Accept", "application/vnd.pgrst.object+json"}};
+    const QList<QPair<QByteArray, QByteArray>> representation{
+        {"Prefer", "return=representation"}, {"Accept", "application/vnd.pgrst.object+json"}};
     const auto post = [&](const QString &table, const QJsonObject &row) {
-        return sendRequest(server, "POST", u"/rest/v1/"_s + table, QJsonDocument(row).toJson(), owner.token,
-                           representation)
-            .json().object().value(u"id"_s).toString();
+        return sendRequest(
+            server, "POST", u"/rest/v1/"_s + table, QJsonDocument(row).toJson(), owner.token, representation)
+            .json()
+            .object()
+            .value(u"id"_s)
+            .toString();
     };
     const QString category = post(u"categories"_s, {{u"restaurant_id"_s, owner.restaurantId}, {u"name"_s, u"Primi"_s}});
     const auto dish = [&](const QString &name, double price) {
-        return post(u"menu_items"_s, {{u"restaurant_id"_s, owner.restaurantId}, {u"category_id"_s, category},
-                                      {u"name"_s, name}, {u"price"_s, price}});
+        return post(u"menu_items"_s,
+            {{u"restaurant_id"_s, owner.restaurantId}, {u"category_id"_s, category}, {u"name"_s, name},
+                {u"price"_s, price}});
     };
     return {post(u"tables"_s, {{u"restaurant_id"_s, owner.restaurantId}, {u"table_number"_s, 5}, {u"capacity"_s, 4}}),
-            dish(u"Carbonara"_s, 12.0), dish(u"Tiramisù"_s, 6.0)};
+        dish(u"Carbonara"_s, 12.0), dish(u"Tiramisù"_s, 6.0)};
 }
 
 QJsonObject orderBody(const Owner &owner, const Menu &menu, const QString &key, int quantity = 2)
 {
-    return {{u"restaurant_id"_s, owner.restaurantId},
-            {u"table_id"_s, menu.tableId},
-            {u"covers"_s, 2},
-            {u"notes"_s, QString()},
-            {u"items"_s, QJsonArray{QJsonObject{{u"menu_item_id"_s, menu.dishId},
-                                                 {u"quantity"_s, quantity},
-                                                 {u"modifications"_s, QJsonArray{QJsonObject{
-                                                      {u"type"_s, u"ADD"_s}, {u"value"_s, u"pecorino"_s},
-                                                      {u"price_modifier"_s, 1.5}, {u"quantity_affected"_s, 1}}}}}}},
-            {u"idempotency_key"_s, key}};
+    return {{u"restaurant_id"_s, owner.restaurantId}, {u"table_id"_s, menu.tableId}, {u"covers"_s, 2},
+        {u"notes"_s, QString()},
+        {u"items"_s,
+            QJsonArray{QJsonObject{{u"menu_item_id"_s, menu.dishId}, {u"quantity"_s, quantity},
+                {u"modifications"_s,
+                    QJsonArray{QJsonObject{{u"type"_s, u"ADD"_s}, {u"value"_s, u"pecorino"_s},
+                        {u"price_modifier"_s, 1.5}, {u"quantity_affected"_s, 1}}}}}}},
+        {u"idempotency_key"_s, key}};
 }
 
 // Sends every request at once and waits for all replies.
-QList<TestReply> concurrently(const ServerProcess &server, const QString &name, const QList<QJsonObject> &bodies,
-                              const QByteArray &token)
+QList<TestReply> concurrently(
+    const ServerProcess &server, const QString &name, const QList<QJsonObject> &bodies, const QByteArray &token)
 {
     QNetworkAccessManager manager;
     QList<QNetworkReply *> replies;
@@ -151,13 +155,16 @@ public:
             connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                 m_received += socket->readAll();
                 const qsizetype headerEnd = m_received.indexOf("\r\n\r\n");
-                const QRegularExpressionMatch length =
-                    QRegularExpression(u"content-length: *(\\d+)"_s, QRegularExpression::CaseInsensitiveOption)
-                        .match(QString::fromLatin1(m_received));
-                if (headerEnd < 0 || !length.hasMatch() || m_received.size() < headerEnd + 4 + length.captured(1).toLongLong())
+                const QRegularExpressionMatch length
+                    = QRegularExpression(u"content-length: *(\\d+)"_s, QRegularExpression::CaseInsensitiveOption)
+                          .match(QString::fromLatin1(m_received));
+                if (headerEnd < 0 || !length.hasMatch()
+                    || m_received.size() < headerEnd + 4 + length.captured(1).toLongLong())
                     return;
-                socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/json\r\n"
-                              "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                socket->write("HTTP/1.1 " + QByteArray::number(status)
+                    + " X\r\nContent-Type: application/json\r\n"
+                      "Content-Length: "
+                    + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
                 socket->disconnectFromHost();
             });
         });
@@ -242,8 +249,8 @@ void TestFunctions::registration_data()
     QTest::addColumn<QString>("code");
 
     const QString taken = uniqueEmail();
-    const QJsonObject valid{{u"restaurant_name"_s, u"Da Mario"_s}, {u"owner_name"_s, u"Mario"_s},
-                            {u"email"_s, taken}, {u"password"_s, u"Password123!"_s}};
+    const QJsonObject valid{{u"restaurant_name"_s, u"Da Mario"_s}, {u"owner_name"_s, u"Mario"_s}, {u"email"_s, taken},
+        {u"password"_s, u"Password123!"_s}};
     QTest::newRow("new owner") << valid << 201 << QString();
     QJsonObject sameAddress = valid;
     sameAddress.insert(u"email"_s, u"  "_s + taken.toUpper() + u" "_s);
@@ -271,7 +278,8 @@ void TestFunctions::registration()
         const QJsonObject result = reply.json().object();
         QCOMPARE(result.value(u"requires_email_verification"_s), QJsonValue(false));
         QVERIFY(QRegularExpression(u"^RIST-[A-HJ-NP-Z2-9]{4}-[A-HJ-NP-Z2-9]{4}$"_s)
-                    .match(result.value(u"join_code"_s).toString()).hasMatch());
+                    .match(result.value(u"join_code"_s).toString())
+                    .hasMatch());
     }
 }
 
@@ -300,9 +308,11 @@ void TestFunctions::joining()
     const Owner other = registerOwner(*m_server);
     const auto invite = [&](const Owner &who) {
         return callFunction(*m_server, u"create-invitation"_s,
-                            {{u"restaurant_id"_s, who.restaurantId}, {u"role"_s, u"kitchen"_s}, {u"max_uses"_s, 1}},
-                            who.token)
-            .json().object().value(u"invitation_code"_s).toString();
+            {{u"restaurant_id"_s, who.restaurantId}, {u"role"_s, u"kitchen"_s}, {u"max_uses"_s, 1}}, who.token)
+            .json()
+            .object()
+            .value(u"invitation_code"_s)
+            .toString();
     };
     QString invitationCode;
     if (invitation == u"fresh")
@@ -313,13 +323,12 @@ void TestFunctions::joining()
         invitationCode = invite(owner);
         joinAs(*m_server, owner, u"kitchen"_s); // uses another code, so make this one used too:
         callFunction(*m_server, u"join-restaurant"_s,
-                     {{u"join_code"_s, owner.joinCode}, {u"invitation_code"_s, invitationCode},
-                      {u"device_name"_s, u"x"_s}, {u"platform"_s, u"windows"_s}, {u"email"_s, uniqueEmail()},
-                      {u"password"_s, u"Password123!"_s}});
+            {{u"join_code"_s, owner.joinCode}, {u"invitation_code"_s, invitationCode}, {u"device_name"_s, u"x"_s},
+                {u"platform"_s, u"windows"_s}, {u"email"_s, uniqueEmail()}, {u"password"_s, u"Password123!"_s}});
     }
     QJsonObject body{{u"join_code"_s, joinCode == u"own" ? u"  "_s + owner.joinCode.toLower() : joinCode},
-                     {u"device_name"_s, u"windows - dispositivo"_s}, {u"platform"_s, u"windows"_s},
-                     {u"email"_s, uniqueEmail()}, {u"password"_s, u"Password123!"_s}};
+        {u"device_name"_s, u"windows - dispositivo"_s}, {u"platform"_s, u"windows"_s}, {u"email"_s, uniqueEmail()},
+        {u"password"_s, u"Password123!"_s}};
     if (!invitationCode.isEmpty())
         body.insert(u"invitation_code"_s, invitationCode);
     const TestReply reply = callFunction(*m_server, u"join-restaurant"_s, body);
@@ -327,8 +336,8 @@ void TestFunctions::joining()
     QCOMPARE(errorCode(reply), code);
     if (status == 200) {
         QCOMPARE(reply.json().object().value(u"role"_s).toString(), u"kitchen"_s);
-        const TestReply devices = sendRequest(*m_server, "GET", u"/rest/v1/devices?select=device_name,platform"_s, {},
-                                              owner.token);
+        const TestReply devices
+            = sendRequest(*m_server, "GET", u"/rest/v1/devices?select=device_name,platform"_s, {}, owner.token);
         QCOMPARE(devices.json().array().size(), 1);
         QCOMPARE(devices.json().array().first().toObject().value(u"platform"_s).toString(), u"windows"_s);
     }
@@ -357,13 +366,12 @@ void TestFunctions::roleRules()
     QFETCH(int, status);
 
     const Owner owner = registerOwner(*m_server);
-    const QByteArray token =
-        role == u"outsider" ? registerOwner(*m_server).token : joinAs(*m_server, owner, role);
+    const QByteArray token = role == u"outsider" ? registerOwner(*m_server).token : joinAs(*m_server, owner, role);
     const QJsonObject body{{u"restaurant_id"_s, owner.restaurantId}, {u"role"_s, u"kitchen"_s},
-                           {u"order_id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                           {u"member_id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                           {u"table_id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                           {u"items"_s, QJsonArray()}, {u"idempotency_key"_s, u"k"_s}};
+        {u"order_id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces)},
+        {u"member_id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces)},
+        {u"table_id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces)}, {u"items"_s, QJsonArray()},
+        {u"idempotency_key"_s, u"k"_s}};
     const TestReply reply = callFunction(*m_server, function, body, token);
     QCOMPARE(reply.status, status);
     if (status == 403)
@@ -378,20 +386,21 @@ void TestFunctions::createRestaurantForSignedInUser()
     const QJsonObject body{{u"restaurant_name"_s, u" Trattoria Nuova "_s}, {u"owner_name"_s, u"Anna"_s}};
     QCOMPARE(errorCode(callFunction(*m_server, u"create-restaurant"_s, body, waiter)), u"ALREADY_MEMBER"_s);
 
-    const TestReply members = sendRequest(*m_server, "GET", u"/rest/v1/restaurant_members?select=id&role=eq.dining_room"_s,
-                                          {}, owner.token);
+    const TestReply members = sendRequest(
+        *m_server, "GET", u"/rest/v1/restaurant_members?select=id&role=eq.dining_room"_s, {}, owner.token);
     callFunction(*m_server, u"revoke-member"_s,
-                 {{u"restaurant_id"_s, owner.restaurantId},
-                  {u"member_id"_s, members.json().array().first().toObject().value(u"id"_s).toString()}},
-                 owner.token);
+        {{u"restaurant_id"_s, owner.restaurantId},
+            {u"member_id"_s, members.json().array().first().toObject().value(u"id"_s).toString()}},
+        owner.token);
     const TestReply created = callFunction(*m_server, u"create-restaurant"_s, body, waiter);
     QCOMPARE(created.status, 201);
-    const TestReply mine = sendRequest(*m_server, "GET", u"/rest/v1/restaurant_members?select=role,restaurants(name)"_s,
-                                       {}, waiter);
+    const TestReply mine
+        = sendRequest(*m_server, "GET", u"/rest/v1/restaurant_members?select=role,restaurants(name)"_s, {}, waiter);
     const QJsonArray rows = mine.json().array();
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().toObject().value(u"role"_s).toString(), u"owner"_s);
-    QCOMPARE(rows.first().toObject().value(u"restaurants"_s).toObject().value(u"name"_s).toString(), u"Trattoria Nuova"_s);
+    QCOMPARE(
+        rows.first().toObject().value(u"restaurants"_s).toObject().value(u"name"_s).toString(), u"Trattoria Nuova"_s);
     QCOMPARE(callFunction(*m_server, u"create-restaurant"_s, body, {}).status, 401);
 }
 
@@ -400,21 +409,24 @@ void TestFunctions::cancelOrder()
     const Owner owner = registerOwner(*m_server);
     const Menu menu = seedMenu(*m_server, owner);
     const QString orderId = callFunction(*m_server, u"create-order"_s, orderBody(owner, menu, u"c"_s), owner.token)
-                                .json().object().value(u"order_id"_s).toString();
-    const QJsonObject body{{u"restaurant_id"_s, owner.restaurantId}, {u"order_id"_s, orderId}, {u"reason"_s, u"  cliente andato via "_s}};
+                                .json()
+                                .object()
+                                .value(u"order_id"_s)
+                                .toString();
+    const QJsonObject body{
+        {u"restaurant_id"_s, owner.restaurantId}, {u"order_id"_s, orderId}, {u"reason"_s, u"  cliente andato via "_s}};
     QCOMPARE(callFunction(*m_server, u"cancel-order"_s, body, owner.token).status, 200);
     QCOMPARE(errorCode(callFunction(*m_server, u"cancel-order"_s, body, owner.token)), u"ORDER_NOT_ACTIVE"_s);
 
-    const TestReply order = sendRequest(*m_server, "GET", u"/rest/v1/orders?select=status,order_items(status)&id=eq."_s + orderId,
-                                        {}, owner.token);
+    const TestReply order = sendRequest(
+        *m_server, "GET", u"/rest/v1/orders?select=status,order_items(status)&id=eq."_s + orderId, {}, owner.token);
     const QJsonObject row = order.json().array().first().toObject();
     QCOMPARE(row.value(u"status"_s).toString(), u"CANCELLED"_s);
     QCOMPARE(row.value(u"order_items"_s).toArray().first().toObject().value(u"status"_s).toString(), u"CANCELLED"_s);
     const TestReply events = sendRequest(*m_server, "GET",
-                                         u"/rest/v1/order_events?select=metadata&event_type=eq.CANCELLED&order_id=eq."_s + orderId,
-                                         {}, owner.token);
+        u"/rest/v1/order_events?select=metadata&event_type=eq.CANCELLED&order_id=eq."_s + orderId, {}, owner.token);
     QCOMPARE(events.json().array().first().toObject().value(u"metadata"_s).toObject().value(u"reason"_s).toString(),
-             u"cliente andato via"_s);
+        u"cliente andato via"_s);
 }
 
 void TestFunctions::orderLifecycle()
@@ -429,8 +441,7 @@ void TestFunctions::orderLifecycle()
     const QString orderId = order.value(u"order_id"_s).toString();
 
     const TestReply items = sendRequest(*m_server, "GET",
-                                        u"/rest/v1/order_items?select=*,order_item_modifications(*)&order_id=eq."_s + orderId,
-                                        {}, owner.token);
+        u"/rest/v1/order_items?select=*,order_item_modifications(*)&order_id=eq."_s + orderId, {}, owner.token);
     const QJsonObject item = items.json().array().first().toObject();
     QCOMPARE(item.value(u"item_name_snapshot"_s).toString(), u"Carbonara"_s);
     QCOMPARE(item.value(u"unit_price_snapshot"_s).toDouble(), 13.5);
@@ -438,27 +449,26 @@ void TestFunctions::orderLifecycle()
     QCOMPARE(item.value(u"order_item_modifications"_s).toArray().size(), 1);
 
     const QJsonObject outgoing{{u"restaurant_id"_s, owner.restaurantId}, {u"order_id"_s, orderId},
-                               {u"table_number"_s, 5}, {u"departure_type"_s, u"ORDER_OUTGOING"_s}};
+        {u"table_number"_s, 5}, {u"departure_type"_s, u"ORDER_OUTGOING"_s}};
     QCOMPARE(callFunction(*m_server, u"mark-outgoing"_s, outgoing, owner.token).status, 200);
     const TestReply again = callFunction(*m_server, u"mark-outgoing"_s, outgoing, owner.token);
     QCOMPARE(errorCode(again), u"INVALID_TRANSITION"_s);
 
-    const TestReply departures = sendRequest(*m_server, "GET", u"/rest/v1/kitchen_departures?order_id=eq."_s + orderId,
-                                             {}, owner.token);
+    const TestReply departures
+        = sendRequest(*m_server, "GET", u"/rest/v1/kitchen_departures?order_id=eq."_s + orderId, {}, owner.token);
     const QString departureId = departures.json().array().first().toObject().value(u"id"_s).toString();
     const QJsonObject departure{{u"restaurant_id"_s, owner.restaurantId}, {u"departure_id"_s, departureId}};
     QCOMPARE(callFunction(*m_server, u"acknowledge-outgoing"_s, departure, owner.token).status, 200);
     QCOMPARE(callFunction(*m_server, u"mark-delivered"_s, departure, owner.token).status, 200);
     QCOMPARE(errorCode(callFunction(*m_server, u"mark-delivered"_s, departure, owner.token)), u"ALREADY_DELIVERED"_s);
-    QCOMPARE(errorCode(callFunction(*m_server, u"acknowledge-outgoing"_s, departure, owner.token)),
-             u"ALREADY_DELIVERED"_s);
+    QCOMPARE(
+        errorCode(callFunction(*m_server, u"acknowledge-outgoing"_s, departure, owner.token)), u"ALREADY_DELIVERED"_s);
 
-    const TestReply delivered = sendRequest(*m_server, "GET", u"/rest/v1/orders?select=status&id=eq."_s + orderId, {},
-                                            owner.token);
+    const TestReply delivered
+        = sendRequest(*m_server, "GET", u"/rest/v1/orders?select=status&id=eq."_s + orderId, {}, owner.token);
     QCOMPARE(delivered.json().array().first().toObject().value(u"status"_s).toString(), u"DELIVERED"_s);
     const TestReply cancel = callFunction(*m_server, u"cancel-order"_s,
-                                          {{u"restaurant_id"_s, owner.restaurantId}, {u"order_id"_s, orderId}},
-                                          owner.token);
+        {{u"restaurant_id"_s, owner.restaurantId}, {u"order_id"_s, orderId}}, owner.token);
     QCOMPARE(errorCode(cancel), u"ORDER_ALREADY_DELIVERED"_s);
 }
 
@@ -513,7 +523,8 @@ void TestFunctions::idempotentOrders()
     QCOMPARE(first.status, 201);
     QCOMPARE(repeat.status, 200);
     QCOMPARE(repeat.json().object(), first.json().object());
-    const TestReply changed = callFunction(*m_server, u"create-order"_s, orderBody(owner, menu, u"same"_s, 3), owner.token);
+    const TestReply changed
+        = callFunction(*m_server, u"create-order"_s, orderBody(owner, menu, u"same"_s, 3), owner.token);
     QCOMPARE(changed.status, 422);
     const TestReply orders = sendRequest(*m_server, "GET", u"/rest/v1/orders?select=id"_s, {}, owner.token);
     QCOMPARE(orders.json().array().size(), 1);
@@ -524,8 +535,8 @@ void TestFunctions::concurrentOrders()
     const Owner owner = registerOwner(*m_server);
     const Menu menu = seedMenu(*m_server, owner);
 
-    const QList<TestReply> sameKey = concurrently(*m_server, u"create-order"_s,
-                                                  QList<QJsonObject>(20, orderBody(owner, menu, u"one-key"_s)), owner.token);
+    const QList<TestReply> sameKey = concurrently(
+        *m_server, u"create-order"_s, QList<QJsonObject>(20, orderBody(owner, menu, u"one-key"_s)), owner.token);
     QSet<QString> ids;
     for (const TestReply &reply : sameKey) {
         QVERIFY2(reply.status == 200 || reply.status == 201, reply.body.constData());
@@ -553,15 +564,16 @@ void TestFunctions::revokeAndDeleteAccount()
     const QJsonObject none;
     QCOMPARE(errorCode(callFunction(*m_server, u"delete-account"_s, none, owner.token)), u"OWNER_HAS_MEMBERS"_s);
 
-    const TestReply members = sendRequest(*m_server, "GET", u"/rest/v1/restaurant_members?select=id,role"_s, {}, owner.token);
+    const TestReply members
+        = sendRequest(*m_server, "GET", u"/rest/v1/restaurant_members?select=id,role"_s, {}, owner.token);
     QString waiterMembership;
     QString ownerMembership;
     for (const QJsonValue &m : members.json().array())
-        (m.toObject().value(u"role"_s).toString() == u"owner" ? ownerMembership : waiterMembership) =
-            m.toObject().value(u"id"_s).toString();
+        (m.toObject().value(u"role"_s).toString() == u"owner" ? ownerMembership : waiterMembership)
+            = m.toObject().value(u"id"_s).toString();
     const auto revoke = [&](const QString &member) {
         return callFunction(*m_server, u"revoke-member"_s,
-                            {{u"restaurant_id"_s, owner.restaurantId}, {u"member_id"_s, member}}, owner.token);
+            {{u"restaurant_id"_s, owner.restaurantId}, {u"member_id"_s, member}}, owner.token);
     };
     QCOMPARE(revoke(ownerMembership).status, 403);
     QCOMPARE(revoke(waiterMembership).status, 200);
@@ -569,7 +581,8 @@ void TestFunctions::revokeAndDeleteAccount()
     QCOMPARE(sendRequest(*m_server, "GET", u"/rest/v1/restaurants?select=id"_s, {}, waiter).json().array().size(), 0);
 
     QCOMPARE(callFunction(*m_server, u"delete-account"_s, none, owner.token).status, 200);
-    QCOMPARE(sendRequest(*m_server, "GET", u"/rest/v1/restaurants?select=id"_s, {}, owner.token).json().array().size(), 0);
+    QCOMPARE(
+        sendRequest(*m_server, "GET", u"/rest/v1/restaurants?select=id"_s, {}, owner.token).json().array().size(), 0);
 }
 
 void TestFunctions::kitchenCommands_data()
@@ -579,12 +592,12 @@ void TestFunctions::kitchenCommands_data()
     QTest::addColumn<QString>("expected"); // the message's start, or the error code
     QTest::addColumn<QString>("orderStatus");
 
-    QTest::newRow("table outgoing, number in words") << u"Tavolo cinque in uscita"_s << 200
-                                                     << u"Confermato, tavolo 5 in uscita."_s << u"OUT_FOR_DELIVERY"_s;
-    QTest::newRow("order in preparation") << u"ordine 1 in preparazione"_s << 200
-                                          << u"Confermato, ordine 1 in preparazione."_s << u"IN_PREPARATION"_s;
-    QTest::newRow("one dish ready") << u"tavolo 5 carbonara pronta"_s << 200 << u"Confermato, tavolo 5: Carbonara pronta."_s
-                                    << u"PARTIALLY_READY"_s;
+    QTest::newRow("table outgoing, number in words")
+        << u"Tavolo cinque in uscita"_s << 200 << u"Confermato, tavolo 5 in uscita."_s << u"OUT_FOR_DELIVERY"_s;
+    QTest::newRow("order in preparation")
+        << u"ordine 1 in preparazione"_s << 200 << u"Confermato, ordine 1 in preparazione."_s << u"IN_PREPARATION"_s;
+    QTest::newRow("one dish ready") << u"tavolo 5 carbonara pronta"_s << 200
+                                    << u"Confermato, tavolo 5: Carbonara pronta."_s << u"PARTIALLY_READY"_s;
     QTest::newRow("cancel by number") << u"annulla l'ordine 1"_s << 200 << u"Confermato, ordine 1 annullato."_s
                                       << u"CANCELLED"_s;
     QTest::newRow("unknown table") << u"tavolo 9 in uscita"_s << 404 << u"TABLE_NOT_FOUND"_s << u"SUBMITTED"_s;
@@ -610,8 +623,7 @@ void TestFunctions::kitchenCommands()
     QCOMPARE(callFunction(*m_server, u"create-order"_s, order, owner.token).status, 201);
 
     const TestReply reply = callFunction(*m_server, u"process-kitchen-command"_s,
-                                         {{u"restaurant_id"_s, owner.restaurantId}, {u"transcription"_s, command}},
-                                         owner.token);
+        {{u"restaurant_id"_s, owner.restaurantId}, {u"transcription"_s, command}}, owner.token);
     QCOMPARE(reply.status, status);
     if (status == 200) {
         QVERIFY2(reply.json().object().value(u"message"_s).toString().startsWith(expected), reply.body.constData());
@@ -628,7 +640,7 @@ void TestFunctions::voiceOrder()
     const Owner owner = registerOwner(*m_server);
     const Menu menu = seedMenu(*m_server, owner);
     const QJsonObject body{{u"restaurant_id"_s, owner.restaurantId}, {u"table_id"_s, menu.tableId},
-                           {u"transcription"_s, u"tre carbonare senza pepe e due birre, anzi le carbonare diventano 2"_s}};
+        {u"transcription"_s, u"tre carbonare senza pepe e due birre, anzi le carbonare diventano 2"_s}};
     const TestReply reply = callFunction(*m_server, u"parse-voice-order"_s, body, owner.token);
     QCOMPARE(reply.status, 200);
     const QJsonObject result = reply.json().object();
@@ -643,16 +655,21 @@ void TestFunctions::voiceOrder()
     QCOMPARE(result.value(u"corrections"_s).toArray().size(), 1);
 
     // A dish taken off the menu for now is understood but not resolved.
-    sendRequest(*m_server, "PATCH", u"/rest/v1/menu_items?id=eq."_s + menu.dishId, R"({"available":false})", owner.token);
+    sendRequest(
+        *m_server, "PATCH", u"/rest/v1/menu_items?id=eq."_s + menu.dishId, R"({"available":false})", owner.token);
     const QJsonObject unavailable = callFunction(*m_server, u"parse-voice-order"_s, body, owner.token)
-                                        .json().object().value(u"items"_s).toArray().first().toObject();
+                                        .json()
+                                        .object()
+                                        .value(u"items"_s)
+                                        .toArray()
+                                        .first()
+                                        .toObject();
     QCOMPARE(unavailable.value(u"resolved"_s).toBool(), false);
     QCOMPARE(unavailable.value(u"reason"_s).toString(), u"PIATTO_NON_DISPONIBILE"_s);
 
     const Owner empty = registerOwner(*m_server);
     const TestReply noMenu = callFunction(*m_server, u"parse-voice-order"_s,
-                                          {{u"restaurant_id"_s, empty.restaurantId}, {u"transcription"_s, u"una carbonara"_s}},
-                                          empty.token);
+        {{u"restaurant_id"_s, empty.restaurantId}, {u"transcription"_s, u"una carbonara"_s}}, empty.token);
     QCOMPARE(errorCode(noMenu), u"MENU_EMPTY"_s);
 }
 
@@ -688,12 +705,12 @@ void TestFunctions::transcription()
     transcriber.status = serviceStatus;
     transcriber.body = serviceBody;
     qputenv("ORVENNA_STT_API_KEY", "test-stt-key");
-    ServerProcess server({u"--email-confirmation"_s, u"off"_s, u"--stt-url"_s, transcriber.url(),
-                          u"--stt-max-seconds"_s, u"2"_s});
+    ServerProcess server(
+        {u"--email-confirmation"_s, u"off"_s, u"--stt-url"_s, transcriber.url(), u"--stt-max-seconds"_s, u"2"_s});
     qunsetenv("ORVENNA_STT_API_KEY");
     const Owner owner = registerOwner(server);
     const QJsonObject body{{u"restaurant_id"_s, owner.restaurantId}, {u"audio_base64"_s, QString::fromLatin1(audio)},
-                           {u"mime_type"_s, u"audio/wav"_s}, {u"language"_s, u"it"_s}};
+        {u"mime_type"_s, u"audio/wav"_s}, {u"language"_s, u"it"_s}};
     const TestReply reply = callFunction(server, u"transcribe-audio"_s, body, owner.token);
     QCOMPARE(reply.status, status);
     if (status == 200) {
@@ -709,9 +726,9 @@ void TestFunctions::transcriptionNeedsAService()
 {
     const Owner owner = registerOwner(*m_server);
     const TestReply reply = callFunction(*m_server, u"transcribe-audio"_s,
-                                         {{u"restaurant_id"_s, owner.restaurantId},
-                                          {u"audio_base64"_s, QString::fromLatin1(wavFile(16000, 1, 1.0).toBase64())}},
-                                         owner.token);
+        {{u"restaurant_id"_s, owner.restaurantId},
+            {u"audio_base64"_s, QString::fromLatin1(wavFile(16000, 1, 1.0).toBase64())}},
+        owner.token);
     QCOMPARE(reply.status, 503);
     QCOMPARE(errorCode(reply), u"STT_NOT_CONFIGURED"_s);
 }
@@ -727,14 +744,13 @@ void TestFunctions::voiceOrderWithLanguageModel_data()
     const QString answer = uR"({"items":[{"menu_item_id":"%1","spoken_name":"carbonare","quantity":2,
         "modifications":[{"type":"REMOVE","value":"pepe"}]},{"menu_item_id":"made-up","spoken_name":"pizza","quantity":1}],
         "unresolved":["birre"],"corrections":[]})"_s;
-    QTest::newRow("model answer checked against the menu") << 200 << answer << u"llm"_s << 1
-                                                           << QJsonArray{u"birre"_s, u"pizza"_s};
+    QTest::newRow("model answer checked against the menu")
+        << 200 << answer << u"llm"_s << 1 << QJsonArray{u"birre"_s, u"pizza"_s};
     QTest::newRow("model fails: local parser") << 500 << answer << u"deterministic"_s << 1 << QJsonArray{u"birre"_s};
-    QTest::newRow("answer not JSON: local parser") << 200 << u"due carbonare"_s << u"deterministic"_s << 1
-                                                   << QJsonArray{u"birre"_s};
-    QTest::newRow("absurd quantity: local parser")
-        << 200 << uR"({"items":[{"menu_item_id":"%1","quantity":5000}]})"_s << u"deterministic"_s << 1
-        << QJsonArray{u"birre"_s};
+    QTest::newRow("answer not JSON: local parser")
+        << 200 << u"due carbonare"_s << u"deterministic"_s << 1 << QJsonArray{u"birre"_s};
+    QTest::newRow("absurd quantity: local parser") << 200 << uR"({"items":[{"menu_item_id":"%1","quantity":5000}]})"_s
+                                                   << u"deterministic"_s << 1 << QJsonArray{u"birre"_s};
 }
 
 void TestFunctions::voiceOrderWithLanguageModel()
@@ -750,14 +766,15 @@ void TestFunctions::voiceOrderWithLanguageModel()
     const Owner owner = registerOwner(server);
     const Menu menu = seedMenu(server, owner);
     model.status = modelStatus;
-    const QJsonObject chat{{u"choices"_s, QJsonArray{QJsonObject{
-                                {u"message"_s, QJsonObject{{u"role"_s, u"assistant"_s}, {u"content"_s, QString(content).replace(u"%1"_s, menu.dishId)}}}}}}};
+    const QJsonObject chat{{u"choices"_s,
+        QJsonArray{QJsonObject{{u"message"_s,
+            QJsonObject{
+                {u"role"_s, u"assistant"_s}, {u"content"_s, QString(content).replace(u"%1"_s, menu.dishId)}}}}}}};
     model.body = QJsonDocument(chat).toJson(QJsonDocument::Compact);
 
     const TestReply reply = callFunction(server, u"parse-voice-order"_s,
-                                         {{u"restaurant_id"_s, owner.restaurantId},
-                                          {u"transcription"_s, u"due carbonare senza pepe e due birre"_s}},
-                                         owner.token);
+        {{u"restaurant_id"_s, owner.restaurantId}, {u"transcription"_s, u"due carbonare senza pepe e due birre"_s}},
+        owner.token);
     QCOMPARE(reply.status, 200);
     const QJsonObject result = reply.json().object();
     QCOMPARE(result.value(u"parser"_s).toString(), parser);

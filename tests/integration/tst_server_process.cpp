@@ -56,8 +56,7 @@ void TestServerProcess::acknowledgedWriteSurvivesKill()
 {
     ServerProcess server({u"--email-confirmation"_s, u"off"_s});
     const QByteArray account = R"({"email":"titolare@example.it","password":"Password123!"})";
-    const TestReply registered = sendRequest(
-        server, "POST", u"/functions/v1/register-restaurant"_s,
+    const TestReply registered = sendRequest(server, "POST", u"/functions/v1/register-restaurant"_s,
         R"({"restaurant_name":"Da Mario","owner_name":"Mario","email":"titolare@example.it","password":"Password123!"})");
     QCOMPARE(registered.status, 201);
 

@@ -17,8 +17,9 @@ FunctionReply acknowledgeOutgoing(FunctionCall &call)
         throw FunctionFailure(409, u"ALREADY_DELIVERED"_s, u"Questa uscita è già stata consegnata."_s);
     if (departure.value(u"acknowledged_at"_s).isNull())
         departure = call.rows.update(u"kitchen_departures"_s, departure.value(u"id"_s).toString(),
-                                     {{u"acknowledged_at"_s, timestampNow()}, {u"acknowledged_by"_s, call.caller.userId}});
-    return {200, {{u"departure_id"_s, departure.value(u"id"_s)}, {u"acknowledged_at"_s, departure.value(u"acknowledged_at"_s)}}};
+            {{u"acknowledged_at"_s, timestampNow()}, {u"acknowledged_by"_s, call.caller.userId}});
+    return {200,
+        {{u"departure_id"_s, departure.value(u"id"_s)}, {u"acknowledged_at"_s, departure.value(u"acknowledged_at"_s)}}};
 }
 
 } // namespace orvenna::server

@@ -31,14 +31,12 @@ FunctionReply createInvitation(FunctionCall &call)
 
     const QString code = u"%1-%2-%3"_s.arg(randomCode(4), randomCode(4), randomCode(4));
     const QString expiresAt = timestampIn(qint64(hours) * 3600);
-    call.rows.insert(u"invitations"_s, {{u"restaurant_id"_s, member.restaurantId},
-                                        {u"code_hash"_s, QString::fromLatin1(secretDigest(code.toUtf8()))},
-                                        {u"role"_s, role},
-                                        {u"permissions"_s, permissions.toArray()},
-                                        {u"expires_at"_s, expiresAt},
-                                        {u"max_uses"_s, maxUses},
-                                        {u"created_by"_s, call.caller.userId}});
-    return {201, {{u"invitation_code"_s, code}, {u"role"_s, role}, {u"expires_at"_s, expiresAt}, {u"max_uses"_s, maxUses}}};
+    call.rows.insert(u"invitations"_s,
+        {{u"restaurant_id"_s, member.restaurantId}, {u"code_hash"_s, QString::fromLatin1(secretDigest(code.toUtf8()))},
+            {u"role"_s, role}, {u"permissions"_s, permissions.toArray()}, {u"expires_at"_s, expiresAt},
+            {u"max_uses"_s, maxUses}, {u"created_by"_s, call.caller.userId}});
+    return {
+        201, {{u"invitation_code"_s, code}, {u"role"_s, role}, {u"expires_at"_s, expiresAt}, {u"max_uses"_s, maxUses}}};
 }
 
 } // namespace orvenna::server

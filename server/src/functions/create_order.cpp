@@ -43,10 +43,8 @@ QJsonArray validModifications(const QJsonValue &value)
             || (!price.isUndefined() && (!price.isDouble() || std::abs(price.toDouble()) > kMaxPriceModifier))
             || (!affected.isUndefined() && (!affected.isDouble() || affected.toDouble() < 1)))
             failValidation(u"Modifica non valida: tipo REMOVE, ADD, VARIANT o NOTE con un valore."_s);
-        out.append(QJsonObject{{u"type"_s, type},
-                               {u"value"_s, m.value(u"value"_s).toString().trimmed()},
-                               {u"price_modifier"_s, price.toDouble(0)},
-                               {u"quantity_affected"_s, int(affected.toDouble(1))}});
+        out.append(QJsonObject{{u"type"_s, type}, {u"value"_s, m.value(u"value"_s).toString().trimmed()},
+            {u"price_modifier"_s, price.toDouble(0)}, {u"quantity_affected"_s, int(affected.toDouble(1))}});
     }
     return out;
 }
@@ -67,12 +65,12 @@ QList<OrderLine> validLines(FunctionCall &call, const QString &restaurantId)
         if (!notes.isUndefined() && !notes.isNull() && !notes.isString())
             failValidation(u"Le note di un piatto devono essere un testo."_s);
         OrderLine line{.quantity = int(quantity.toDouble()),
-                       .notes = notes.toString().trimmed(),
-                       .modifications = validModifications(item.value(u"modifications"_s))};
+            .notes = notes.toString().trimmed(),
+            .modifications = validModifications(item.value(u"modifications"_s))};
 
         const QJsonValue dishId = item.value(u"menu_item_id"_s);
-        const std::optional<QJsonObject> dish =
-            dishId.isString() ? call.rows.byId(u"menu_items"_s, dishId.toString()) : std::nullopt;
+        const std::optional<QJsonObject> dish
+            = dishId.isString() ? call.rows.byId(u"menu_items"_s, dishId.toString()) : std::nullopt;
         if (!dish || dish->value(u"restaurant_id"_s).toString() != restaurantId || !dish->value(u"active"_s).toBool()
             || !dish->value(u"available"_s).toBool())
             throw FunctionFailure(409, u"MENU_ITEM_UNAVAILABLE"_s, u"Uno o più piatti non sono più disponibili."_s);
@@ -110,13 +108,11 @@ FunctionReply createOrder(FunctionCall &call)
     const QString key = call.text("idempotency_key");
     if (key.size() > 200)
         failValidation(u"Chiave di idempotenza troppo lunga."_s);
-    const QString digest = QString::fromLatin1(
-        secretDigest(QJsonDocument(call.body).toJson(QJsonDocument::Compact)));
+    const QString digest = QString::fromLatin1(secretDigest(QJsonDocument(call.body).toJson(QJsonDocument::Compact)));
 
     lockRestaurant(call.context.db, member.restaurantId);
-    const QList<QJsonObject> earlier = call.rows.select(
-        u"idempotency_records"_s, u"restaurant_id = ? AND function_name = 'create-order' AND idempotency_key = ?"_s,
-        {member.restaurantId, key});
+    const QList<QJsonObject> earlier = call.rows.select(u"idempotency_records"_s,
+        u"restaurant_id = ? AND function_name = 'create-order' AND idempotency_key = ?"_s, {member.restaurantId, key});
     if (!earlier.isEmpty()) {
         if (earlier.first().value(u"request_digest"_s).toString() != digest)
             failValidation(u"Questa chiave di idempotenza è già stata usata per un altro ordine."_s);
@@ -125,7 +121,8 @@ FunctionReply createOrder(FunctionCall &call)
 
     const QString tableId = call.text("table_id");
     const std::optional<QJsonObject> table = call.rows.byId(u"tables"_s, tableId);
-    if (!table || table->value(u"restaurant_id"_s).toString() != member.restaurantId || !table->value(u"active"_s).toBool())
+    if (!table || table->value(u"restaurant_id"_s).toString() != member.restaurantId
+        || !table->value(u"active"_s).toBool())
         throw FunctionFailure(404, u"TABLE_NOT_FOUND"_s, u"Il tavolo indicato non esiste."_s);
     const int covers = call.integer("covers", 0, 1000, 0);
     const QJsonValue notes = call.body.value(u"notes"_s);
@@ -134,24 +131,17 @@ FunctionReply createOrder(FunctionCall &call)
     const QList<OrderLine> lines = validLines(call, member.restaurantId);
 
     const int number = nextOrderNumber(call.context.db, member.restaurantId);
-    const QJsonObject order = call.rows.insert(u"orders"_s, {{u"restaurant_id"_s, member.restaurantId},
-                                                            {u"table_id"_s, tableId},
-                                                            {u"order_number"_s, number},
-                                                            {u"status"_s, u"SUBMITTED"_s},
-                                                            {u"covers"_s, covers},
-                                                            {u"notes"_s, notes.toString()},
-                                                            {u"idempotency_key"_s, key},
-                                                            {u"created_by"_s, call.caller.userId}});
+    const QJsonObject order = call.rows.insert(u"orders"_s,
+        {{u"restaurant_id"_s, member.restaurantId}, {u"table_id"_s, tableId}, {u"order_number"_s, number},
+            {u"status"_s, u"SUBMITTED"_s}, {u"covers"_s, covers}, {u"notes"_s, notes.toString()},
+            {u"idempotency_key"_s, key}, {u"created_by"_s, call.caller.userId}});
     const QString orderId = order.value(u"id"_s).toString();
     for (const OrderLine &line : lines) {
-        const QJsonObject item = call.rows.insert(u"order_items"_s, {{u"order_id"_s, orderId},
-                                                                    {u"restaurant_id"_s, member.restaurantId},
-                                                                    {u"menu_item_id"_s, line.dish.value(u"id"_s)},
-                                                                    {u"item_name_snapshot"_s, line.dish.value(u"name"_s)},
-                                                                    {u"unit_price_snapshot"_s, line.unitPrice},
-                                                                    {u"quantity"_s, line.quantity},
-                                                                    {u"status"_s, u"PENDING"_s},
-                                                                    {u"notes"_s, line.notes}});
+        const QJsonObject item = call.rows.insert(u"order_items"_s,
+            {{u"order_id"_s, orderId}, {u"restaurant_id"_s, member.restaurantId},
+                {u"menu_item_id"_s, line.dish.value(u"id"_s)}, {u"item_name_snapshot"_s, line.dish.value(u"name"_s)},
+                {u"unit_price_snapshot"_s, line.unitPrice}, {u"quantity"_s, line.quantity}, {u"status"_s, u"PENDING"_s},
+                {u"notes"_s, line.notes}});
         for (const QJsonValue &m : line.modifications) {
             QJsonObject row = m.toObject();
             row.insert(u"order_item_id"_s, item.value(u"id"_s));
@@ -162,12 +152,10 @@ FunctionReply createOrder(FunctionCall &call)
     recordOrderEvent(call, member.restaurantId, orderId, u"CREATED"_s);
 
     const QJsonObject reply{{u"order_id"_s, orderId}, {u"order_number"_s, number}, {u"status"_s, u"SUBMITTED"_s}};
-    call.rows.insert(u"idempotency_records"_s, {{u"restaurant_id"_s, member.restaurantId},
-                                                {u"idempotency_key"_s, key},
-                                                {u"function_name"_s, u"create-order"_s},
-                                                {u"response"_s, reply},
-                                                {u"status"_s, 201},
-                                                {u"request_digest"_s, digest}});
+    call.rows.insert(u"idempotency_records"_s,
+        {{u"restaurant_id"_s, member.restaurantId}, {u"idempotency_key"_s, key},
+            {u"function_name"_s, u"create-order"_s}, {u"response"_s, reply}, {u"status"_s, 201},
+            {u"request_digest"_s, digest}});
     return {201, reply};
 }
 

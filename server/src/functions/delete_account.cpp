@@ -11,9 +11,9 @@ namespace {
 // the way; the rest goes with the restaurant row by cascade.
 void deleteRestaurant(Database &db, const QString &restaurantId)
 {
-    static const QStringList tables = {u"order_events"_s,     u"kitchen_departures"_s, u"order_item_modifications"_s,
-                                       u"order_items"_s,      u"orders"_s,             u"voice_transcriptions"_s,
-                                       u"idempotency_records"_s, u"menu_items"_s,      u"restaurants"_s};
+    static const QStringList tables
+        = {u"order_events"_s, u"kitchen_departures"_s, u"order_item_modifications"_s, u"order_items"_s, u"orders"_s,
+            u"voice_transcriptions"_s, u"idempotency_records"_s, u"menu_items"_s, u"restaurants"_s};
     for (const QString &table : tables) {
         const QString column = table == u"restaurants" ? u"id"_s : u"restaurant_id"_s;
         db.exec(u"DELETE FROM \"%1\" WHERE \"%2\" = ?"_s.arg(table, column), {restaurantId});
@@ -37,7 +37,7 @@ FunctionReply deleteAccount(FunctionCall &call)
             {membership.restaurantId, call.caller.userId});
         if (others.rows.value(0).value(0).toInt() > 0)
             throw FunctionFailure(409, u"OWNER_HAS_MEMBERS"_s,
-                                  u"Ci sono ancora dipendenti attivi: revoca il loro accesso prima di eliminare l'account."_s);
+                u"Ci sono ancora dipendenti attivi: revoca il loro accesso prima di eliminare l'account."_s);
         ownedRestaurants.append(membership.restaurantId);
     }
     for (const QString &restaurantId : ownedRestaurants)

@@ -39,8 +39,7 @@ int FunctionCall::integer(const char *key, int min, int max, std::optional<int> 
         return *fallback;
     const double number = value.toDouble(std::nan(""));
     if (!value.isDouble() || std::trunc(number) != number || number < min || number > max)
-        failValidation(u"Il campo \"%1\" deve essere un numero intero tra %2 e %3."_s
-                           .arg(QLatin1StringView(key))
+        failValidation(u"Il campo \"%1\" deve essere un numero intero tra %2 e %3."_s.arg(QLatin1StringView(key))
                            .arg(min)
                            .arg(max));
     return int(number);

@@ -5,7 +5,9 @@ namespace orvenna::server {
 using namespace Qt::StringLiterals;
 
 FunctionFailure::FunctionFailure(int status, QString code, const QString &message)
-    : std::runtime_error(message.toStdString()), m_status(status), m_code(std::move(code))
+    : std::runtime_error(message.toStdString())
+    , m_status(status)
+    , m_code(std::move(code))
 {
 }
 

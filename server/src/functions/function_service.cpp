@@ -15,18 +15,20 @@ namespace {
 
 HttpResponse errorReply(int status, const QString &code, const QString &message)
 {
-    return HttpResponse::json(status, QJsonObject{{u"error"_s, QJsonObject{{u"code"_s, code}, {u"message"_s, message}}}});
+    return HttpResponse::json(
+        status, QJsonObject{{u"error"_s, QJsonObject{{u"code"_s, code}, {u"message"_s, message}}}});
 }
 
 } // namespace
 
 FunctionService::FunctionService(ServerContext &context, Mailer &mailer)
-    : m_context(context),
-      m_mailer(mailer),
-      m_functions(allFunctions()),
-      // Registration and joining work without an account: a burst of 100 per client
-      // address, then one every 6 seconds.
-      m_limiter(std::make_unique<RateLimiter>(100, 6))
+    : m_context(context)
+    , m_mailer(mailer)
+    , m_functions(allFunctions())
+    ,
+    // Registration and joining work without an account: a burst of 100 per client
+    // address, then one every 6 seconds.
+    m_limiter(std::make_unique<RateLimiter>(100, 6))
 {
 }
 
@@ -73,8 +75,8 @@ HttpResponse FunctionService::handle(const HttpRequest &request)
     } catch (const FunctionFailure &failure) {
         return errorReply(failure.status(), failure.code(), failure.message());
     } catch (const SqlError &error) {
-        qWarning("orvenna-server: function %s failed in the database (%s)", qPrintable(name),
-                 qPrintable(error.sqlState()));
+        qWarning(
+            "orvenna-server: function %s failed in the database (%s)", qPrintable(name), qPrintable(error.sqlState()));
         if (error.sqlState() == u"23505")
             return errorReply(409, u"CONFLICT"_s, u"Operazione in conflitto con un'altra: riprova."_s);
         return errorReply(500, u"DB_ERROR"_s, u"Errore del database. Riprova tra poco."_s);

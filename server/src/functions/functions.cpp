@@ -1,5 +1,5 @@
-#include "functions/function_service.h"
 #include "functions/functions.h"
+#include "functions/function_service.h"
 
 namespace orvenna::server {
 

@@ -79,18 +79,15 @@ FunctionReply joinRestaurant(FunctionCall &call)
         if (!permissions.contains(extra))
             permissions.append(extra);
     }
-    const QJsonObject member = call.rows.insert(u"restaurant_members"_s, {{u"restaurant_id"_s, restaurantId},
-                                                                         {u"user_id"_s, userId},
-                                                                         {u"role"_s, role},
-                                                                         {u"permissions"_s, permissions},
-                                                                         {u"status"_s, u"active"_s}});
-    call.rows.update(u"invitations"_s, invitation.value(u"id"_s).toString(),
-                     {{u"uses"_s, invitation.value(u"uses"_s).toInt() + 1}});
-    call.rows.insert(u"devices"_s, {{u"restaurant_id"_s, restaurantId},
-                                    {u"user_id"_s, userId},
-                                    {u"device_name"_s, call.text("device_name", false)},
-                                    {u"platform"_s, call.text("platform", false)},
-                                    {u"last_seen_at"_s, timestampNow()}});
+    const QJsonObject member = call.rows.insert(u"restaurant_members"_s,
+        {{u"restaurant_id"_s, restaurantId}, {u"user_id"_s, userId}, {u"role"_s, role}, {u"permissions"_s, permissions},
+            {u"status"_s, u"active"_s}});
+    call.rows.update(
+        u"invitations"_s, invitation.value(u"id"_s).toString(), {{u"uses"_s, invitation.value(u"uses"_s).toInt() + 1}});
+    call.rows.insert(u"devices"_s,
+        {{u"restaurant_id"_s, restaurantId}, {u"user_id"_s, userId},
+            {u"device_name"_s, call.text("device_name", false)}, {u"platform"_s, call.text("platform", false)},
+            {u"last_seen_at"_s, timestampNow()}});
     return {200, {{u"restaurant_id"_s, restaurantId}, {u"member_id"_s, member.value(u"id"_s)}, {u"role"_s, role}}};
 }
 

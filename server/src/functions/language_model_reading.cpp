@@ -19,11 +19,11 @@ constexpr int kModelTimeoutMs = 20000;
 constexpr int kMaxQuantity = 99;
 
 const QString kInstructions = u"Sei il sistema di comande di un ristorante italiano. Leggi l'ordine dettato da un "
-                               "cameriere e rispondi SOLO con un oggetto JSON: {\"items\": [{\"menu_item_id\": id del "
-                               "menu, \"spoken_name\": il piatto come detto, \"quantity\": intero, \"notes\": testo, "
-                               "\"modifications\": [{\"type\": \"REMOVE\"|\"ADD\"|\"VARIANT\"|\"NOTE\", \"value\": "
-                               "testo}]}], \"unresolved\": [piatti non nel menu], \"corrections\": [correzioni "
-                               "applicate, come «anzi»]}. Usa solo gli id del menu che segue."_s;
+                              "cameriere e rispondi SOLO con un oggetto JSON: {\"items\": [{\"menu_item_id\": id del "
+                              "menu, \"spoken_name\": il piatto come detto, \"quantity\": intero, \"notes\": testo, "
+                              "\"modifications\": [{\"type\": \"REMOVE\"|\"ADD\"|\"VARIANT\"|\"NOTE\", \"value\": "
+                              "testo}]}], \"unresolved\": [piatti non nel menu], \"corrections\": [correzioni "
+                              "applicate, come «anzi»]}. Usa solo gli id del menu che segue."_s;
 
 QJsonArray menuForModel(const QList<MenuItem> &menu)
 {
@@ -40,8 +40,12 @@ std::optional<QJsonObject> answerOf(const OutsideReply &reply)
         return std::nullopt;
     const QJsonValue content = QJsonDocument::fromJson(reply.body)
                                    .object()
-                                   .value(u"choices"_s).toArray().at(0).toObject()
-                                   .value(u"message"_s).toObject()
+                                   .value(u"choices"_s)
+                                   .toArray()
+                                   .at(0)
+                                   .toObject()
+                                   .value(u"message"_s)
+                                   .toObject()
                                    .value(u"content"_s);
     const QJsonDocument answer = QJsonDocument::fromJson(content.toString().toUtf8());
     if (!answer.isObject())
@@ -74,8 +78,8 @@ QStringList textsOf(const QJsonValue &value)
 
 } // namespace
 
-std::optional<LanguageModelReading> readWithLanguageModel(const ServerSettings &settings, const QString &transcription,
-                                                          const QList<MenuItem> &menu)
+std::optional<LanguageModelReading> readWithLanguageModel(
+    const ServerSettings &settings, const QString &transcription, const QList<MenuItem> &menu)
 {
     if (settings.llmUrl.isEmpty() || settings.llmModel.isEmpty())
         return std::nullopt;
@@ -83,22 +87,25 @@ std::optional<LanguageModelReading> readWithLanguageModel(const ServerSettings &
         {u"model"_s, settings.llmModel},
         {u"temperature"_s, 0},
         {u"response_format"_s, QJsonObject{{u"type"_s, u"json_object"_s}}},
-        {u"messages"_s, QJsonArray{QJsonObject{{u"role"_s, u"system"_s},
-                                               {u"content"_s, kInstructions + u"\nMenu: "_s
-                                                                  + QString::fromUtf8(QJsonDocument(menuForModel(menu)).toJson(QJsonDocument::Compact))}},
-                                   QJsonObject{{u"role"_s, u"user"_s}, {u"content"_s, transcription}}}},
+        {u"messages"_s,
+            QJsonArray{
+                QJsonObject{{u"role"_s, u"system"_s},
+                    {u"content"_s,
+                        kInstructions + u"\nMenu: "_s
+                            + QString::fromUtf8(QJsonDocument(menuForModel(menu)).toJson(QJsonDocument::Compact))}},
+                QJsonObject{{u"role"_s, u"user"_s}, {u"content"_s, transcription}}}},
     };
     QNetworkRequest http{QUrl(settings.llmUrl)};
     http.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     if (!settings.llmApiKey.isEmpty())
         http.setRawHeader("Authorization", "Bearer " + settings.llmApiKey);
-    const std::optional<QJsonObject> answer =
-        answerOf(postAndWait(http, QJsonDocument(request).toJson(QJsonDocument::Compact), kModelTimeoutMs));
+    const std::optional<QJsonObject> answer
+        = answerOf(postAndWait(http, QJsonDocument(request).toJson(QJsonDocument::Compact), kModelTimeoutMs));
     if (!answer || !answer->value(u"items"_s).isArray())
         return std::nullopt;
 
-    LanguageModelReading reading{.unresolved = textsOf(answer->value(u"unresolved"_s)),
-                                 .corrections = textsOf(answer->value(u"corrections"_s))};
+    LanguageModelReading reading{
+        .unresolved = textsOf(answer->value(u"unresolved"_s)), .corrections = textsOf(answer->value(u"corrections"_s))};
     for (const QJsonValue &element : answer->value(u"items"_s).toArray()) {
         const QJsonObject item = element.toObject();
         const double quantity = item.value(u"quantity"_s).toDouble(1);
@@ -106,20 +113,19 @@ std::optional<LanguageModelReading> readWithLanguageModel(const ServerSettings &
         if (std::trunc(quantity) != quantity || quantity < 1 || quantity > kMaxQuantity || !modifications)
             return std::nullopt; // an answer this far off is not trusted at all
         const QString spoken = item.value(u"spoken_name"_s).toString().trimmed();
-        const auto dish = std::find_if(menu.cbegin(), menu.cend(), [&](const MenuItem &m) {
-            return m.id == item.value(u"menu_item_id"_s).toString();
-        });
+        const auto dish = std::find_if(menu.cbegin(), menu.cend(),
+            [&](const MenuItem &m) { return m.id == item.value(u"menu_item_id"_s).toString(); });
         if (dish == menu.cend()) {
             // A dish the model made up is reported as not understood, not ordered.
             reading.unresolved.append(spoken.isEmpty() ? item.value(u"menu_item_id"_s).toString() : spoken);
             continue;
         }
         reading.lines.append(ParsedOrderLine{.menuItem = *dish,
-                                             .spokenName = spoken.isEmpty() ? dish->name : spoken,
-                                             .quantity = int(quantity),
-                                             .modifications = *modifications,
-                                             .notes = item.value(u"notes"_s).toString().trimmed(),
-                                             .confidence = 1.0});
+            .spokenName = spoken.isEmpty() ? dish->name : spoken,
+            .quantity = int(quantity),
+            .modifications = *modifications,
+            .notes = item.value(u"notes"_s).toString().trimmed(),
+            .confidence = 1.0});
     }
     return reading;
 }

@@ -21,7 +21,7 @@ struct LanguageModelReading {
 
 // Asks the configured chat model to read the order; none when no model is set up or
 // its answer cannot be used, and the caller then falls back to the parser.
-std::optional<LanguageModelReading> readWithLanguageModel(const ServerSettings &settings, const QString &transcription,
-                                                          const QList<MenuItem> &menu);
+std::optional<LanguageModelReading> readWithLanguageModel(
+    const ServerSettings &settings, const QString &transcription, const QList<MenuItem> &menu);
 
 } // namespace orvenna::server

@@ -22,7 +22,8 @@ FunctionReply markDelivered(FunctionCall &call)
     call.rows.update(u"kitchen_departures"_s, departure.value(u"id"_s).toString(), changes);
 
     const QString orderId = departure.value(u"order_id"_s).toString();
-    const bool stillOpen = !call.rows.select(u"kitchen_departures"_s, u"order_id = ? AND delivered_at IS NULL"_s, {orderId}).isEmpty();
+    const bool stillOpen
+        = !call.rows.select(u"kitchen_departures"_s, u"order_id = ? AND delivered_at IS NULL"_s, {orderId}).isEmpty();
     QString orderStatus;
     if (!stillOpen) {
         const QJsonObject order = orderOfRestaurant(call, member.restaurantId, orderId);

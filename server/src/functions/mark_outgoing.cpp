@@ -16,9 +16,9 @@ FunctionReply markOutgoing(FunctionCall &call)
     if (!table || table->value(u"table_number"_s).toInt() != tableNumber)
         failValidation(u"Il numero del tavolo non è quello dell'ordine."_s);
     const QJsonObject departure = markOrderOutgoing(call, order);
-    return {200, {{u"departure_id"_s, departure.value(u"id"_s)},
-                  {u"order_id"_s, order.value(u"id"_s)},
-                  {u"status"_s, u"OUT_FOR_DELIVERY"_s}}};
+    return {200,
+        {{u"departure_id"_s, departure.value(u"id"_s)}, {u"order_id"_s, order.value(u"id"_s)},
+            {u"status"_s, u"OUT_FOR_DELIVERY"_s}}};
 }
 
 } // namespace orvenna::server

@@ -10,8 +10,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList kAllPermissions = {u"orders.create"_s, u"orders.cancel"_s, u"menu.write"_s, u"tables.manage"_s,
-                                     u"settings.manage"_s};
+const QStringList kAllPermissions
+    = {u"orders.create"_s, u"orders.cancel"_s, u"menu.write"_s, u"tables.manage"_s, u"settings.manage"_s};
 
 } // namespace
 
@@ -52,15 +52,12 @@ QString newJoinCode(RowWriter &rows)
 
 QJsonObject createRestaurantWithOwner(FunctionCall &call, const QString &userId, const QString &restaurantName)
 {
-    const QJsonObject restaurant = call.rows.insert(u"restaurants"_s, {{u"name"_s, restaurantName},
-                                                                      {u"join_code"_s, newJoinCode(call.rows)},
-                                                                      {u"timezone"_s, u"Europe/Rome"_s},
-                                                                      {u"settings"_s, QJsonObject()}});
-    call.rows.insert(u"restaurant_members"_s, {{u"restaurant_id"_s, restaurant.value(u"id"_s)},
-                                               {u"user_id"_s, userId},
-                                               {u"role"_s, u"owner"_s},
-                                               {u"permissions"_s, defaultPermissions(u"owner"_s)},
-                                               {u"status"_s, u"active"_s}});
+    const QJsonObject restaurant = call.rows.insert(u"restaurants"_s,
+        {{u"name"_s, restaurantName}, {u"join_code"_s, newJoinCode(call.rows)}, {u"timezone"_s, u"Europe/Rome"_s},
+            {u"settings"_s, QJsonObject()}});
+    call.rows.insert(u"restaurant_members"_s,
+        {{u"restaurant_id"_s, restaurant.value(u"id"_s)}, {u"user_id"_s, userId}, {u"role"_s, u"owner"_s},
+            {u"permissions"_s, defaultPermissions(u"owner"_s)}, {u"status"_s, u"active"_s}});
     return restaurant;
 }
 

@@ -8,8 +8,8 @@ using namespace Qt::StringLiterals;
 
 bool isActiveOrderStatus(const QString &status)
 {
-    static const QStringList active = {u"SUBMITTED"_s,       u"ACCEPTED"_s, u"IN_PREPARATION"_s,
-                                       u"PARTIALLY_READY"_s, u"READY"_s,    u"OUT_FOR_DELIVERY"_s};
+    static const QStringList active
+        = {u"SUBMITTED"_s, u"ACCEPTED"_s, u"IN_PREPARATION"_s, u"PARTIALLY_READY"_s, u"READY"_s, u"OUT_FOR_DELIVERY"_s};
     return active.contains(status);
 }
 
@@ -33,20 +33,18 @@ void setOrderStatus(FunctionCall &call, const QJsonObject &order, const QString 
 {
     const QString orderId = order.value(u"id"_s).toString();
     call.rows.update(u"orders"_s, orderId, {{u"status"_s, orderStatus}});
-    const QList<QJsonObject> items = call.rows.select(
-        u"order_items"_s, u"order_id = ? AND status NOT IN ('DELIVERED', 'CANCELLED')"_s, {orderId});
+    const QList<QJsonObject> items
+        = call.rows.select(u"order_items"_s, u"order_id = ? AND status NOT IN ('DELIVERED', 'CANCELLED')"_s, {orderId});
     for (const QJsonObject &item : items)
         call.rows.update(u"order_items"_s, item.value(u"id"_s).toString(), {{u"status"_s, itemStatus}});
 }
 
 void recordOrderEvent(FunctionCall &call, const QString &restaurantId, const QString &orderId, const QString &type,
-                      const QJsonObject &metadata)
+    const QJsonObject &metadata)
 {
-    call.rows.insert(u"order_events"_s, {{u"restaurant_id"_s, restaurantId},
-                                         {u"order_id"_s, orderId},
-                                         {u"event_type"_s, type},
-                                         {u"metadata"_s, metadata},
-                                         {u"created_by"_s, call.caller.userId}});
+    call.rows.insert(u"order_events"_s,
+        {{u"restaurant_id"_s, restaurantId}, {u"order_id"_s, orderId}, {u"event_type"_s, type},
+            {u"metadata"_s, metadata}, {u"created_by"_s, call.caller.userId}});
 }
 
 void cancelActiveOrder(FunctionCall &call, const QJsonObject &order, const std::optional<QString> &reason)
@@ -60,8 +58,8 @@ void cancelActiveOrder(FunctionCall &call, const QJsonObject &order, const std::
     QJsonObject metadata;
     if (reason)
         metadata.insert(u"reason"_s, *reason);
-    recordOrderEvent(call, order.value(u"restaurant_id"_s).toString(), order.value(u"id"_s).toString(),
-                     u"CANCELLED"_s, metadata);
+    recordOrderEvent(
+        call, order.value(u"restaurant_id"_s).toString(), order.value(u"id"_s).toString(), u"CANCELLED"_s, metadata);
 }
 
 QJsonObject markOrderOutgoing(FunctionCall &call, const QJsonObject &order)
@@ -71,13 +69,12 @@ QJsonObject markOrderOutgoing(FunctionCall &call, const QJsonObject &order)
         throw FunctionFailure(409, u"INVALID_TRANSITION"_s, u"L'ordine non può passare in uscita."_s);
     const QString restaurantId = order.value(u"restaurant_id"_s).toString();
     const QString orderId = order.value(u"id"_s).toString();
-    const QJsonObject departure = call.rows.insert(u"kitchen_departures"_s, {{u"restaurant_id"_s, restaurantId},
-                                                                            {u"order_id"_s, orderId},
-                                                                            {u"table_id"_s, order.value(u"table_id"_s)},
-                                                                            {u"departure_type"_s, u"ORDER_OUTGOING"_s}});
+    const QJsonObject departure = call.rows.insert(u"kitchen_departures"_s,
+        {{u"restaurant_id"_s, restaurantId}, {u"order_id"_s, orderId}, {u"table_id"_s, order.value(u"table_id"_s)},
+            {u"departure_type"_s, u"ORDER_OUTGOING"_s}});
     setOrderStatus(call, order, u"OUT_FOR_DELIVERY"_s, u"OUTGOING"_s);
-    recordOrderEvent(call, restaurantId, orderId, u"MARKED_OUTGOING"_s,
-                     {{u"departure_id"_s, departure.value(u"id"_s)}});
+    recordOrderEvent(
+        call, restaurantId, orderId, u"MARKED_OUTGOING"_s, {{u"departure_id"_s, departure.value(u"id"_s)}});
     return departure;
 }
 

@@ -17,11 +17,12 @@ QJsonObject departureOfRestaurant(FunctionCall &call, const QString &restaurantI
 
 // Sets the status of the order and of its items that are still open (neither
 // delivered nor cancelled).
-void setOrderStatus(FunctionCall &call, const QJsonObject &order, const QString &orderStatus, const QString &itemStatus);
+void setOrderStatus(
+    FunctionCall &call, const QJsonObject &order, const QString &orderStatus, const QString &itemStatus);
 
 // Records what happened to an order, for the history of the restaurant.
 void recordOrderEvent(FunctionCall &call, const QString &restaurantId, const QString &orderId, const QString &type,
-                      const QJsonObject &metadata = {});
+    const QJsonObject &metadata = {});
 
 // Cancels an active order, its items too, keeping the reason in the order's history.
 void cancelActiveOrder(FunctionCall &call, const QJsonObject &order, const std::optional<QString> &reason);

@@ -26,14 +26,9 @@ QJsonObject itemOf(const ParsedOrderLine &line)
         unitPrice += m.priceModifier;
         modifications.append(m.toJson());
     }
-    QJsonObject item{{u"menu_item_id"_s, dish.id},
-                     {u"matched_name"_s, dish.name},
-                     {u"spoken_name"_s, line.spokenName},
-                     {u"quantity"_s, line.quantity},
-                     {u"unit_price"_s, unitPrice},
-                     {u"notes"_s, line.notes},
-                     {u"modifications"_s, modifications},
-                     {u"resolved"_s, dish.available}};
+    QJsonObject item{{u"menu_item_id"_s, dish.id}, {u"matched_name"_s, dish.name}, {u"spoken_name"_s, line.spokenName},
+        {u"quantity"_s, line.quantity}, {u"unit_price"_s, unitPrice}, {u"notes"_s, line.notes},
+        {u"modifications"_s, modifications}, {u"resolved"_s, dish.available}};
     if (!dish.available)
         item.insert(u"reason"_s, u"PIATTO_NON_DISPONIBILE"_s);
     return item;
@@ -66,8 +61,8 @@ FunctionReply parseVoiceOrder(FunctionCall &call)
     QList<ParsedOrderLine> lines;
     QJsonArray unresolved;
     QJsonArray corrections;
-    if (const std::optional<LanguageModelReading> reading =
-            readWithLanguageModel(call.context.settings, transcription, menu)) {
+    if (const std::optional<LanguageModelReading> reading
+        = readWithLanguageModel(call.context.settings, transcription, menu)) {
         parser = u"llm"_s;
         lines = reading->lines;
         unresolved = QJsonArray::fromStringList(reading->unresolved);
@@ -80,21 +75,17 @@ FunctionReply parseVoiceOrder(FunctionCall &call)
                 unresolved.append(line.spokenName);
         }
         if (const std::optional<OrderCorrection> correction = findOrderCorrection(transcription, menu))
-            corrections.append(u"%1: quantità corretta a %2"_s.arg(correction->match.item.name).arg(correction->quantity));
+            corrections.append(
+                u"%1: quantità corretta a %2"_s.arg(correction->match.item.name).arg(correction->quantity));
     }
     QJsonArray items;
     for (const ParsedOrderLine &line : lines)
         items.append(itemOf(line));
 
-    QJsonObject result{{u"parser"_s, parser},
-                       {u"items"_s, items},
-                       {u"unresolved"_s, unresolved},
-                       {u"corrections"_s, corrections}};
-    QJsonObject stored{{u"restaurant_id"_s, member.restaurantId},
-                       {u"user_id"_s, call.caller.userId},
-                       {u"transcription"_s, transcription},
-                       {u"parser"_s, parser},
-                       {u"result"_s, result}};
+    QJsonObject result{
+        {u"parser"_s, parser}, {u"items"_s, items}, {u"unresolved"_s, unresolved}, {u"corrections"_s, corrections}};
+    QJsonObject stored{{u"restaurant_id"_s, member.restaurantId}, {u"user_id"_s, call.caller.userId},
+        {u"transcription"_s, transcription}, {u"parser"_s, parser}, {u"result"_s, result}};
     if (tableId)
         stored.insert(u"table_id"_s, *tableId);
     const QJsonObject row = call.rows.insert(u"voice_transcriptions"_s, stored);

@@ -14,8 +14,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kNotUnderstood =
-    u"Non ho capito il comando. Prova con «tavolo 5 in uscita» o «ordine 12 in preparazione»."_s;
+const QString kNotUnderstood
+    = u"Non ho capito il comando. Prova con «tavolo 5 in uscita» o «ordine 12 in preparazione»."_s;
 
 int numberOf(const QString &token)
 {
@@ -24,8 +24,8 @@ int numberOf(const QString &token)
 
 QJsonObject tableByNumber(FunctionCall &call, const QString &restaurantId, int number)
 {
-    const QList<QJsonObject> tables =
-        call.rows.select(u"tables"_s, u"restaurant_id = ? AND table_number = ?"_s, {restaurantId, number});
+    const QList<QJsonObject> tables
+        = call.rows.select(u"tables"_s, u"restaurant_id = ? AND table_number = ?"_s, {restaurantId, number});
     if (tables.isEmpty())
         throw FunctionFailure(404, u"TABLE_NOT_FOUND"_s, u"Il tavolo %1 non esiste."_s.arg(number));
     return tables.first();
@@ -33,8 +33,8 @@ QJsonObject tableByNumber(FunctionCall &call, const QString &restaurantId, int n
 
 QList<QJsonObject> activeOrdersOfTable(FunctionCall &call, const QJsonObject &table)
 {
-    QList<QJsonObject> orders =
-        call.rows.select(u"orders"_s, u"table_id = ?"_s, {table.value(u"id"_s).toString()}, u"order_number"_s);
+    QList<QJsonObject> orders
+        = call.rows.select(u"orders"_s, u"table_id = ?"_s, {table.value(u"id"_s).toString()}, u"order_number"_s);
     orders.removeIf([](const QJsonObject &o) { return !isActiveOrderStatus(o.value(u"status"_s).toString()); });
     if (orders.isEmpty())
         throw FunctionFailure(404, u"NO_ACTIVE_ORDERS"_s, u"Nessun ordine attivo sul tavolo indicato."_s);
@@ -43,8 +43,8 @@ QList<QJsonObject> activeOrdersOfTable(FunctionCall &call, const QJsonObject &ta
 
 QJsonObject orderByNumber(FunctionCall &call, const QString &restaurantId, int number)
 {
-    const QList<QJsonObject> orders =
-        call.rows.select(u"orders"_s, u"restaurant_id = ? AND order_number = ?"_s, {restaurantId, number});
+    const QList<QJsonObject> orders
+        = call.rows.select(u"orders"_s, u"restaurant_id = ? AND order_number = ?"_s, {restaurantId, number});
     if (orders.isEmpty())
         throw FunctionFailure(404, u"ORDER_NOT_FOUND"_s, u"L'ordine %1 non esiste."_s.arg(number));
     return orders.first();
@@ -83,8 +83,8 @@ QString orderPreparing(FunctionCall &call, const Membership &member, int number)
     if (status != u"SUBMITTED" && status != u"ACCEPTED" && status != u"IN_PREPARATION")
         throw FunctionFailure(409, u"INVALID_TRANSITION"_s, u"L'ordine %1 è già avanti."_s.arg(number));
     call.rows.update(u"orders"_s, order.value(u"id"_s).toString(), {{u"status"_s, u"IN_PREPARATION"_s}});
-    for (const QJsonObject &item : call.rows.select(u"order_items"_s, u"order_id = ? AND status IN ('PENDING', 'ACCEPTED')"_s,
-                                                    {order.value(u"id"_s).toString()}))
+    for (const QJsonObject &item : call.rows.select(u"order_items"_s,
+             u"order_id = ? AND status IN ('PENDING', 'ACCEPTED')"_s, {order.value(u"id"_s).toString()}))
         call.rows.update(u"order_items"_s, item.value(u"id"_s).toString(), {{u"status"_s, u"IN_PREPARATION"_s}});
     recordOrderEvent(call, member.restaurantId, order.value(u"id"_s).toString(), u"IN_PREPARATION"_s);
     return u"Confermato, ordine %1 in preparazione."_s.arg(number);
@@ -97,9 +97,10 @@ QString dishReady(FunctionCall &call, const Membership &member, int number, cons
     QList<QJsonObject> best;
     double bestScore = 0;
     for (const QJsonObject &order : orders) {
-        for (const QJsonObject &item : call.rows.select(u"order_items"_s, u"order_id = ? AND status NOT IN ('DELIVERED', 'CANCELLED')"_s,
-                                                        {order.value(u"id"_s).toString()})) {
-            const MenuItem candidate{.id = item.value(u"id"_s).toString(), .name = item.value(u"item_name_snapshot"_s).toString()};
+        for (const QJsonObject &item : call.rows.select(u"order_items"_s,
+                 u"order_id = ? AND status NOT IN ('DELIVERED', 'CANCELLED')"_s, {order.value(u"id"_s).toString()})) {
+            const MenuItem candidate{
+                .id = item.value(u"id"_s).toString(), .name = item.value(u"item_name_snapshot"_s).toString()};
             const std::optional<MenuMatch> match = matchMenuItem(dish, {candidate});
             if (!match || match->score < bestScore)
                 continue;
@@ -110,7 +111,8 @@ QString dishReady(FunctionCall &call, const Membership &member, int number, cons
         }
     }
     if (best.isEmpty())
-        throw FunctionFailure(404, u"ITEM_NOT_FOUND"_s, u"«%1» non è tra gli ordini attivi del tavolo %2."_s.arg(dish).arg(number));
+        throw FunctionFailure(
+            404, u"ITEM_NOT_FOUND"_s, u"«%1» non è tra gli ordini attivi del tavolo %2."_s.arg(dish).arg(number));
     // The same dish written on several lines of one order is one dish for the kitchen.
     for (const QJsonObject &item : best) {
         if (item.value(u"order_id"_s) != best.first().value(u"order_id"_s)
@@ -121,11 +123,16 @@ QString dishReady(FunctionCall &call, const Membership &member, int number, cons
         call.rows.update(u"order_items"_s, item.value(u"id"_s).toString(), {{u"status"_s, u"READY"_s}});
 
     const QString orderId = best.first().value(u"order_id"_s).toString();
-    const bool allReady = call.rows.select(u"order_items"_s, u"order_id = ? AND status NOT IN ('READY', 'DELIVERED', 'CANCELLED', 'OUTGOING')"_s,
-                                           {orderId}).isEmpty();
+    const bool allReady
+        = call.rows
+              .select(u"order_items"_s,
+                  u"order_id = ? AND status NOT IN ('READY', 'DELIVERED', 'CANCELLED', 'OUTGOING')"_s, {orderId})
+              .isEmpty();
     call.rows.update(u"orders"_s, orderId, {{u"status"_s, allReady ? u"READY"_s : u"PARTIALLY_READY"_s}});
-    recordOrderEvent(call, member.restaurantId, orderId, u"ITEM_READY"_s, {{u"order_item_id"_s, best.first().value(u"id"_s)}});
-    return u"Confermato, tavolo %1: %2 pronta."_s.arg(number).arg(best.first().value(u"item_name_snapshot"_s).toString());
+    recordOrderEvent(
+        call, member.restaurantId, orderId, u"ITEM_READY"_s, {{u"order_item_id"_s, best.first().value(u"id"_s)}});
+    return u"Confermato, tavolo %1: %2 pronta."_s.arg(number).arg(
+        best.first().value(u"item_name_snapshot"_s).toString());
 }
 
 QString cancelByNumber(FunctionCall &call, const Membership &member, int number)
@@ -148,7 +155,8 @@ FunctionReply processKitchenCommand(FunctionCall &call)
     static const QRegularExpression orderOut(u"^(?:l )?ordine (\\S+) (?:e )?(?:in uscita|pronto)$"_s);
     static const QRegularExpression orderPrep(u"^(?:l )?ordine (\\S+) (?:e )?in preparazione$"_s);
     static const QRegularExpression tableOut(u"^(?:il )?tavolo (\\S+) (?:e )?(?:in uscita|pronto|pronta)$"_s);
-    static const QRegularExpression tableDish(u"^(?:il )?tavolo (\\S+) (.+?) (?:e |sono )?(?:pronta|pronto|pronte|pronti)$"_s);
+    static const QRegularExpression tableDish(
+        u"^(?:il )?tavolo (\\S+) (.+?) (?:e |sono )?(?:pronta|pronto|pronte|pronti)$"_s);
 
     QString message;
     QRegularExpressionMatch m;

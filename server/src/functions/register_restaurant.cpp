@@ -37,10 +37,9 @@ FunctionReply registerRestaurant(FunctionCall &call)
     if (phone)
         call.rows.update(u"profiles"_s, userId, {{u"phone"_s, *phone}});
     const QJsonObject restaurant = createRestaurantWithOwner(call, userId, restaurantName);
-    return {201, {{u"user_id"_s, userId},
-                  {u"restaurant_id"_s, restaurant.value(u"id"_s)},
-                  {u"join_code"_s, restaurant.value(u"join_code"_s)},
-                  {u"requires_email_verification"_s, !confirmNow}}};
+    return {201,
+        {{u"user_id"_s, userId}, {u"restaurant_id"_s, restaurant.value(u"id"_s)},
+            {u"join_code"_s, restaurant.value(u"join_code"_s)}, {u"requires_email_verification"_s, !confirmNow}}};
 }
 
 } // namespace orvenna::server

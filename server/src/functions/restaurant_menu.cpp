@@ -7,7 +7,8 @@ using namespace Qt::StringLiterals;
 QList<MenuItem> restaurantMenu(FunctionCall &call, const QString &restaurantId)
 {
     QList<MenuItem> items;
-    for (const QJsonObject &row : call.rows.select(u"menu_items"_s, u"restaurant_id = ?"_s, {restaurantId}, u"name DESC"_s))
+    for (const QJsonObject &row :
+        call.rows.select(u"menu_items"_s, u"restaurant_id = ?"_s, {restaurantId}, u"name DESC"_s))
         items.append(MenuItem::fromMap(row));
     return items;
 }

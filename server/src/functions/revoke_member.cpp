@@ -20,8 +20,9 @@ FunctionReply revokeMember(FunctionCall &call)
 
     const QString now = timestampNow();
     call.rows.update(u"restaurant_members"_s, memberId, {{u"status"_s, u"revoked"_s}, {u"revoked_at"_s, now}});
-    const QList<QJsonObject> devices = call.rows.select(u"devices"_s, u"restaurant_id = ? AND user_id = ? AND revoked_at IS NULL"_s,
-                                                        {owner.restaurantId, member->value(u"user_id"_s).toString()});
+    const QList<QJsonObject> devices
+        = call.rows.select(u"devices"_s, u"restaurant_id = ? AND user_id = ? AND revoked_at IS NULL"_s,
+            {owner.restaurantId, member->value(u"user_id"_s).toString()});
     for (const QJsonObject &device : devices)
         call.rows.update(u"devices"_s, device.value(u"id"_s).toString(), {{u"revoked_at"_s, now}});
     return {200, {{u"member_id"_s, memberId}, {u"status"_s, u"revoked"_s}}};

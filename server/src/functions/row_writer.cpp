@@ -17,7 +17,11 @@ QString quoted(const QString &identifier)
 
 } // namespace
 
-RowWriter::RowWriter(Database &db, const SchemaCatalog &schema) : m_db(db), m_schema(schema) { }
+RowWriter::RowWriter(Database &db, const SchemaCatalog &schema)
+    : m_db(db)
+    , m_schema(schema)
+{
+}
 
 const TableSchema &RowWriter::tableOf(const QString &table) const
 {
@@ -46,10 +50,10 @@ QJsonObject RowWriter::decodeRow(const TableSchema &table, const QVariantList &r
 void RowWriter::note(const QString &table, const QString &type, const QJsonObject &record, const QJsonObject &old)
 {
     m_changes.append(RowChange{.table = table,
-                               .type = type,
-                               .record = record,
-                               .oldRecord = old,
-                               .commitTimestamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)});
+        .type = type,
+        .record = record,
+        .oldRecord = old,
+        .commitTimestamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)});
 }
 
 QJsonObject RowWriter::insert(const QString &table, const QJsonObject &values)
@@ -102,23 +106,24 @@ void RowWriter::remove(const QString &table, const QString &id)
 {
     const TableSchema &schema = tableOf(table);
     const std::optional<QJsonObject> old = byId(table, id);
-    m_db.exec(u"DELETE FROM %1 WHERE \"id\" = %2"_s.arg(quoted(table), placeholder(*schema.column(u"id"_s), m_db.dialect())),
-              {id});
+    m_db.exec(
+        u"DELETE FROM %1 WHERE \"id\" = %2"_s.arg(quoted(table), placeholder(*schema.column(u"id"_s), m_db.dialect())),
+        {id});
     note(table, u"DELETE"_s, {}, old.value_or(QJsonObject{{u"id"_s, id}}));
 }
 
 std::optional<QJsonObject> RowWriter::byId(const QString &table, const QString &id)
 {
     const TableSchema &schema = tableOf(table);
-    const QList<QJsonObject> rows =
-        select(table, u"\"id\" = "_s + placeholder(*schema.column(u"id"_s), m_db.dialect()), {id});
+    const QList<QJsonObject> rows
+        = select(table, u"\"id\" = "_s + placeholder(*schema.column(u"id"_s), m_db.dialect()), {id});
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first();
 }
 
-QList<QJsonObject> RowWriter::select(const QString &table, const QString &where, const QVariantList &params,
-                                     const QString &orderBy)
+QList<QJsonObject> RowWriter::select(
+    const QString &table, const QString &where, const QVariantList &params, const QString &orderBy)
 {
     const TableSchema &schema = tableOf(table);
     QString sql = u"SELECT %1 FROM %2"_s.arg(columnsOf(schema), quoted(table));

@@ -27,8 +27,8 @@ public:
 
     std::optional<QJsonObject> byId(const QString &table, const QString &id);
     // Rows of `table` meeting `where`, a condition of ours with "?" placeholders.
-    QList<QJsonObject> select(const QString &table, const QString &where, const QVariantList &params = {},
-                              const QString &orderBy = {});
+    QList<QJsonObject> select(
+        const QString &table, const QString &where, const QVariantList &params = {}, const QString &orderBy = {});
 
     const QList<RowChange> &changes() const { return m_changes; }
     // Changes made by helpers that write on their own (account creation).

@@ -60,7 +60,8 @@ FunctionReply transcribeAudio(FunctionCall &call)
     call.membership();
     const ServerSettings &settings = call.context.settings;
     if (settings.sttUrl.isEmpty())
-        throw FunctionFailure(503, u"STT_NOT_CONFIGURED"_s, u"Riconoscimento vocale non configurato su questo server."_s);
+        throw FunctionFailure(
+            503, u"STT_NOT_CONFIGURED"_s, u"Riconoscimento vocale non configurato su questo server."_s);
 
     const QString mimeType = call.text("mime_type", false);
     if (!mimeType.isEmpty() && mimeType != u"audio/wav" && mimeType != u"audio/x-wav")
@@ -68,8 +69,8 @@ FunctionReply transcribeAudio(FunctionCall &call)
     const QString language = call.text("language", false).isEmpty() ? u"it"_s : call.text("language", false);
     if (language.size() > 8)
         failValidation(u"Lingua non valida."_s);
-    const auto decoded = QByteArray::fromBase64Encoding(call.text("audio_base64").toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded
+        = QByteArray::fromBase64Encoding(call.text("audio_base64").toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty())
         failValidation(u"L'audio non è in Base64 valido."_s);
 

@@ -14,8 +14,8 @@ using QueryList = QList<QPair<QString, QString>>;
 
 struct HttpRequest {
     QByteArray method; // "GET", "POST", …
-    QString path;      // decoded, without the query
-    QueryList query;   // decoded ("+" is a space), in the order sent
+    QString path; // decoded, without the query
+    QueryList query; // decoded ("+" is a space), in the order sent
     HeaderList headers;
     QByteArray body;
     QHostAddress peer;

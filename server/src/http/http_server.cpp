@@ -17,19 +17,20 @@ HttpResponse plainError(int status, const QString &message)
 }
 
 HttpServer::HttpServer(qint64 maxBodyBytes, QObject *parent)
-    : QAbstractHttpServer(parent), m_maxBodyBytes(maxBodyBytes)
+    : QAbstractHttpServer(parent)
+    , m_maxBodyBytes(maxBodyBytes)
 {
 }
 
 void HttpServer::route(const QString &prefix, HttpHandler handler)
 {
     m_routes.append({prefix, std::move(handler)});
-    std::sort(m_routes.begin(), m_routes.end(),
-              [](const auto &a, const auto &b) { return a.first.size() > b.first.size(); });
+    std::sort(
+        m_routes.begin(), m_routes.end(), [](const auto &a, const auto &b) { return a.first.size() > b.first.size(); });
 }
 
-void HttpServer::webSocketRoute(const QString &path, std::function<bool(const HttpRequest &)> accept,
-                                HttpResponse refusal)
+void HttpServer::webSocketRoute(
+    const QString &path, std::function<bool(const HttpRequest &)> accept, HttpResponse refusal)
 {
     m_webSocketPath = path;
     m_acceptWebSocket = std::move(accept);
@@ -80,8 +81,8 @@ bool HttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
             try {
                 response = handler(converted);
             } catch (const std::exception &error) {
-                qWarning("orvenna-server: %s %s failed: %s", converted.method.constData(),
-                         qPrintable(converted.path), error.what());
+                qWarning("orvenna-server: %s %s failed: %s", converted.method.constData(), qPrintable(converted.path),
+                    error.what());
                 response = plainError(500, u"Internal server error"_s);
             }
             write(request, socket, response);

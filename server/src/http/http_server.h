@@ -22,8 +22,7 @@ public:
     // The longest matching prefix wins.
     void route(const QString &prefix, HttpHandler handler);
     // `accept` sees the upgrade request; false answers it with `refusal` instead.
-    void webSocketRoute(const QString &path, std::function<bool(const HttpRequest &)> accept,
-                        HttpResponse refusal);
+    void webSocketRoute(const QString &path, std::function<bool(const HttpRequest &)> accept, HttpResponse refusal);
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;

@@ -23,9 +23,8 @@ QList<Membership> activeMemberships(Database &db, const QString &userId)
         : u"SELECT id, restaurant_id, role, permissions FROM restaurant_members "
           "WHERE user_id = ? AND status = 'active' ORDER BY created_at"_s;
     for (const QVariantList &row : db.exec(sql, {userId}).rows) {
-        Membership membership{.id = row.value(0).toString(),
-                              .restaurantId = row.value(1).toString(),
-                              .role = row.value(2).toString()};
+        Membership membership{
+            .id = row.value(0).toString(), .restaurantId = row.value(1).toString(), .role = row.value(2).toString()};
         for (const QJsonValue &permission : QJsonDocument::fromJson(row.value(3).toString().toUtf8()).array())
             membership.permissions.append(permission.toString());
         out.append(membership);

@@ -28,14 +28,16 @@ QStringList restaurantsOfRow(Database &db, const TablePolicy &policy, const QJso
     case TablePolicy::Owner::restaurantRow:
         return {record.value(u"id"_s).toString()};
     case TablePolicy::Owner::viaMenuItem:
-        return lookup(u"SELECT restaurant_id%1 FROM menu_items WHERE id = ?"_s.arg(text), record.value(u"menu_item_id"_s));
+        return lookup(
+            u"SELECT restaurant_id%1 FROM menu_items WHERE id = ?"_s.arg(text), record.value(u"menu_item_id"_s));
     case TablePolicy::Owner::viaVariant:
         return lookup(u"SELECT m.restaurant_id%1 FROM menu_item_variants v JOIN menu_items m ON m.id = v.menu_item_id "
                       "WHERE v.id = ?"_s.arg(text),
-                      record.value(u"variant_id"_s));
+            record.value(u"variant_id"_s));
     case TablePolicy::Owner::profile:
-        return lookup(u"SELECT restaurant_id%1 FROM restaurant_members WHERE user_id = ? AND status = 'active'"_s.arg(text),
-                      record.value(u"id"_s));
+        return lookup(
+            u"SELECT restaurant_id%1 FROM restaurant_members WHERE user_id = ? AND status = 'active'"_s.arg(text),
+            record.value(u"id"_s));
     case TablePolicy::Owner::anySignedIn:
         break;
     }

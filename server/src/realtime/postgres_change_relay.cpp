@@ -15,8 +15,8 @@ constexpr qsizetype kLargestPayload = 7900;
 // The columns that rights and the application's filters look at.
 QJsonObject keysOf(const QJsonObject &row)
 {
-    static const QStringList keys = {u"id"_s,      u"restaurant_id"_s, u"order_id"_s,  u"table_id"_s,
-                                     u"menu_item_id"_s, u"variant_id"_s, u"user_id"_s, u"order_item_id"_s};
+    static const QStringList keys = {u"id"_s, u"restaurant_id"_s, u"order_id"_s, u"table_id"_s, u"menu_item_id"_s,
+        u"variant_id"_s, u"user_id"_s, u"order_item_id"_s};
     QJsonObject out;
     for (const QString &key : keys) {
         if (row.contains(key))
@@ -27,11 +27,8 @@ QJsonObject keysOf(const QJsonObject &row)
 
 QByteArray encode(const RowChange &change, const QJsonObject &record, const QJsonObject &old)
 {
-    return QJsonDocument(QJsonObject{{u"table"_s, change.table},
-                                     {u"type"_s, change.type},
-                                     {u"record"_s, record},
-                                     {u"old_record"_s, old},
-                                     {u"commit_timestamp"_s, change.commitTimestamp}})
+    return QJsonDocument(QJsonObject{{u"table"_s, change.table}, {u"type"_s, change.type}, {u"record"_s, record},
+                             {u"old_record"_s, old}, {u"commit_timestamp"_s, change.commitTimestamp}})
         .toJson(QJsonDocument::Compact);
 }
 
@@ -53,14 +50,16 @@ std::optional<RowChange> changeFromPayload(const QByteArray &payload)
     if (table.isEmpty() || (type != u"INSERT" && type != u"UPDATE" && type != u"DELETE"))
         return std::nullopt;
     return RowChange{.table = table,
-                     .type = type,
-                     .record = object.value(u"record"_s).toObject(),
-                     .oldRecord = object.value(u"old_record"_s).toObject(),
-                     .commitTimestamp = object.value(u"commit_timestamp"_s).toString()};
+        .type = type,
+        .record = object.value(u"record"_s).toObject(),
+        .oldRecord = object.value(u"old_record"_s).toObject(),
+        .commitTimestamp = object.value(u"commit_timestamp"_s).toString()};
 }
 
 PostgresChangeRelay::PostgresChangeRelay(Database &db, ChangeBus &bus, QObject *parent)
-    : QObject(parent), m_db(db), m_bus(bus)
+    : QObject(parent)
+    , m_db(db)
+    , m_bus(bus)
 {
     if (db.dialect() != Dialect::postgres)
         return;

@@ -23,7 +23,8 @@ struct Flag {
 constexpr Flag kFlags[] = {
     {"listen", "HOST:PORT", "Address to listen on (default 127.0.0.1:54321)."},
     {"data-dir", "DIR", "Folder for the database, secrets and outbox (default: the user's data folder)."},
-    {"database", "URL", "sqlite:///path/file.sqlite or postgresql://user:pass@host:port/db (default: DIR/orvenna.sqlite)."},
+    {"database", "URL",
+        "sqlite:///path/file.sqlite or postgresql://user:pass@host:port/db (default: DIR/orvenna.sqlite)."},
     {"publishable-key", "KEY", "Publishable key clients must send (default: generated once and kept in DIR)."},
     {"email-confirmation", "on|off", "Whether new accounts must confirm their e-mail (default on)."},
     {"smtp-url", "URL", "smtp://user:pass@host:port for sending e-mail (default: .eml files in DIR/outbox)."},
@@ -79,8 +80,8 @@ std::optional<QByteArray> persistentSecret(const QString &path, int bytes, QStri
 
 QString ServerSettings::listenText() const
 {
-    const QString address = host.protocol() == QAbstractSocket::IPv6Protocol ? u"[%1]"_s.arg(host.toString())
-                                                                             : host.toString();
+    const QString address
+        = host.protocol() == QAbstractSocket::IPv6Protocol ? u"[%1]"_s.arg(host.toString()) : host.toString();
     return u"%1:%2"_s.arg(address).arg(port);
 }
 
@@ -98,8 +99,8 @@ SettingsOutcome loadServerSettings(const QStringList &arguments)
     const QCommandLineOption help = parser.addHelpOption();
     for (const Flag &flag : kFlags) {
         parser.addOption(QCommandLineOption(QString::fromLatin1(flag.name),
-                                            QString::fromLatin1(flag.help) + u" [env "_s + envName(flag.name) + u"]"_s,
-                                            QString::fromLatin1(flag.valueName)));
+            QString::fromLatin1(flag.help) + u" [env "_s + envName(flag.name) + u"]"_s,
+            QString::fromLatin1(flag.valueName)));
     }
     if (!parser.parse(arguments))
         return {std::nullopt, parser.errorText(), 2};

@@ -30,14 +30,14 @@ struct ServerSettings {
     QString googleUserInfoUrl;
     QString googleClientId;
     QByteArray googleClientSecret; // from the environment only
-    QByteArray jwtSecret;          // from a file in dataDir, never printed
-    QString sttUrl;                // an OpenAI-compatible transcription endpoint
+    QByteArray jwtSecret; // from a file in dataDir, never printed
+    QString sttUrl; // an OpenAI-compatible transcription endpoint
     QString sttModel = QStringLiteral("whisper-1");
-    QByteArray sttApiKey;          // from the environment only
-    int sttMaxSeconds = 30;        // the longest recording accepted
-    QString llmUrl;                // an OpenAI-compatible chat endpoint for voice orders
+    QByteArray sttApiKey; // from the environment only
+    int sttMaxSeconds = 30; // the longest recording accepted
+    QString llmUrl; // an OpenAI-compatible chat endpoint for voice orders
     QString llmModel;
-    QByteArray llmApiKey;          // from the environment only
+    QByteArray llmApiKey; // from the environment only
 
     QString listenText() const;
     QString externalUrl() const;

@@ -43,12 +43,15 @@ SqlError errorOf(const QSqlError &error, Dialect dialect)
 } // namespace
 
 SqlError::SqlError(QString sqlState, const QString &message)
-    : std::runtime_error(message.toStdString()), m_sqlState(std::move(sqlState))
+    : std::runtime_error(message.toStdString())
+    , m_sqlState(std::move(sqlState))
 {
 }
 
 Database::Database(QSqlDatabase db, Dialect dialect, QString connectionName)
-    : m_db(std::move(db)), m_dialect(dialect), m_connectionName(std::move(connectionName))
+    : m_db(std::move(db))
+    , m_dialect(dialect)
+    , m_connectionName(std::move(connectionName))
 {
 }
 
@@ -151,7 +154,8 @@ void Database::rollback()
         exec(u"ROLLBACK"_s);
 }
 
-Transaction::Transaction(Database &db) : m_db(db)
+Transaction::Transaction(Database &db)
+    : m_db(db)
 {
     m_db.begin();
 }

@@ -59,7 +59,7 @@ int migrate(Database &db)
         for (const QString &statement : statementsOf(QString::fromUtf8(script.readAll())))
             db.exec(statement);
         db.exec(u"INSERT INTO schema_migrations (version, applied_at) VALUES (?, ?)"_s,
-                {version, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)});
+            {version, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)});
         transaction.commit();
         ++count;
     }

@@ -10,10 +10,10 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QUrl>
-#include <QUuid>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
+#include <QUuid>
 
 using namespace Qt::StringLiterals;
 
@@ -46,13 +46,15 @@ QString freshPostgresDatabase()
 
 } // namespace
 
-ServerProcess::ServerProcess(const QStringList &extraArguments) : m_arguments(extraArguments)
+ServerProcess::ServerProcess(const QStringList &extraArguments)
+    : m_arguments(extraArguments)
 {
     start();
 }
 
 ServerProcess::ServerProcess(const QStringList &extraArguments, const QString &databaseUrl, const QString &secretsFrom)
-    : m_arguments(extraArguments), m_databaseUrl(databaseUrl)
+    : m_arguments(extraArguments)
+    , m_databaseUrl(databaseUrl)
 {
     for (const QString &secret : {u"jwt_secret"_s, u"publishable_key"_s})
         QFile::copy(secretsFrom + u'/' + secret, m_dataDir.path() + u'/' + secret);
@@ -141,8 +143,7 @@ QByteArray TestReply::header(QByteArrayView name) const
 }
 
 TestReply sendRequest(const ServerProcess &server, const QByteArray &method, const QString &pathAndQuery,
-                      const QByteArray &body, const QByteArray &bearer,
-                      const QList<QPair<QByteArray, QByteArray>> &headers)
+    const QByteArray &body, const QByteArray &bearer, const QList<QPair<QByteArray, QByteArray>> &headers)
 {
     QNetworkAccessManager manager;
     QNetworkRequest request(QUrl(server.baseUrl() + pathAndQuery));

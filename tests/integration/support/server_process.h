@@ -55,5 +55,5 @@ struct TestReply {
 
 // One blocking HTTP request with the publishable key, and a bearer token when given.
 TestReply sendRequest(const ServerProcess &server, const QByteArray &method, const QString &pathAndQuery,
-                      const QByteArray &body = {}, const QByteArray &bearer = {},
-                      const QList<QPair<QByteArray, QByteArray>> &headers = {});
+    const QByteArray &body = {}, const QByteArray &bearer = {},
+    const QList<QPair<QByteArray, QByteArray>> &headers = {});
