@@ -1,0 +1,230 @@
+#include "core/supabase/realtime_client.h"
+
+#include "core/supabase/supabase_client.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrlQuery>
+
+#include <algorithm>
+
+namespace orvenna {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kHeartbeatMs = 25000;
+constexpr int kLongestPauseMs = 30000;
+
+QString topicOf(const QString &name)
+{
+    return u"realtime:"_s + name;
+}
+
+} // namespace
+
+RealtimeChannel::RealtimeChannel(QString name, QList<ChangeBinding> bindings, QObject *parent)
+    : QObject(parent)
+    , m_name(std::move(name))
+    , m_bindings(std::move(bindings))
+{
+}
+
+void RealtimeChannel::setHealth(FeedHealth health)
+{
+    if (m_health == health)
+        return;
+    m_health = health;
+    emit healthChanged(health);
+}
+
+RealtimeClient::RealtimeClient(SupabaseClient &client, QObject *parent)
+    : QObject(parent)
+    , m_client(client)
+{
+    m_heartbeat.setInterval(kHeartbeatMs);
+    m_reconnect.setSingleShot(true);
+    connect(&m_heartbeat, &QTimer::timeout, this, &RealtimeClient::sendHeartbeat);
+    connect(&m_reconnect, &QTimer::timeout, this, &RealtimeClient::ensureConnected);
+    connect(&m_socket, &QWebSocket::connected, this, &RealtimeClient::onConnected);
+    connect(&m_socket, &QWebSocket::disconnected, this, &RealtimeClient::onDisconnected);
+    connect(&m_socket, &QWebSocket::textMessageReceived, this, &RealtimeClient::onMessage);
+    // A new token reaches the joined channels; a sign-out ends the feeds' rights anyway.
+    connect(&m_client, &SupabaseClient::authStateChanged, this, [this](AuthEvent event) {
+        if (event == AuthEvent::tokenRefreshed || event == AuthEvent::signedIn)
+            sendTokenToChannels();
+    });
+}
+
+RealtimeClient::~RealtimeClient()
+{
+    m_socket.disconnect(this);
+    m_socket.abort();
+}
+
+QString RealtimeClient::accessToken() const
+{
+    return m_client.session() ? m_client.session()->accessToken : m_client.publishableKey();
+}
+
+RealtimeChannel *RealtimeClient::channel(const QString &name, const QList<ChangeBinding> &bindings)
+{
+    auto *created = new RealtimeChannel(name, bindings, this);
+    m_channels.append(created);
+    if (m_socket.state() == QAbstractSocket::ConnectedState)
+        join(created);
+    else
+        ensureConnected();
+    return created;
+}
+
+void RealtimeClient::removeChannel(RealtimeChannel *channel)
+{
+    if (!channel)
+        return;
+    if (m_socket.state() == QAbstractSocket::ConnectedState)
+        send(topicOf(channel->name()), u"phx_leave"_s, {}, channel->m_joinRef);
+    m_channels.removeAll(channel);
+    channel->deleteLater();
+    if (m_channels.isEmpty()) {
+        m_heartbeat.stop();
+        m_reconnect.stop();
+        m_socket.close();
+    }
+}
+
+void RealtimeClient::ensureConnected()
+{
+    if (m_connecting || m_socket.state() == QAbstractSocket::ConnectedState || m_channels.isEmpty())
+        return;
+    QUrl url = m_client.baseUrl().resolved(QUrl(u"realtime/v1/websocket"_s));
+    url.setScheme(url.scheme() == u"https" ? u"wss"_s : u"ws"_s);
+    QUrlQuery query;
+    query.addQueryItem(u"apikey"_s, m_client.publishableKey());
+    query.addQueryItem(u"vsn"_s, u"1.0.0"_s);
+    url.setQuery(query);
+    m_connecting = true;
+    m_socket.open(url);
+}
+
+void RealtimeClient::onConnected()
+{
+    m_connecting = false;
+    m_pendingHeartbeat.clear();
+    m_heartbeat.start();
+    for (const QPointer<RealtimeChannel> &channel : std::as_const(m_channels)) {
+        if (channel)
+            join(channel);
+    }
+}
+
+void RealtimeClient::onDisconnected()
+{
+    m_connecting = false;
+    m_heartbeat.stop();
+    for (const QPointer<RealtimeChannel> &channel : std::as_const(m_channels)) {
+        if (channel)
+            channel->setHealth(FeedHealth::interrupted);
+    }
+    if (m_channels.isEmpty())
+        return;
+    // 1 s, 2 s, 4 s … up to 30 s between attempts.
+    const int pause = std::min(kLongestPauseMs, 1000 << std::min(m_failedAttempts, 5));
+    ++m_failedAttempts;
+    m_reconnect.start(pause);
+}
+
+void RealtimeClient::join(RealtimeChannel *channel)
+{
+    QJsonArray changes;
+    for (const ChangeBinding &binding : channel->m_bindings) {
+        QJsonObject entry{{u"event"_s, binding.event}, {u"schema"_s, u"public"_s}, {u"table"_s, binding.table}};
+        if (!binding.filter.isEmpty())
+            entry.insert(u"filter"_s, binding.filter);
+        changes.append(entry);
+    }
+    const QJsonObject config{{u"broadcast"_s, QJsonObject{{u"ack"_s, false}, {u"self"_s, false}}},
+        {u"presence"_s, QJsonObject{{u"key"_s, QString()}}}, {u"postgres_changes"_s, changes}, {u"private"_s, false}};
+    channel->m_joinRef = QString::number(m_nextRef);
+    channel->setHealth(FeedHealth::connecting);
+    send(topicOf(channel->name()), u"phx_join"_s, {{u"config"_s, config}, {u"access_token"_s, accessToken()}},
+        channel->m_joinRef);
+}
+
+void RealtimeClient::send(
+    const QString &topic, const QString &event, const QJsonObject &payload, const QString &joinRef)
+{
+    const QString ref = QString::number(m_nextRef++);
+    QJsonObject message{{u"topic"_s, topic}, {u"event"_s, event}, {u"payload"_s, payload}, {u"ref"_s, ref}};
+    if (!joinRef.isEmpty())
+        message.insert(u"join_ref"_s, joinRef);
+    if (event == u"heartbeat")
+        m_pendingHeartbeat = ref;
+    m_socket.sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+}
+
+void RealtimeClient::sendHeartbeat()
+{
+    // The last heartbeat never got its answer: the connection is dead even if the
+    // socket has not noticed yet.
+    if (!m_pendingHeartbeat.isEmpty()) {
+        m_socket.abort();
+        return;
+    }
+    send(u"phoenix"_s, u"heartbeat"_s, {});
+}
+
+void RealtimeClient::sendTokenToChannels()
+{
+    if (m_socket.state() != QAbstractSocket::ConnectedState)
+        return;
+    for (const QPointer<RealtimeChannel> &channel : std::as_const(m_channels)) {
+        if (channel && channel->health() == FeedHealth::live)
+            send(topicOf(channel->name()), u"access_token"_s, {{u"access_token"_s, accessToken()}}, channel->m_joinRef);
+    }
+}
+
+void RealtimeClient::onMessage(const QString &text)
+{
+    const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QString topic = message.value(u"topic"_s).toString();
+    const QString event = message.value(u"event"_s).toString();
+    const QJsonObject payload = message.value(u"payload"_s).toObject();
+    if (topic == u"phoenix") {
+        if (message.value(u"ref"_s).toString() == m_pendingHeartbeat)
+            m_pendingHeartbeat.clear();
+        return;
+    }
+    const auto found = std::find_if(m_channels.cbegin(), m_channels.cend(),
+        [&](const QPointer<RealtimeChannel> &c) { return c && topicOf(c->name()) == topic; });
+    if (found == m_channels.cend())
+        return;
+    RealtimeChannel *channel = *found;
+    if (event == u"phx_reply" && message.value(u"ref"_s).toString() == channel->m_joinRef) {
+        if (payload.value(u"status"_s).toString() == u"ok") {
+            m_failedAttempts = 0;
+            channel->setHealth(FeedHealth::live);
+            emit channel->joined();
+        } else {
+            channel->setHealth(FeedHealth::interrupted);
+            QTimer::singleShot(
+                std::min(kLongestPauseMs, 1000 << std::min(m_failedAttempts++, 5)), channel, [this, channel] {
+                    if (m_socket.state() == QAbstractSocket::ConnectedState)
+                        join(channel);
+                });
+        }
+    } else if (event == u"postgres_changes") {
+        const QJsonObject data = payload.value(u"data"_s).toObject();
+        emit channel->changed(data.value(u"table"_s).toString(), data.value(u"type"_s).toString());
+    } else if (event == u"phx_close" || event == u"phx_error") {
+        channel->setHealth(FeedHealth::interrupted);
+        QTimer::singleShot(1000, channel, [this, channel] {
+            if (m_socket.state() == QAbstractSocket::ConnectedState)
+                join(channel);
+        });
+    }
+}
+
+} // namespace orvenna

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/supabase/live_list.h"
+#include "features/orders/domain/kitchen_departure.h"
+#include "features/orders/domain/order.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+namespace orvenna {
+
+class SupabaseClient;
+
+// Every call the application makes about orders and departures. Each failure leaves
+// as an AppException; status changes are the server functions' to decide.
+class OrdersRepository {
+public:
+    explicit OrdersRepository(SupabaseClient &client);
+
+    // The reply object of "create-order" ("order_id", "order_number", …).
+    QCoro::Task<QJsonObject> createOrder(
+        QString restaurantId, QString tableId, int covers, QString notes, QJsonArray items, QString idempotencyKey);
+    QCoro::Task<> cancelOrder(QString orderId, QString reason, QString restaurantId);
+    QCoro::Task<> markOutgoing(QString orderId, QString restaurantId, int tableNumber);
+    QCoro::Task<> acknowledgeOutgoing(QString departureId, QString restaurantId);
+    QCoro::Task<> markDelivered(QString departureId, QString restaurantId);
+    QCoro::Task<> reportProblem(QString departureId, QString note, QString restaurantId);
+    // The reply object of "process-kitchen-command" ("executed", "message").
+    QCoro::Task<QJsonObject> sendKitchenCommand(QString restaurantId, QString transcription);
+
+    QCoro::Task<QList<Order>> fetchActiveOrders(QString restaurantId);
+    QCoro::Task<QList<Order>> fetchHistory(QString restaurantId);
+    QCoro::Task<QList<KitchenDeparture>> fetchDepartures(QString restaurantId);
+
+    // The restaurant's active orders, following every change of its orders and departures.
+    std::unique_ptr<LiveList<Order>> watchOrders(RealtimeClient &realtime, const QString &restaurantId,
+        LiveList<Order>::Publish publish, LiveList<Order>::Fail fail,
+        LiveList<Order>::HealthChanged healthChanged = {});
+    // The restaurant's open departures, following every change of its departures.
+    std::unique_ptr<LiveList<KitchenDeparture>> watchDepartures(RealtimeClient &realtime, const QString &restaurantId,
+        LiveList<KitchenDeparture>::Publish publish, LiveList<KitchenDeparture>::Fail fail,
+        LiveList<KitchenDeparture>::HealthChanged healthChanged = {});
+
+private:
+    SupabaseClient &m_client;
+};
+
+} // namespace orvenna

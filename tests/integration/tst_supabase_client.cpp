@@ -1,0 +1,160 @@
+#include "server_process.h"
+#include "task_failure.h"
+
+#include "core/errors/app_exception.h"
+#include "core/supabase/supabase_client.h"
+#include "features/restaurant/domain/restaurant_session.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+using namespace orvenna;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+AppException failureOrNone(std::optional<AppException> failure)
+{
+    return failure.value_or(AppException(u"NONE"_s, u"no failure"_s));
+}
+
+QString uniqueEmail()
+{
+    return u"c%1@example.it"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(10));
+}
+
+} // namespace
+
+class TestSupabaseClient : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void signInSessionAndData();
+    void failuresBecomeAppExceptions_data();
+    void failuresBecomeAppExceptions();
+    void noServerIsNetwork();
+
+private:
+    std::unique_ptr<ServerProcess> m_server;
+    QTemporaryDir m_storeDir;
+};
+
+void TestSupabaseClient::initTestCase()
+{
+    m_server = std::make_unique<ServerProcess>(QStringList{u"--email-confirmation"_s, u"off"_s});
+    QVERIFY(m_server->isRunning());
+}
+
+void TestSupabaseClient::signInSessionAndData()
+{
+    FileSessionStore store(m_storeDir.path());
+    SupabaseClient client(QUrl(m_server->baseUrl() + u'/'), m_server->publishableKey(), store);
+    QSignalSpy events(&client, &SupabaseClient::authStateChanged);
+    const QString email = uniqueEmail();
+
+    // Signed out, functions carry no bearer token and registration still works.
+    const FunctionReply registered = QCoro::waitFor(client.invoke(u"register-restaurant"_s,
+        QJsonObject{{u"restaurant_name"_s, u"Da Mario"_s}, {u"owner_name"_s, u"Mario"_s}, {u"email"_s, email},
+            {u"password"_s, u"Password123!"_s}}));
+    QCOMPARE(registered.status, 201);
+
+    const AuthSession session = QCoro::waitFor(client.signInWithPassword(email, u"Password123!"_s));
+    QCOMPARE(session.user.email, email);
+    QCOMPARE(events.count(), 1);
+    QCOMPARE(events.first().first().value<AuthEvent>(), AuthEvent::signedIn);
+    QCOMPARE(client.storageKey(), u"sb-127-auth-token"_s);
+    QFile stored(m_storeDir.path() + u"/sb-127-auth-token"_s);
+    QVERIFY(stored.exists());
+    QCOMPARE(stored.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+
+    // The session query of the application: oldest active membership with its restaurant.
+    const RestQuery membership = RestQuery(u"restaurant_members"_s, u"*, restaurants(*)"_s)
+                                     .eq(u"user_id"_s, session.user.id)
+                                     .eq(u"status"_s, u"active"_s)
+                                     .order(u"created_at"_s, true)
+                                     .limit(1);
+    const std::optional<QJsonObject> row = QCoro::waitFor(client.selectMaybeSingle(membership));
+    QVERIFY(row);
+    const RestaurantSession restaurant = RestaurantSession::fromMap(*row);
+    QCOMPARE(restaurant.member.role, MemberRole::owner);
+    QCOMPARE(restaurant.restaurant.name, u"Da Mario"_s);
+
+    // Writes with the data API's forms, values with a "+" survive the query string.
+    const QJsonObject table = QCoro::waitFor(client.insertSingle(
+        u"tables"_s, {{u"restaurant_id"_s, restaurant.restaurant.id}, {u"table_number"_s, 7}, {u"capacity"_s, 2}}));
+    QCoro::waitFor(
+        client.update(RestQuery(u"tables"_s).eq(u"id"_s, table.value(u"id"_s).toString()), {{u"capacity"_s, 6}}));
+    const QJsonArray since = QCoro::waitFor(
+        client.select(RestQuery(u"tables"_s, u"capacity"_s).gte(u"created_at"_s, u"2020-01-01T00:00:00+00:00"_s)));
+    QCOMPARE(since.size(), 1);
+    QCOMPARE(since.first().toObject().value(u"capacity"_s).toInt(), 6);
+
+    const AuthSession refreshed = QCoro::waitFor(client.refreshSession());
+    QVERIFY(refreshed.refreshToken != session.refreshToken);
+
+    // A new client restores the stored session.
+    SupabaseClient again(QUrl(m_server->baseUrl() + u'/'), m_server->publishableKey(), store);
+    again.restoreSession();
+    QVERIFY(again.session());
+    QCOMPARE(again.session()->refreshToken, refreshed.refreshToken);
+
+    QCoro::waitFor(client.signOut());
+    QVERIFY(!client.session());
+    QVERIFY(!stored.exists());
+    QCOMPARE(events.last().first().value<AuthEvent>(), AuthEvent::signedOut);
+}
+
+void TestSupabaseClient::failuresBecomeAppExceptions_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("wrong password") << u"signIn"_s << u"AUTH"_s << u"Invalid login credentials"_s;
+    QTest::newRow("function refusal") << u"invite"_s << u"UNAUTHORIZED"_s
+                                      << u"Sessione scaduta o non valida. Accedi di nuovo."_s;
+    QTest::newRow("not exactly one row")
+        << u"single"_s << u"NOT_FOUND"_s
+        << u"La funzione o la risorsa richiesta non è disponibile sul server. Se il problema persiste, aggiorna l'app."_s;
+    QTest::newRow("unknown table") << u"unknownTable"_s << u"PGRST205"_s << QString();
+}
+
+void TestSupabaseClient::failuresBecomeAppExceptions()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, code);
+    QFETCH(QString, message);
+
+    FileSessionStore store(m_storeDir.path() + u"/failures"_s);
+    SupabaseClient client(QUrl(m_server->baseUrl() + u'/'), m_server->publishableKey(), store);
+    AppException failure(u"NONE"_s, {});
+    if (operation == u"signIn")
+        failure = failureOrNone(failureOf(client.signInWithPassword(uniqueEmail(), u"wrong-password"_s)));
+    else if (operation == u"invite")
+        failure
+            = failureOrNone(failureOf(client.invoke(u"create-invitation"_s, QJsonObject{{u"role"_s, u"kitchen"_s}})));
+    else if (operation == u"single")
+        failure = failureOrNone(failureOf(client.selectSingle(RestQuery(u"allergens"_s).eq(u"code"_s, u"nessuno"_s))));
+    else
+        failure = failureOrNone(failureOf(client.select(RestQuery(u"no_such_table"_s))));
+    QCOMPARE(failure.code(), code);
+    if (!message.isEmpty())
+        QCOMPARE(failure.message(), message);
+}
+
+void TestSupabaseClient::noServerIsNetwork()
+{
+    FileSessionStore store(m_storeDir.path() + u"/offline"_s);
+    // A port nothing listens on: the connection is refused at once.
+    SupabaseClient client(QUrl(u"http://127.0.0.1:9/"_s), u"key"_s, store);
+    QCOMPARE(failureOrNone(failureOf(client.invoke(u"create-order"_s, QJsonObject()))).code(), u"NETWORK"_s);
+    QCOMPARE(failureOrNone(failureOf(client.select(RestQuery(u"tables"_s)))).code(), u"NETWORK"_s);
+    QCOMPARE(failureOrNone(failureOf(client.signInWithPassword(u"a@b.it"_s, u"x"_s))).code(), u"NETWORK"_s);
+}
+
+QTEST_GUILESS_MAIN(TestSupabaseClient)
+#include "tst_supabase_client.moc"
