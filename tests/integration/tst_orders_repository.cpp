@@ -14,8 +14,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString failureCode(std::optional<AppException> failure)
+QString failureCode(QCoro::Task<std::optional<AppException>> task)
 {
+    const std::optional<AppException> failure = QCoro::waitFor(std::move(task));
     return failure ? failure->code() : QString();
 }
 

@@ -16,9 +16,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-AppException failureOrNone(std::optional<AppException> failure)
+AppException failureOrNone(QCoro::Task<std::optional<AppException>> failure)
 {
-    return failure.value_or(AppException(u"NONE"_s, u"no failure"_s));
+    return QCoro::waitFor(std::move(failure)).value_or(AppException(u"NONE"_s, u"no failure"_s));
 }
 
 QString uniqueEmail()

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <optional>
+
+class QSqlQuery;
+
+namespace orvenna {
+
+// Lives on the database thread and owns its one connection. Every method runs on
+// that thread only.
+class DatabaseWorker : public QObject {
+    Q_OBJECT
+
+public:
+    DatabaseWorker(QString filePath, QString connectionName);
+
+    // The open connection, opened and brought to the current schema on first use.
+    // A failure to open throws and is tried again by the next statement.
+    QSqlDatabase &connection();
+    void close();
+
+private:
+    QString m_filePath;
+    QString m_connectionName;
+    std::optional<QSqlDatabase> m_database;
+};
+
+// Runs `sql` (or the statement already prepared on `query`) and throws AppException
+// on failure.
+void execOrThrow(QSqlQuery &query, const QString &sql);
+void execOrThrow(QSqlQuery &query);
+
+} // namespace orvenna
