@@ -91,18 +91,6 @@ std::optional<PhoenixFrame> RealtimeClient::join(
     return next();
 }
 
-QByteArray signedAccessToken(const ServerProcess &server, const QString &userId, qint64 lifetimeSeconds)
-{
-    QFile secret(server.dataDir() + u"/jwt_secret"_s);
-    if (!secret.open(QIODevice::ReadOnly))
-        return {};
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    return orvenna::server::JwtCodec(secret.readAll().trimmed())
-        .sign(QJsonObject{{u"sub"_s, userId}, {u"aud"_s, u"authenticated"_s}, {u"role"_s, u"authenticated"_s},
-            {u"session_id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces)}, {u"iat"_s, now},
-            {u"exp"_s, now + lifetimeSeconds}});
-}
-
 QByteArray realtimeUpgradeAnswer(const ServerProcess &server, const QString &query)
 {
     QTcpSocket socket;

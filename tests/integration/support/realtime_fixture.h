@@ -54,9 +54,6 @@ private:
     int m_nextRef = 1000;
 };
 
-// A token signed with the server's secret for the user, valid for `lifetimeSeconds`.
-QByteArray signedAccessToken(const ServerProcess &server, const QString &userId, qint64 lifetimeSeconds);
-
 // Everything the server answers a WebSocket upgrade of the realtime path with: up to
 // its closing the connection, or up to the switch of protocols.
 QByteArray realtimeUpgradeAnswer(const ServerProcess &server, const QString &query);

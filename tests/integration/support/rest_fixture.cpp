@@ -22,11 +22,9 @@ QString newId()
 } // namespace
 
 RestFixture::RestFixture(const ServerProcess &server)
-    : m_db(orvenna::server::Database::open(server.databaseUrl(), server.dataDir()))
+    : m_server(server)
+    , m_db(orvenna::server::Database::open(server.databaseUrl(), server.dataDir()))
 {
-    QFile secret(server.dataDir() + u"/jwt_secret"_s);
-    if (secret.open(QIODevice::ReadOnly))
-        m_secret = secret.readAll().trimmed();
 }
 
 RestFixture::~RestFixture() = default;
@@ -145,9 +143,7 @@ SeededRestaurant RestFixture::seedRestaurant(const QString &name, const QString 
 
 QByteArray RestFixture::token(const QString &userId) const
 {
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    return orvenna::server::JwtCodec(m_secret).sign(QJsonObject{{u"sub"_s, userId}, {u"aud"_s, u"authenticated"_s},
-        {u"role"_s, u"authenticated"_s}, {u"session_id"_s, newId()}, {u"iat"_s, now}, {u"exp"_s, now + 3600}});
+    return signedAccessToken(m_server, userId, 3600);
 }
 
 QVariant RestFixture::value(const QString &sql, const QVariantList &params)

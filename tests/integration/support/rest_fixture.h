@@ -57,6 +57,6 @@ public:
     QStringList snapshot(const QString &table);
 
 private:
+    const ServerProcess &m_server;
     std::unique_ptr<orvenna::server::Database> m_db;
-    QByteArray m_secret;
 };

@@ -1,9 +1,12 @@
 #include "server_process.h"
 
+#include "auth/jwt.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -165,4 +168,16 @@ TestReply sendRequest(const ServerProcess &server, const QByteArray &method, con
     out.headers = reply->rawHeaderPairs();
     reply->deleteLater();
     return out;
+}
+
+QByteArray signedAccessToken(const ServerProcess &server, const QString &userId, qint64 lifetimeSeconds)
+{
+    QFile secret(server.dataDir() + u"/jwt_secret"_s);
+    if (!secret.open(QIODevice::ReadOnly))
+        return {};
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    return orvenna::server::JwtCodec(secret.readAll().trimmed())
+        .sign(QJsonObject{{u"sub"_s, userId}, {u"aud"_s, u"authenticated"_s}, {u"role"_s, u"authenticated"_s},
+            {u"session_id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces)}, {u"iat"_s, now},
+            {u"exp"_s, now + lifetimeSeconds}});
 }
