@@ -1,3 +1,5 @@
+#include "fake_google.h"
+#include "mail_outbox.h"
 #include "server_process.h"
 
 #include "auth/jwt.h"
@@ -11,8 +13,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
@@ -35,32 +35,6 @@ QByteArray s256(const QByteArray &verifier)
 {
     return QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
         .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-}
-
-// Text of the newest e-mail in the outbox.
-QString latestMail(const ServerProcess &server)
-{
-    QDir outbox(server.dataDir() + u"/outbox"_s);
-    const QStringList names = outbox.entryList({u"*.eml"_s}, QDir::Files, QDir::Name);
-    if (names.isEmpty())
-        return {};
-    QFile file(outbox.filePath(names.last()));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-int mailCount(const ServerProcess &server)
-{
-    return int(QDir(server.dataDir() + u"/outbox"_s).entryList({u"*.eml"_s}, QDir::Files).size());
-}
-
-QString captured(const QString &text, const QString &pattern)
-{
-    return QRegularExpression(pattern).match(text).captured(1);
-}
-
-QString signupCode(const ServerProcess &server)
-{
-    return captured(latestMail(server), u"codice di conferma è: (\\d{6})"_s);
 }
 
 // A browser request: no API key, redirects not followed, form bodies.
@@ -128,50 +102,6 @@ QByteArray serverSecret(const ServerProcess &server)
     QFile file(server.dataDir() + u"/jwt_secret"_s);
     return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
 }
-
-// A stand-in for Google's token and user-info endpoints.
-class FakeGoogle : public QObject {
-public:
-    FakeGoogle()
-    {
-        m_server.listen(QHostAddress::LocalHost);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            QTcpSocket *socket = m_server.nextPendingConnection();
-            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
-        });
-    }
-    QString url(const QString &path) const { return u"http://127.0.0.1:%1%2"_s.arg(m_server.serverPort()).arg(path); }
-    QByteArray lastTokenRequest;
-
-private:
-    void answer(QTcpSocket *socket)
-    {
-        QByteArray &buffer = m_buffers[socket];
-        buffer += socket->readAll();
-        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
-        if (headerEnd < 0)
-            return;
-        const qsizetype length
-            = captured(QString::fromLatin1(buffer.left(headerEnd)), u"(?i)content-length: *(\\d+)"_s).toLongLong();
-        if (buffer.size() < headerEnd + 4 + length)
-            return;
-        QByteArray reply;
-        if (buffer.startsWith("POST /token")) {
-            lastTokenRequest = buffer.mid(headerEnd + 4);
-            reply = R"({"access_token":"google-access","token_type":"Bearer"})";
-        } else if (buffer.startsWith("GET /userinfo") && buffer.contains("Bearer google-access")) {
-            reply = R"({"sub":"g-123","email":"Gina@Example.com","email_verified":true,"name":"Gina Rossi"})";
-        }
-        const QByteArray status = reply.isEmpty() ? "401 Unauthorized" : "200 OK";
-        socket->write("HTTP/1.1 " + status + "\r\nContent-Type: application/json\r\nContent-Length: "
-            + QByteArray::number(reply.size()) + "\r\nConnection: close\r\n\r\n" + reply);
-        socket->disconnectFromHost();
-        m_buffers.remove(socket);
-    }
-
-    QTcpServer m_server;
-    QHash<QTcpSocket *, QByteArray> m_buffers;
-};
 
 } // namespace
 
@@ -634,9 +564,7 @@ void TestAuth::googleSignIn()
 {
     FakeGoogle google;
     qputenv("ORVENNA_GOOGLE_CLIENT_SECRET", "shh");
-    ServerProcess server({u"--google-authorize-url"_s, u"https://accounts.example/auth"_s, u"--google-token-url"_s,
-        google.url(u"/token"_s), u"--google-userinfo-url"_s, google.url(u"/userinfo"_s), u"--google-client-id"_s,
-        u"client-1"_s});
+    ServerProcess server(google.serverArguments());
     qunsetenv("ORVENNA_GOOGLE_CLIENT_SECRET");
 
     const TestReply started = browser("GET",

@@ -12,16 +12,6 @@
 using namespace orvenna;
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString failureCode(QCoro::Task<std::optional<AppException>> task)
-{
-    const std::optional<AppException> failure = QCoro::waitFor(std::move(task));
-    return failure ? failure->code() : QString();
-}
-
-} // namespace
-
 class TestOrdersRepository : public QObject {
     Q_OBJECT
 
@@ -70,7 +60,7 @@ void TestOrdersRepository::initTestCase()
 void TestOrdersRepository::serviceFromOrderToDelivery()
 {
     OrdersRepository orders(*m_client);
-    const QJsonArray items{
+    const QList<QJsonObject> items{
         QJsonObject{{u"menu_item_id"_s, m_dish}, {u"quantity"_s, 2}, {u"modifications"_s, QJsonArray()}}};
     const QJsonObject created = QCoro::waitFor(orders.createOrder(
         m_restaurant, m_table, 2, QString(), items, QUuid::createUuid().toString(QUuid::WithoutBraces)));
@@ -106,7 +96,7 @@ void TestOrdersRepository::refusals()
 {
     OrdersRepository orders(*m_client);
     const QString unknown = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QJsonArray items{
+    const QList<QJsonObject> items{
         QJsonObject{{u"menu_item_id"_s, m_dish}, {u"quantity"_s, 1}, {u"modifications"_s, QJsonArray()}}};
     QCOMPARE(
         failureCode(failureOf(orders.createOrder(m_restaurant, unknown, 2, {}, items, unknown))), u"TABLE_NOT_FOUND"_s);

@@ -18,3 +18,10 @@ template <typename T> QCoro::Task<std::optional<orvenna::AppException>> failureO
     }
     co_return std::nullopt;
 }
+
+// The code of the failure a task ends with, empty when it succeeds.
+inline QString failureCode(QCoro::Task<std::optional<orvenna::AppException>> task)
+{
+    const std::optional<orvenna::AppException> failure = QCoro::waitFor(std::move(task));
+    return failure ? failure->code() : QString();
+}

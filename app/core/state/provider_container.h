@@ -32,6 +32,11 @@ public:
 
     template <typename P> typename P::Value watch(const P &provider, const QString &key = {}) const;
     template <typename P> typename P::Value read(const P &provider, const QString &key = {}) const;
+    // Hears every later change of another value without being rebuilt by it; the
+    // listening ends with this build.
+    template <typename P>
+    void listen(
+        const P &provider, std::function<void(const typename P::Value &)> listener, const QString &key = {}) const;
     void onDispose(std::function<void()> hook) const;
     // False once the value was rebuilt or disposed after this build started.
     bool isCurrent() const { return currentNode() != nullptr; }
@@ -170,6 +175,29 @@ private:
     Factory m_factory;
 };
 
+// An application-wide value that callers may replace (a choice made on screen); the
+// factory gives its first value. Dependents are rebuilt on every replacement.
+template <typename T> class StateProvider {
+public:
+    using Value = T;
+    static constexpr bool isFamily = false;
+    using Factory = std::function<T(Ref)>;
+
+    explicit StateProvider(Factory factory)
+        : m_factory(std::move(factory))
+    {
+    }
+
+    std::shared_ptr<detail::Node<T>> makeNode(ProviderContainer *container, const detail::NodeKey &key) const
+    {
+        return std::make_shared<detail::Node<T>>(container, key, false,
+            [factory = m_factory](detail::Node<T> &node, const Ref &ref) { node.value = factory(ref); });
+    }
+
+private:
+    Factory m_factory;
+};
+
 // An application-wide value fed from outside: the factory opens the feed, keeps
 // the FeedRef to publish into and closes the feed in onDispose.
 template <typename T> class FeedProvider {
@@ -254,6 +282,20 @@ public:
         return value;
     }
 
+    // Replaces the value of a state provider and notifies its watchers.
+    template <typename T> void set(const StateProvider<T> &provider, T value)
+    {
+        node(provider, {})->set(std::move(value));
+    }
+
+    // Builds this provider's value with `replacement` instead, in this container only:
+    // the program hands in what it made at start (the backend client), tests their
+    // own stand-ins. Takes effect for values not built yet.
+    template <typename P> void overrideWith(const P &provider, P replacement)
+    {
+        m_overrides[&provider] = std::make_shared<const P>(std::move(replacement));
+    }
+
     // Rebuilds the value if it exists and notifies its watchers.
     template <typename P> void invalidate(const P &provider, const QString &key = {})
     {
@@ -280,7 +322,9 @@ private:
         const auto k = nodeKey(provider, key);
         if (const auto existing = find(k))
             return std::static_pointer_cast<detail::Node<typename P::Value>>(existing);
-        const auto created = provider.makeNode(this, k);
+        const auto replaced = m_overrides.find(&provider);
+        const P &maker = replaced == m_overrides.end() ? provider : *static_cast<const P *>(replaced->second.get());
+        const auto created = maker.makeNode(this, k);
         m_nodes.emplace(k, created);
         try {
             build(*created);
@@ -299,6 +343,7 @@ private:
     void dispose(detail::ProviderNode &node);
 
     std::map<detail::NodeKey, std::shared_ptr<detail::ProviderNode>> m_nodes;
+    std::map<const void *, std::shared_ptr<const void>> m_overrides;
     bool m_closing = false;
 };
 
@@ -315,6 +360,21 @@ template <typename P> typename P::Value Ref::watch(const P &provider, const QStr
             node->container->rebuild(node);
     }));
     return *target->value;
+}
+
+template <typename P>
+void Ref::listen(const P &provider, std::function<void(const typename P::Value &)> listener, const QString &key) const
+{
+    const auto self = currentNode();
+    if (!self)
+        throw std::logic_error("Ref::listen on a value that was rebuilt or disposed");
+    ProviderContainer &container = *self->container;
+    const auto target = container.node(provider, key);
+    const std::weak_ptr<detail::ProviderNode> source = target;
+    self->dependencies.push_back(container.subscribe(*target, [source, listener = std::move(listener)] {
+        if (const auto node = std::static_pointer_cast<detail::Node<typename P::Value>>(source.lock()))
+            listener(*node->value);
+    }));
 }
 
 template <typename P> typename P::Value Ref::read(const P &provider, const QString &key) const

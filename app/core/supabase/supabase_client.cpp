@@ -1,9 +1,11 @@
 #include "core/supabase/supabase_client.h"
 
 #include "core/errors/backend_errors.h"
+#include "core/supabase/pkce.h"
 
 #include <QJsonDocument>
 #include <QNetworkReply>
+#include <QUrlQuery>
 
 #include <qcoro/qcoronetworkreply.h>
 
@@ -31,6 +33,22 @@ QJsonValue decodedBody(const QByteArray &body, const QByteArray &contentType)
 QJsonObject objectOf(const QByteArray &body)
 {
     return QJsonDocument::fromJson(body).object();
+}
+
+AuthError authErrorOf(int status, const QByteArray &body)
+{
+    const QJsonObject answer = objectOf(body);
+    return AuthError(answer.value(u"message"_s).toString(answer.value(u"msg"_s).toString()), status);
+}
+
+// The parameters of a callback link: its query and its fragment (implicit redirects
+// put the tokens after "#").
+QUrlQuery callbackParameters(const QUrl &link)
+{
+    QUrlQuery parameters(link.query());
+    for (const auto &[key, value] : QUrlQuery(link.fragment()).queryItems(QUrl::FullyDecoded))
+        parameters.addQueryItem(key, value);
+    return parameters;
 }
 
 } // namespace
@@ -108,27 +126,16 @@ QCoro::Task<QByteArray> SupabaseClient::bearer(bool forFunctions)
     co_return forFunctions ? QByteArray() : "Bearer " + m_publishableKey.toUtf8();
 }
 
-QCoro::Task<AuthSession> SupabaseClient::tokenGrant(const QString &grantType, const QJsonObject &body)
+QCoro::Task<AuthSession> SupabaseClient::tokenGrant(QString grantType, QJsonObject body)
 {
-    QUrl url = m_baseUrl.resolved(QUrl(u"auth/v1/token"_s));
-    url.setQuery(u"grant_type="_s + grantType);
-    QNetworkRequest request(url);
-    request.setRawHeader("X-Supabase-Api-Version", kApiVersion);
-    const RawReply reply = co_await send(request, "POST", QJsonDocument(body).toJson(QJsonDocument::Compact));
-    if (reply.status == 0)
-        throw TransportError(reply.transportError);
-    const QJsonObject answer = objectOf(reply.body);
-    if (reply.status < 200 || reply.status > 299) {
-        const QString message = answer.value(u"message"_s).toString(answer.value(u"msg"_s).toString());
-        throw AuthError(message, reply.status);
-    }
+    const QJsonObject answer = co_await authPost(u"token?grant_type="_s + grantType, body);
     std::optional<AuthSession> session = AuthSession::fromReply(answer, QDateTime::currentSecsSinceEpoch());
     if (!session)
-        throw AuthError(u"Risposta di accesso non valida."_s, reply.status);
+        throw AuthError(u"Risposta di accesso non valida."_s, 200);
     co_return *session;
 }
 
-QCoro::Task<AuthSession> SupabaseClient::signInWithPassword(const QString &email, const QString &password)
+QCoro::Task<AuthSession> SupabaseClient::signInWithPassword(QString email, QString password)
 {
     // Built beforehand: g++ 12 miscompiles braced temporaries inside co_await.
     const QJsonObject credentials{{u"email"_s, email}, {u"password"_s, password}};
@@ -167,14 +174,148 @@ QCoro::Task<> SupabaseClient::signOut()
         throw TransportError(reply.transportError);
 }
 
-QCoro::Task<FunctionReply> SupabaseClient::invoke(const QString &name, const std::optional<QJsonObject> &body)
+QCoro::Task<QJsonObject> SupabaseClient::authPost(QString endpoint, QJsonObject body)
+{
+    QNetworkRequest request(m_baseUrl.resolved(QUrl(u"auth/v1/"_s + endpoint)));
+    request.setRawHeader("X-Supabase-Api-Version", kApiVersion);
+    const QByteArray payload = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    const RawReply reply = co_await send(request, "POST", payload);
+    if (reply.status == 0)
+        throw TransportError(reply.transportError);
+    if (reply.status < 200 || reply.status > 299)
+        throw authErrorOf(reply.status, reply.body);
+    co_return objectOf(reply.body);
+}
+
+QCoro::Task<AuthSession> SupabaseClient::verifyOtp(QString email, QString token, QString type)
+{
+    const QJsonObject body{{u"email"_s, email}, {u"token"_s, token}, {u"type"_s, type}};
+    const QJsonObject answer = co_await authPost(u"verify"_s, body);
+    const std::optional<AuthSession> session = AuthSession::fromReply(answer, QDateTime::currentSecsSinceEpoch());
+    if (!session)
+        throw AuthError(u"Risposta di verifica non valida."_s, 200);
+    setSession(session, type == u"recovery" ? AuthEvent::passwordRecovery : AuthEvent::signedIn);
+    co_return *session;
+}
+
+QString SupabaseClient::startPkceFlow()
+{
+    const PkcePair pair = PkcePair::generate();
+    m_store.save(QString(codeVerifierKey), pair.verifier.toLatin1());
+    return pair.challenge;
+}
+
+QCoro::Task<> SupabaseClient::resendSignupCode(QString email)
+{
+    const QJsonObject body{{u"email"_s, email}, {u"type"_s, u"signup"_s}, {u"code_challenge"_s, startPkceFlow()},
+        {u"code_challenge_method"_s, u"s256"_s}};
+    co_await authPost(u"resend"_s, body);
+}
+
+QCoro::Task<> SupabaseClient::sendPasswordRecovery(QString email)
+{
+    const QJsonObject body{
+        {u"email"_s, email}, {u"code_challenge"_s, startPkceFlow()}, {u"code_challenge_method"_s, u"s256"_s}};
+    co_await authPost(u"recover"_s, body);
+}
+
+QUrl SupabaseClient::authorizeUrl(const QString &provider, const QString &redirectTo)
+{
+    QUrl url = m_baseUrl.resolved(QUrl(u"auth/v1/authorize"_s));
+    QUrlQuery query;
+    query.addQueryItem(u"provider"_s, provider);
+    query.addQueryItem(u"redirect_to"_s, redirectTo);
+    query.addQueryItem(u"flow_type"_s, u"pkce"_s);
+    query.addQueryItem(u"code_challenge"_s, startPkceFlow());
+    query.addQueryItem(u"code_challenge_method"_s, u"s256"_s);
+    url.setQuery(query);
+    return url;
+}
+
+QCoro::Task<AuthSession> SupabaseClient::exchangeCodeForSession(QString authCode)
+{
+    const std::optional<QByteArray> verifier = m_store.load(QString(codeVerifierKey));
+    if (!verifier)
+        throw AuthError(u"Codice di verifica dell'accesso mancante: riprova ad accedere."_s, 400);
+    const QJsonObject body{{u"auth_code"_s, authCode}, {u"code_verifier"_s, QString::fromLatin1(*verifier)}};
+    const AuthSession session = co_await tokenGrant(u"pkce"_s, body);
+    m_store.remove(QString(codeVerifierKey));
+    setSession(session, AuthEvent::signedIn);
+    co_return session;
+}
+
+bool SupabaseClient::isAuthCallback(const QUrl &link)
+{
+    const QUrlQuery parameters = callbackParameters(link);
+    for (const char *key : {"access_token", "code", "error", "error_code", "error_description"}) {
+        if (parameters.hasQueryItem(QString::fromLatin1(key)))
+            return true;
+    }
+    return false;
+}
+
+QCoro::Task<AuthUser> SupabaseClient::fetchUser(QString accessToken)
+{
+    QNetworkRequest request(m_baseUrl.resolved(QUrl(u"auth/v1/user"_s)));
+    request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
+    request.setRawHeader("X-Supabase-Api-Version", kApiVersion);
+    const RawReply reply = co_await send(request, "GET", {});
+    if (reply.status == 0)
+        throw TransportError(reply.transportError);
+    if (reply.status != 200)
+        throw authErrorOf(reply.status, reply.body);
+    co_return AuthUser::fromMap(objectOf(reply.body));
+}
+
+QCoro::Task<> SupabaseClient::completeSignInFromLink(QUrl link)
+{
+    try {
+        co_await completeSignInFromLinkOrThrow(link);
+    } catch (const AuthError &error) {
+        emit authFailed(error.message(), error.status());
+        throw;
+    } catch (const TransportError &error) {
+        emit authFailed(error.reason(), 0);
+        throw;
+    }
+}
+
+QCoro::Task<> SupabaseClient::completeSignInFromLinkOrThrow(QUrl link)
+{
+    const QUrlQuery parameters = callbackParameters(link);
+    const auto parameter = [&](const QString &key) { return parameters.queryItemValue(key, QUrl::FullyDecoded); };
+    if (parameters.hasQueryItem(u"error"_s) || parameters.hasQueryItem(u"error_code"_s)
+        || parameters.hasQueryItem(u"error_description"_s)) {
+        const QString description = parameter(u"error_description"_s);
+        throw AuthError(description.isEmpty() ? parameter(u"error"_s) : description, 400);
+    }
+    if (parameters.hasQueryItem(u"code"_s)) {
+        co_await exchangeCodeForSession(parameter(u"code"_s));
+        co_return;
+    }
+    const QString accessToken = parameter(u"access_token"_s);
+    const QString refreshToken = parameter(u"refresh_token"_s);
+    if (accessToken.isEmpty() || refreshToken.isEmpty())
+        throw AuthError(u"Collegamento di accesso non valido."_s, 400);
+    const AuthUser user = co_await fetchUser(accessToken);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 expiresAt = parameter(u"expires_at"_s).toLongLong();
+    AuthSession session{.accessToken = accessToken,
+        .refreshToken = refreshToken,
+        .expiresAt = expiresAt > 0 ? expiresAt : now + parameter(u"expires_in"_s).toLongLong(),
+        .user = user};
+    setSession(session, parameter(u"type"_s) == u"recovery" ? AuthEvent::passwordRecovery : AuthEvent::signedIn);
+}
+
+QCoro::Task<FunctionReply> SupabaseClient::invoke(QString name, std::optional<QJsonObject> body)
 {
     QNetworkRequest request(m_baseUrl.resolved(QUrl(u"functions/v1/"_s + name)));
     const QByteArray authorization = co_await bearer(true);
     if (!authorization.isEmpty())
         request.setRawHeader("Authorization", authorization);
-    const RawReply reply
-        = co_await send(request, "POST", body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray());
+    // Built beforehand: g++ 12 miscompiles temporaries inside co_await.
+    const QByteArray payload = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
+    const RawReply reply = co_await send(request, "POST", payload);
     if (reply.status == 0)
         throw FunctionError(0, reply.transportError, {});
     const QJsonValue decoded = decodedBody(reply.body, reply.contentType);
@@ -183,8 +324,8 @@ QCoro::Task<FunctionReply> SupabaseClient::invoke(const QString &name, const std
     co_return FunctionReply{reply.status, decoded};
 }
 
-QCoro::Task<SupabaseClient::RawReply> SupabaseClient::rest(QByteArray method, const QString &table,
-    const QByteArray &query, QByteArray body, const QList<QPair<QByteArray, QByteArray>> &headers)
+QCoro::Task<SupabaseClient::RawReply> SupabaseClient::rest(
+    QByteArray method, QString table, QByteArray query, QByteArray body, QList<QPair<QByteArray, QByteArray>> headers)
 {
     QUrl url = m_baseUrl.resolved(QUrl(u"rest/v1/"_s + table));
     url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
@@ -203,14 +344,14 @@ QCoro::Task<SupabaseClient::RawReply> SupabaseClient::rest(QByteArray method, co
     co_return reply;
 }
 
-QCoro::Task<QJsonArray> SupabaseClient::select(const RestQuery &query)
+QCoro::Task<QJsonArray> SupabaseClient::select(RestQuery query)
 {
     const QList<QPair<QByteArray, QByteArray>> headers{{"Accept", "application/json"}};
     const RawReply reply = co_await rest("GET", query.table(), query.queryString(), {}, headers);
     co_return QJsonDocument::fromJson(reply.body).array();
 }
 
-QCoro::Task<std::optional<QJsonObject>> SupabaseClient::selectMaybeSingle(const RestQuery &query)
+QCoro::Task<std::optional<QJsonObject>> SupabaseClient::selectMaybeSingle(RestQuery query)
 {
     const QJsonArray rows = co_await select(query);
     if (rows.size() > 1)
@@ -221,22 +362,22 @@ QCoro::Task<std::optional<QJsonObject>> SupabaseClient::selectMaybeSingle(const 
     co_return rows.first().toObject();
 }
 
-QCoro::Task<QJsonObject> SupabaseClient::selectSingle(const RestQuery &query)
+QCoro::Task<QJsonObject> SupabaseClient::selectSingle(RestQuery query)
 {
     const QList<QPair<QByteArray, QByteArray>> headers{{"Accept", kObjectAccept}};
     const RawReply reply = co_await rest("GET", query.table(), query.queryString(), {}, headers);
     co_return objectOf(reply.body);
 }
 
-QCoro::Task<QJsonObject> SupabaseClient::insertSingle(const QString &table, const QJsonObject &row)
+QCoro::Task<QJsonObject> SupabaseClient::insertSingle(QString table, QJsonObject row)
 {
     const QList<QPair<QByteArray, QByteArray>> headers{{"Accept", kObjectAccept}, {"Prefer", "return=representation"}};
-    const RawReply reply
-        = co_await rest("POST", table, "select=*", QJsonDocument(row).toJson(QJsonDocument::Compact), headers);
+    const QByteArray payload = QJsonDocument(row).toJson(QJsonDocument::Compact);
+    const RawReply reply = co_await rest("POST", table, "select=*", payload, headers);
     co_return objectOf(reply.body);
 }
 
-QCoro::Task<> SupabaseClient::insert(const QString &table, const QJsonValue &rows)
+QCoro::Task<> SupabaseClient::insert(QString table, QJsonValue rows)
 {
     const QByteArray body = rows.isArray() ? QJsonDocument(rows.toArray()).toJson(QJsonDocument::Compact)
                                            : QJsonDocument(rows.toObject()).toJson(QJsonDocument::Compact);
@@ -244,22 +385,22 @@ QCoro::Task<> SupabaseClient::insert(const QString &table, const QJsonValue &row
     co_await rest("POST", table, {}, body, headers);
 }
 
-QCoro::Task<> SupabaseClient::update(const RestQuery &where, const QJsonObject &values)
+QCoro::Task<> SupabaseClient::update(RestQuery where, QJsonObject values)
 {
     const QList<QPair<QByteArray, QByteArray>> headers{{"Prefer", "return=minimal"}};
-    co_await rest("PATCH", where.table(), where.queryString(false),
-        QJsonDocument(values).toJson(QJsonDocument::Compact), headers);
+    const QByteArray payload = QJsonDocument(values).toJson(QJsonDocument::Compact);
+    co_await rest("PATCH", where.table(), where.queryString(false), payload, headers);
 }
 
-QCoro::Task<std::optional<QJsonObject>> SupabaseClient::updateSingle(const RestQuery &where, const QJsonObject &values)
+QCoro::Task<std::optional<QJsonObject>> SupabaseClient::updateSingle(RestQuery where, QJsonObject values)
 {
     const QList<QPair<QByteArray, QByteArray>> headers{{"Accept", kObjectAccept}, {"Prefer", "return=representation"}};
-    const RawReply reply = co_await rest(
-        "PATCH", where.table(), where.queryString(), QJsonDocument(values).toJson(QJsonDocument::Compact), headers);
+    const QByteArray payload = QJsonDocument(values).toJson(QJsonDocument::Compact);
+    const RawReply reply = co_await rest("PATCH", where.table(), where.queryString(), payload, headers);
     co_return objectOf(reply.body);
 }
 
-QCoro::Task<> SupabaseClient::remove(const RestQuery &where)
+QCoro::Task<> SupabaseClient::remove(RestQuery where)
 {
     co_await rest("DELETE", where.table(), where.queryString(false), {}, QList<QPair<QByteArray, QByteArray>>());
 }

@@ -41,29 +41,49 @@ public:
     // "sb-<first host label>-auth-token"
     QString storageKey() const;
 
-    QCoro::Task<AuthSession> signInWithPassword(const QString &email, const QString &password);
+    // Where the PKCE verifier waits between a code request and its exchange.
+    static constexpr QLatin1StringView codeVerifierKey{"supabase.auth.token-code-verifier"};
+
+    QCoro::Task<AuthSession> signInWithPassword(QString email, QString password);
     QCoro::Task<AuthSession> refreshSession();
     QCoro::Task<> signOut();
 
+    // Confirms an e-mail code ("signup", "recovery", …) and signs the user in.
+    QCoro::Task<AuthSession> verifyOtp(QString email, QString token, QString type);
+    // Both send an e-mail carrying a PKCE challenge; the verifier is kept for the exchange.
+    QCoro::Task<> resendSignupCode(QString email);
+    QCoro::Task<> sendPasswordRecovery(QString email);
+    // The browser address of a provider sign-in (PKCE); the verifier is kept for the exchange.
+    QUrl authorizeUrl(const QString &provider, const QString &redirectTo);
+    QCoro::Task<AuthSession> exchangeCodeForSession(QString authCode);
+
+    // Whether a link that reached the program is the answer to a browser sign-in.
+    static bool isAuthCallback(const QUrl &link);
+    // Completes a browser sign-in from its callback link: exchanges a code, or takes the
+    // tokens of an implicit redirect. A refusal is announced on authFailed and thrown.
+    QCoro::Task<> completeSignInFromLink(QUrl link);
+
     // Server functions: a status outside 200–299 (or a relay error) throws FunctionError,
     // no reply at all throws FunctionError with status 0.
-    QCoro::Task<FunctionReply> invoke(const QString &name, const std::optional<QJsonObject> &body = std::nullopt);
+    QCoro::Task<FunctionReply> invoke(QString name, std::optional<QJsonObject> body = std::nullopt);
 
     // The data API: failures throw DataApiError (TransportError without a reply).
-    QCoro::Task<QJsonArray> select(const RestQuery &query);
-    QCoro::Task<std::optional<QJsonObject>> selectMaybeSingle(const RestQuery &query);
-    QCoro::Task<QJsonObject> selectSingle(const RestQuery &query);
-    QCoro::Task<QJsonObject> insertSingle(const QString &table, const QJsonObject &row);
-    QCoro::Task<> insert(const QString &table, const QJsonValue &rows);
-    QCoro::Task<> update(const RestQuery &where, const QJsonObject &values);
-    QCoro::Task<std::optional<QJsonObject>> updateSingle(const RestQuery &where, const QJsonObject &values);
-    QCoro::Task<> remove(const RestQuery &where);
+    QCoro::Task<QJsonArray> select(RestQuery query);
+    QCoro::Task<std::optional<QJsonObject>> selectMaybeSingle(RestQuery query);
+    QCoro::Task<QJsonObject> selectSingle(RestQuery query);
+    QCoro::Task<QJsonObject> insertSingle(QString table, QJsonObject row);
+    QCoro::Task<> insert(QString table, QJsonValue rows);
+    QCoro::Task<> update(RestQuery where, QJsonObject values);
+    QCoro::Task<std::optional<QJsonObject>> updateSingle(RestQuery where, QJsonObject values);
+    QCoro::Task<> remove(RestQuery where);
 
     const QUrl &baseUrl() const { return m_baseUrl; }
     const QString &publishableKey() const { return m_publishableKey; }
 
 signals:
     void authStateChanged(orvenna::AuthEvent event);
+    // A sign-in that came back from the browser failed (the event feed reports it as an error).
+    void authFailed(const QString &message, int status);
 
 private:
     struct RawReply {
@@ -76,9 +96,15 @@ private:
     };
     QCoro::Task<RawReply> send(QNetworkRequest request, QByteArray method, QByteArray body);
     QCoro::Task<QByteArray> bearer(bool forFunctions);
-    QCoro::Task<RawReply> rest(QByteArray method, const QString &table, const QByteArray &query, QByteArray body,
-        const QList<QPair<QByteArray, QByteArray>> &headers);
-    QCoro::Task<AuthSession> tokenGrant(const QString &grantType, const QJsonObject &body);
+    QCoro::Task<RawReply> rest(QByteArray method, QString table, QByteArray query, QByteArray body,
+        QList<QPair<QByteArray, QByteArray>> headers);
+    QCoro::Task<AuthSession> tokenGrant(QString grantType, QJsonObject body);
+    // POST below /auth/v1 with a JSON body; a refusal throws AuthError.
+    QCoro::Task<QJsonObject> authPost(QString endpoint, QJsonObject body);
+    QCoro::Task<AuthUser> fetchUser(QString accessToken);
+    QCoro::Task<> completeSignInFromLinkOrThrow(QUrl link);
+    // A fresh PKCE pair whose verifier is stored; returns the challenge.
+    QString startPkceFlow();
     void setSession(std::optional<AuthSession> session, AuthEvent event);
 
     QUrl m_baseUrl;

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -111,11 +112,24 @@ bool ServerProcess::start()
     return false;
 }
 
-bool ServerProcess::killAndRestart()
+void ServerProcess::kill()
 {
     m_process->kill();
     m_process->waitForFinished(5000);
+    m_port = 0;
+}
+
+bool ServerProcess::killAndRestart()
+{
+    kill();
     return start();
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
 }
 
 QString ServerProcess::baseUrl() const

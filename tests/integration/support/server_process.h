@@ -29,13 +29,16 @@ public:
     QByteArray errorOutput();
     // Ends the process at once (as a crash or power cut would) and starts it again on the same data.
     bool killAndRestart();
+    // Ends the process at once; start() brings it back on the same data (and, with a
+    // fixed --listen address, the same port).
+    void kill();
+    bool start();
     // A second server process on the same PostgreSQL database with the same secrets,
     // as a restaurant that outgrows one machine runs them.
     std::unique_ptr<ServerProcess> sibling() const;
 
 private:
     ServerProcess(const QStringList &extraArguments, const QString &databaseUrl, const QString &secretsFrom);
-    bool start();
 
     QStringList m_arguments;
     QTemporaryDir m_dataDir;
@@ -43,6 +46,9 @@ private:
     std::unique_ptr<QProcess> m_process;
     quint16 m_port = 0;
 };
+
+// A loopback port free right now, for a server that must come back on the same address.
+quint16 freePort();
 
 struct TestReply {
     int status = 0;

@@ -1,3 +1,5 @@
+#include "scripted_connectivity.h"
+
 #include "core/errors/app_exception.h"
 #include "data/local/operation_payload.h"
 #include "data/sync/sync_service.h"
@@ -47,12 +49,6 @@ public:
     QList<SentOrder> sent;
 };
 
-class FixedConnectivity : public ConnectivityMonitor {
-public:
-    QList<ConnectionKind> currentKinds() const override { return kinds; }
-    QList<ConnectionKind> kinds{ConnectionKind::wifi};
-};
-
 } // namespace
 
 class TestSyncService : public QObject {
@@ -64,7 +60,7 @@ private slots:
         m_dir.emplace();
         m_database = std::make_shared<AppDatabase>(m_dir->filePath(u"queue.sqlite"_s));
         m_sender = std::make_shared<ScriptedSender>();
-        m_connectivity = std::make_shared<FixedConnectivity>();
+        m_connectivity = std::make_shared<ScriptedConnectivity>();
         m_service.emplace(m_database, m_sender, m_connectivity);
     }
 
@@ -279,7 +275,7 @@ private:
     std::optional<QTemporaryDir> m_dir;
     std::shared_ptr<AppDatabase> m_database;
     std::shared_ptr<ScriptedSender> m_sender;
-    std::shared_ptr<FixedConnectivity> m_connectivity;
+    std::shared_ptr<ScriptedConnectivity> m_connectivity;
     std::optional<SyncService> m_service;
 };
 

@@ -51,7 +51,7 @@ void TestOrderDraft::initialDraft()
 
 void TestOrderDraft::addItemMergesOnlyPlainLines()
 {
-    OrderDraftController controller;
+    OrderDraftController controller(nullptr, nullptr);
     QSignalSpy changed(&controller, &OrderDraftController::draftChanged);
 
     controller.addItem(dish(u"a"_s));
@@ -69,7 +69,7 @@ void TestOrderDraft::addItemMergesOnlyPlainLines()
 
 void TestOrderDraft::addLineNeverMerges()
 {
-    OrderDraftController controller;
+    OrderDraftController controller(nullptr, nullptr);
     controller.addLine(DraftLine{.menuItem = dish(u"a"_s)});
     controller.addLine(DraftLine{.menuItem = dish(u"a"_s)});
     QCOMPARE(controller.draft().lines.size(), 2);
@@ -85,7 +85,7 @@ void TestOrderDraft::outOfRangeIndexesDoNothing_data()
 void TestOrderDraft::outOfRangeIndexesDoNothing()
 {
     QFETCH(int, index);
-    OrderDraftController controller;
+    OrderDraftController controller(nullptr, nullptr);
     controller.addItem(dish(u"a"_s));
     controller.addItem(dish(u"b"_s));
     QSignalSpy changed(&controller, &OrderDraftController::draftChanged);
@@ -115,14 +115,14 @@ void TestOrderDraft::covers()
 {
     QFETCH(int, requested);
     QFETCH(int, kept);
-    OrderDraftController controller;
+    OrderDraftController controller(nullptr, nullptr);
     controller.setCovers(requested);
     QCOMPARE(controller.draft().covers, kept);
 }
 
 void TestOrderDraft::selectAndClearTable()
 {
-    OrderDraftController controller;
+    OrderDraftController controller(nullptr, nullptr);
     controller.setCovers(3);
     controller.setNotes(u"  allergia  "_s);
     controller.selectTable(u"t6"_s, 6, 6);
@@ -141,7 +141,7 @@ void TestOrderDraft::selectAndClearTable()
 
 void TestOrderDraft::clearResetsEverything()
 {
-    OrderDraftController controller;
+    OrderDraftController controller(nullptr, nullptr);
     controller.selectTable(u"t"_s, 1, 4);
     controller.addItem(dish(u"a"_s));
     controller.setNotes(u"x"_s);

@@ -1,5 +1,13 @@
 #include "features/orders/application/order_draft_controller.h"
 
+#include "core/errors/app_exception.h"
+#include "core/json/record_reader.h"
+#include "data/local/app_database.h"
+#include "data/local/operation_payload.h"
+#include "data/sync/order_sender.h"
+
+#include <QUuid>
+
 #include <algorithm>
 
 namespace orvenna {
@@ -10,8 +18,13 @@ constexpr int kMaxCovers = 100;
 
 } // namespace
 
-OrderDraftController::OrderDraftController(QObject *parent)
+using namespace Qt::StringLiterals;
+
+OrderDraftController::OrderDraftController(
+    std::shared_ptr<OrderSender> sender, std::shared_ptr<AppDatabase> database, QObject *parent)
     : QObject(parent)
+    , m_sender(std::move(sender))
+    , m_database(std::move(database))
 {
 }
 
@@ -82,6 +95,38 @@ void OrderDraftController::clearTable()
 void OrderDraftController::clear()
 {
     replace(OrderDraft());
+}
+
+QCoro::Task<SubmitResult> OrderDraftController::submit(QString restaurantId)
+{
+    const OrderDraft sent = m_draft;
+    if (!sent.isReady())
+        throw AppException(u"DRAFT_INCOMPLETE"_s, u"Seleziona un tavolo e almeno un piatto."_s);
+    const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QList<QJsonObject> items;
+    for (const DraftLine &line : sent.lines)
+        items.append(line.toOrderItemJson());
+    const QJsonObject payload = createOrderPayload(*sent.tableId, sent.covers, sent.notes, items, key);
+
+    std::optional<QJsonObject> reply;
+    try {
+        reply = co_await m_sender->createOrder(restaurantId, *sent.tableId, sent.covers, sent.notes, items, key);
+    } catch (const AppException &error) {
+        if (error.code() != u"NETWORK")
+            throw;
+    }
+    if (!reply) {
+        // Unreachable backend: the order waits in the queue under its own key.
+        co_await m_database->enqueueOperation(key, restaurantId, u"create_order"_s, payload);
+        replace(OrderDraft());
+        co_return SubmitResult{.queued = true};
+    }
+    replace(OrderDraft());
+    const QJsonValue orderId = reply->value(u"order_id"_s);
+    const QJsonValue orderNumber = reply->value(u"order_number"_s);
+    co_return SubmitResult{.queued = false,
+        .orderId = orderId.isString() ? std::optional(orderId.toString()) : std::nullopt,
+        .orderNumber = orderNumber.isDouble() ? std::optional(truncatedInt(orderNumber.toDouble())) : std::nullopt};
 }
 
 } // namespace orvenna

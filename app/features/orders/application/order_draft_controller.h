@@ -4,7 +4,14 @@
 
 #include <QObject>
 
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
 namespace orvenna {
+
+class AppDatabase;
+class OrderSender;
 
 // Holds the one order being composed on this device, shared by every screen that
 // adds to it. Each operation replaces the draft and emits draftChanged.
@@ -12,7 +19,10 @@ class OrderDraftController : public QObject {
     Q_OBJECT
 
 public:
-    explicit OrderDraftController(QObject *parent = nullptr);
+    // `sender` and `database` are where submit sends an order, or queues it when the
+    // backend cannot be reached.
+    OrderDraftController(
+        std::shared_ptr<OrderSender> sender, std::shared_ptr<AppDatabase> database, QObject *parent = nullptr);
 
     const OrderDraft &draft() const { return m_draft; }
 
@@ -31,12 +41,19 @@ public:
     void clearTable();
     void clear();
 
+    // Sends the draft with a new idempotency key; when the backend is unreachable the
+    // order is queued on this device instead. Either way the draft is emptied; any
+    // other failure leaves it as it was and is thrown (AppException).
+    QCoro::Task<SubmitResult> submit(QString restaurantId);
+
 signals:
     void draftChanged();
 
 private:
     void replace(OrderDraft draft);
 
+    std::shared_ptr<OrderSender> m_sender;
+    std::shared_ptr<AppDatabase> m_database;
     OrderDraft m_draft;
 };
 

@@ -1,6 +1,8 @@
 #include "features/orders/data/orders_repository.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/app_exception_boundary.h"
+#include "core/json/records_of.h"
 #include "core/supabase/supabase_client.h"
 #include "features/orders/domain/order_status.h"
 
@@ -15,32 +17,14 @@ namespace {
 const QString kOrderSelect = u"*, tables(table_number), order_items(*, order_item_modifications(*))"_s;
 
 // A call whose reply the application does not read: only the accepted status matters.
-QCoro::Task<> callExpecting200(SupabaseClient &client, const QString &name, const QJsonObject &body)
+QCoro::Task<> callExpecting200(SupabaseClient &client, QString name, QJsonObject body)
 {
     const FunctionReply reply = co_await client.invoke(name, body);
     if (reply.status != 200)
         throw AppException::fromData(reply.body, reply.status);
 }
 
-template <typename Record> QList<Record> recordsOf(const QJsonArray &rows)
-{
-    QList<Record> out;
-    out.reserve(rows.size());
-    for (const QJsonValue &row : rows)
-        out.append(Record::fromMap(row.toObject()));
-    return out;
-}
-
 } // namespace
-
-// Every operation turns whatever failed into the one error type the screens show;
-// an AppException raised inside passes unchanged.
-#define ORVENNA_AS_APP_EXCEPTION(...)                                                                                  \
-    try {                                                                                                              \
-        __VA_ARGS__                                                                                                    \
-    } catch (...) {                                                                                                    \
-        throw AppException::from(std::current_exception());                                                            \
-    }
 
 OrdersRepository::OrdersRepository(SupabaseClient &client)
     : m_client(client)
@@ -48,9 +32,12 @@ OrdersRepository::OrdersRepository(SupabaseClient &client)
 }
 
 QCoro::Task<QJsonObject> OrdersRepository::createOrder(QString restaurantId, QString tableId, int covers, QString notes,
-    QJsonArray items, QString idempotencyKey){ORVENNA_AS_APP_EXCEPTION({
+    QList<QJsonObject> items, QString idempotencyKey){ORVENNA_AS_APP_EXCEPTION({
+    QJsonArray itemArray;
+    for (const QJsonObject &item : items)
+        itemArray.append(item);
     const QJsonObject body{{u"restaurant_id"_s, restaurantId}, {u"table_id"_s, tableId}, {u"covers"_s, covers},
-        {u"notes"_s, notes}, {u"items"_s, items}, {u"idempotency_key"_s, idempotencyKey}};
+        {u"notes"_s, notes}, {u"items"_s, itemArray}, {u"idempotency_key"_s, idempotencyKey}};
     const FunctionReply reply = co_await m_client.invoke(u"create-order"_s, body);
     if (reply.status != 200 && reply.status != 201)
         throw AppException::fromData(reply.body, reply.status);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/supabase/live_list.h"
+#include "data/sync/order_sender.h"
 #include "features/orders/domain/kitchen_departure.h"
 #include "features/orders/domain/order.h"
 
@@ -19,13 +20,13 @@ class SupabaseClient;
 
 // Every call the application makes about orders and departures. Each failure leaves
 // as an AppException; status changes are the server functions' to decide.
-class OrdersRepository {
+class OrdersRepository : public OrderSender {
 public:
     explicit OrdersRepository(SupabaseClient &client);
 
     // The reply object of "create-order" ("order_id", "order_number", …).
-    QCoro::Task<QJsonObject> createOrder(
-        QString restaurantId, QString tableId, int covers, QString notes, QJsonArray items, QString idempotencyKey);
+    QCoro::Task<QJsonObject> createOrder(QString restaurantId, QString tableId, int covers, QString notes,
+        QList<QJsonObject> items, QString idempotencyKey) override;
     QCoro::Task<> cancelOrder(QString orderId, QString reason, QString restaurantId);
     QCoro::Task<> markOutgoing(QString orderId, QString restaurantId, int tableNumber);
     QCoro::Task<> acknowledgeOutgoing(QString departureId, QString restaurantId);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/state/provider_container.h"
+#include "core/supabase/live_list.h"
+
+#include <memory>
+
+namespace orvenna {
+
+// What a screen watching a live list sees: the latest rows and whether the feed
+// behind them is live, so a board can say when it may be stale.
+template <typename Record> struct LiveListValue {
+    QList<Record> items;
+    FeedHealth health = FeedHealth::connecting;
+};
+
+// Feeds a reactive value from a live list for as long as the value exists. `open`
+// makes the list from the three callbacks; the list is closed with the value.
+template <typename Record, typename Open> void feedLiveList(const FeedRef<LiveListValue<Record>> &feed, Open open)
+{
+    struct State {
+        std::optional<QList<Record>> items;
+        FeedHealth health = FeedHealth::connecting;
+        std::unique_ptr<LiveList<Record>> list;
+    };
+    const auto state = std::make_shared<State>();
+    const std::weak_ptr<State> weak = state;
+    state->list = open(
+        [feed, weak](const QList<Record> &items) {
+            if (const auto s = weak.lock()) {
+                s->items = items;
+                feed.setData({items, s->health});
+            }
+        },
+        [feed](const AppException &error) { feed.setError(error); },
+        [feed, weak](FeedHealth health) {
+            if (const auto s = weak.lock()) {
+                s->health = health;
+                if (s->items)
+                    feed.setData({*s->items, health});
+            }
+        });
+    feed.onDispose([state] { state->list.reset(); });
+}
+
+} // namespace orvenna

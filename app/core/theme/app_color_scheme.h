@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/theme/color_scheme.h"
+
+namespace orvenna {
+
+// The brand's brick red, from which every colour of the application is derived.
+inline constexpr QRgb kBrandSeed = 0xFFC0492B;
+
+// The application's colours: the scheme of the brand seed, with warm paper neutrals in
+// place of the generated surfaces in the light theme.
+ColorScheme appColorScheme(Brightness brightness);
+
+} // namespace orvenna

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/state/provider_container.h"
+#include "features/restaurant/domain/restaurant_session.h"
+
+#include <optional>
+
+namespace orvenna {
+
+// The signed-in user's restaurant and role: none when signed out or member of no
+// restaurant. Read again on every authentication event and on invalidation.
+extern const Provider<AsyncValue<std::optional<RestaurantSession>>> restaurantSessionProvider;
+
+} // namespace orvenna

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/state/provider_container.h"
+#include "features/tables/data/tables_repository.h"
+
+#include <memory>
+
+namespace orvenna {
+
+extern const Provider<std::shared_ptr<TablesRepository>> tablesRepositoryProvider;
+// Per restaurant: its tables, highest number first.
+extern const FamilyProvider<AsyncValue<QList<RestaurantTable>>> tablesProvider;
+
+} // namespace orvenna

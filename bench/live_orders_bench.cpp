@@ -1,0 +1,108 @@
+// How long an order takes to reach another machine's live list: from createOrder
+// returning on the dining room's client to the kitchen's activeOrdersProvider
+// publishing it, next to the same server's plain HTTP round trip.
+
+#include "server_process.h"
+#include "staffed_restaurant.h"
+
+#include "core/supabase/supabase_providers.h"
+#include "features/orders/application/orders_providers.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace orvenna;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kRounds = 200;
+
+bool waitUntil(const std::function<bool()> &done)
+{
+    const QDeadlineTimer deadline(10000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+double percentile(QList<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(std::min<qsizetype>(values.size() - 1, qsizetype(p * double(values.size()))));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ServerProcess server({u"--email-confirmation"_s, u"off"_s});
+    if (!server.isRunning())
+        return 1;
+    StaffedRestaurant restaurant(server);
+    SupabaseClient &dining = restaurant.owner();
+    SupabaseClient &kitchen = restaurant.join(u"kitchen"_s, u"Cucina"_s, u"windows"_s);
+    const QString id = restaurant.restaurantId();
+    const auto [table, dishRow] = restaurant.addTableAndDish(1);
+    const QString dish = dishRow.value(u"id"_s).toString();
+
+    ProviderContainer board;
+    board.overrideWith(supabaseClientProvider, Provider<SupabaseClient *>([&](Ref) { return &kitchen; }));
+    const Subscription watching = board.watch(activeOrdersProvider, id);
+    const auto activeIds = [&] {
+        QStringList ids;
+        if (const auto value = board.read(activeOrdersProvider, id).value()) {
+            for (const Order &order : value->items)
+                ids.append(order.id);
+        }
+        return ids;
+    };
+    if (!waitUntil([&] {
+            const auto value = board.read(activeOrdersProvider, id).value();
+            return value && value->health == FeedHealth::live;
+        }))
+        return 1;
+
+    OrdersRepository diningOrders(dining);
+    OrdersRepository kitchenOrders(kitchen);
+    const QList<QJsonObject> items{{{u"menu_item_id"_s, dish}, {u"quantity"_s, 1}, {u"modifications"_s, QJsonArray()}}};
+    QList<double> latencies;
+    QElapsedTimer clock;
+    for (int round = 0; round < kRounds; ++round) {
+        const QJsonObject order = QCoro::waitFor(
+            diningOrders.createOrder(id, table, 2, {}, items, QUuid::createUuid().toString(QUuid::WithoutBraces)));
+        clock.start();
+        const QString orderId = order.value(u"order_id"_s).toString();
+        if (!waitUntil([&] { return activeIds().contains(orderId); }))
+            return 1;
+        latencies.append(double(clock.nsecsElapsed()) / 1e6);
+        // Cleared again so that every round reads a board of the same size.
+        QCoro::waitFor(kitchenOrders.cancelOrder(orderId, {}, id));
+        if (!waitUntil([&] { return !activeIds().contains(orderId); }))
+            return 1;
+    }
+
+    QList<double> roundTrips;
+    const RestQuery probe = RestQuery(u"tables"_s, u"id"_s).eq(u"id"_s, table);
+    for (int round = 0; round < kRounds; ++round) {
+        clock.start();
+        QCoro::waitFor(dining.select(probe));
+        roundTrips.append(double(clock.nsecsElapsed()) / 1e6);
+    }
+
+    const double p50 = percentile(latencies, 0.50), p95 = percentile(latencies, 0.95);
+    const double rtt50 = percentile(roundTrips, 0.50), rtt95 = percentile(roundTrips, 0.95);
+    std::printf("createOrder -> other machine's live list (%d orders): p50 %.2f ms, p95 %.2f ms\n", kRounds, p50, p95);
+    std::printf("HTTP round trip of a one-row read:                 p50 %.2f ms, p95 %.2f ms\n", rtt50, rtt95);
+    std::printf("ratio: %.2fx at p50, %.2fx at p95\n", p50 / rtt50, p95 / rtt95);
+    return 0;
+}

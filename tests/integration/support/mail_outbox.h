@@ -1,0 +1,15 @@
+#pragma once
+
+#include "server_process.h"
+
+#include <QString>
+
+// The e-mails a server with no SMTP settings writes to its outbox folder.
+
+// Text of the newest e-mail, empty when there is none.
+QString latestMail(const ServerProcess &server);
+int mailCount(const ServerProcess &server);
+// The six-digit code of the newest sign-up confirmation e-mail.
+QString signupCode(const ServerProcess &server);
+// The first group `pattern` captures in `text`.
+QString captured(const QString &text, const QString &pattern);

@@ -1,0 +1,71 @@
+#include "staffed_restaurant.h"
+
+#include "server_process.h"
+
+#include <QUuid>
+
+using namespace orvenna;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kPassword = u"Password123!"_s;
+
+QString uniqueEmail()
+{
+    return u"u%1@example.it"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+}
+
+} // namespace
+
+StaffedRestaurant::Machine::Machine(const ServerProcess &server, const QString &storeFolder)
+    : store(storeFolder)
+    , client(QUrl(server.baseUrl() + u'/'), server.publishableKey(), store)
+{
+}
+
+StaffedRestaurant::StaffedRestaurant(const ServerProcess &server)
+    : m_server(server)
+    , m_ownerEmail(uniqueEmail())
+{
+    SupabaseClient &owner = newMachine().client;
+    const QJsonObject registration{{u"restaurant_name"_s, u"Da Mario"_s}, {u"owner_name"_s, u"Mario Rossi"_s},
+        {u"email"_s, m_ownerEmail}, {u"password"_s, kPassword}};
+    const QJsonObject registered = QCoro::waitFor(owner.invoke(u"register-restaurant"_s, registration)).body.toObject();
+    m_restaurantId = registered.value(u"restaurant_id"_s).toString();
+    m_joinCode = registered.value(u"join_code"_s).toString();
+    QCoro::waitFor(owner.signInWithPassword(m_ownerEmail, kPassword));
+}
+
+StaffedRestaurant::Machine &StaffedRestaurant::newMachine()
+{
+    return m_machines.emplace_back(m_server, m_stores.path() + u'/' + QString::number(m_machines.size()));
+}
+
+std::pair<QString, QJsonObject> StaffedRestaurant::addTableAndDish(int tableNumber)
+{
+    const QJsonObject table{{u"restaurant_id"_s, m_restaurantId}, {u"table_number"_s, tableNumber}};
+    const QString tableId = QCoro::waitFor(owner().insertSingle(u"tables"_s, table)).value(u"id"_s).toString();
+    const QJsonObject category{{u"restaurant_id"_s, m_restaurantId}, {u"name"_s, u"Primi"_s}};
+    const QString categoryId
+        = QCoro::waitFor(owner().insertSingle(u"categories"_s, category)).value(u"id"_s).toString();
+    const QJsonObject dish{{u"restaurant_id"_s, m_restaurantId}, {u"category_id"_s, categoryId},
+        {u"name"_s, u"Carbonara"_s}, {u"price"_s, 12.5}};
+    return {tableId, QCoro::waitFor(owner().insertSingle(u"menu_items"_s, dish))};
+}
+
+SupabaseClient &StaffedRestaurant::join(const QString &role, const QString &deviceName, const QString &platform)
+{
+    const QJsonObject invitation{{u"restaurant_id"_s, m_restaurantId}, {u"role"_s, role}};
+    const QString code = QCoro::waitFor(owner().invoke(u"create-invitation"_s, invitation))
+                             .body.toObject()
+                             .value(u"invitation_code"_s)
+                             .toString();
+    SupabaseClient &client = newMachine().client;
+    const QString email = uniqueEmail();
+    const QJsonObject joining{{u"join_code"_s, m_joinCode}, {u"invitation_code"_s, code},
+        {u"device_name"_s, deviceName}, {u"platform"_s, platform}, {u"email"_s, email}, {u"password"_s, kPassword}};
+    QCoro::waitFor(client.invoke(u"join-restaurant"_s, joining));
+    QCoro::waitFor(client.signInWithPassword(email, kPassword));
+    return client;
+}
