@@ -141,7 +141,8 @@ void TestStaffRepositories::devicesMostRecentFirst()
 void TestStaffRepositories::revokedDeviceStaysListed()
 {
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    QCoro::waitFor(DevicesRepository(*m_dining).revoke(device(*m_dining, u"PC sala"_s).id));
+    // Revoking is the owner's, on the staff's machines.
+    QCoro::waitFor(DevicesRepository(m_restaurant->owner()).revoke(device(*m_dining, u"PC sala"_s).id));
     const DeviceRecord revoked = device(m_restaurant->owner(), u"PC sala"_s);
     QVERIFY(revoked.isRevoked());
     QVERIFY(*revoked.revokedAt >= before);

@@ -33,7 +33,10 @@ QHash<QString, TablePolicy> buildPolicies()
             .ownerColumn = u"id"_s},
         TablePolicy{.table = u"devices"_s,
             .owner = Owner::restaurantColumn,
-            .update = {.allowed = true, .columns = {u"revoked_at"_s}, .ownRows = true},
+            .update = {.allowed = true,
+                .columns = {u"revoked_at"_s},
+                .ownRows = true,
+                .anyRowPermission = u"settings.manage"_s},
             .ownerColumn = u"user_id"_s},
         menu(Owner::restaurantColumn, u"categories"_s),
         menu(Owner::restaurantColumn, u"menu_items"_s),
@@ -154,8 +157,18 @@ SqlFragment policyPredicate(const TablePolicy &policy, const QString &alias, Acc
         break;
     }
     if (rule && rule->ownRows && !policy.ownerColumn.isEmpty()) {
-        out.sql = u"("_s + out.sql + u" AND "_s + column + u'"' + policy.ownerColumn + u"\" = ?)"_s;
+        QString own = column + u'"' + policy.ownerColumn + u"\" = ?"_s;
         out.params.append(scope.caller.userId);
+        QStringList managed;
+        for (const Membership &membership : scope.memberships) {
+            if (!rule->anyRowPermission.isEmpty() && restaurants.contains(membership.restaurantId)
+                && membership.hasPermission(rule->anyRowPermission))
+                managed.append(membership.restaurantId);
+        }
+        if (!managed.isEmpty())
+            own = u"("_s + own + u" OR "_s + restaurantExpression(policy, alias) + u" IN ("_s
+                + placeholders(managed, out.params) + u"))"_s;
+        out.sql = u"("_s + out.sql + u" AND "_s + own + u')';
     }
     return out;
 }

@@ -31,6 +31,8 @@ struct WriteRule {
     QString permission; // empty: any active member of the row's restaurant
     QStringList columns; // the columns a body may set; empty: any
     bool ownRows = false; // only rows whose user column is the caller
+    // With ownRows: every row of the restaurants where the caller holds this permission.
+    QString anyRowPermission;
 };
 
 struct TablePolicy {
