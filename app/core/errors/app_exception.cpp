@@ -40,16 +40,24 @@ AppException fromDataApiError(const DataApiError &error)
     return AppException(error.code(), message, details, AppErrorAction::retry);
 }
 
+// The Italian words for the authentication service's own messages that users meet.
+std::optional<QString> italianAuthMessage(const QString &text)
+{
+    if (text.contains(u"Invalid login credentials"))
+        return QStringLiteral("Email o password non corretti.");
+    if (text.contains(u"Email not confirmed"))
+        return QStringLiteral("Conferma la tua email prima di accedere.");
+    if (text.contains(u"User already registered"))
+        return QStringLiteral("Esiste già un account con questa email.");
+    return std::nullopt;
+}
+
 AppException fromText(const QString &text)
 {
     if (text.contains(u"SocketException") || text.contains(u"ClientException"))
         return AppException::fromCode(QStringLiteral("NETWORK"));
-    if (text.contains(u"Invalid login credentials"))
-        return AppException(QStringLiteral("AUTH"), QStringLiteral("Email o password non corretti."));
-    if (text.contains(u"Email not confirmed"))
-        return AppException(QStringLiteral("AUTH"), QStringLiteral("Conferma la tua email prima di accedere."));
-    if (text.contains(u"User already registered"))
-        return AppException(QStringLiteral("AUTH"), QStringLiteral("Esiste già un account con questa email."));
+    if (const std::optional<QString> message = italianAuthMessage(text))
+        return AppException(QStringLiteral("AUTH"), *message);
     if (text.contains(u"RATE_LIMITED"))
         return AppException::fromCode(QStringLiteral("RATE_LIMITED"));
     QString message = text;
@@ -108,8 +116,10 @@ AppException AppException::from(std::exception_ptr error)
     } catch (const DataApiError &exception) {
         return fromDataApiError(exception);
     } catch (const AuthError &exception) {
-        return AppException(
-            QStringLiteral("AUTH"), exception.message(), QJsonValue(QJsonValue::Undefined), AppErrorAction::signIn);
+        // The service speaks English; the known messages are shown in Italian.
+        return AppException(QStringLiteral("AUTH"),
+            italianAuthMessage(exception.message()).value_or(exception.message()), QJsonValue(QJsonValue::Undefined),
+            AppErrorAction::signIn);
     } catch (const TransportError &exception) {
         return fromCode(QStringLiteral("NETWORK"), {.details = exception.reason()});
     } catch (const std::exception &exception) {

@@ -52,7 +52,8 @@ private slots:
     void plainTextMessageLength();
     void dataApiError_data();
     void dataApiError();
-    void authErrorKeepsServiceMessage();
+    void authErrorSpeaksItalian_data();
+    void authErrorSpeaksItalian();
     void transportErrorIsNetwork();
     void otherErrors_data();
     void otherErrors();
@@ -290,11 +291,23 @@ void TestAppException::dataApiError()
     QCOMPARE(e.details(), QJsonValue(u"the detail"_s));
 }
 
-void TestAppException::authErrorKeepsServiceMessage()
+void TestAppException::authErrorSpeaksItalian_data()
 {
-    const AppException e = AppException::from(std::make_exception_ptr(AuthError(u"Invalid login credentials"_s, 400)));
+    QTest::addColumn<QString>("serviceMessage");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("wrong credentials") << u"Invalid login credentials"_s << u"Email o password non corretti."_s;
+    QTest::newRow("not confirmed") << u"Email not confirmed"_s << u"Conferma la tua email prima di accedere."_s;
+    QTest::newRow("other messages unchanged")
+        << u"Token has expired or is invalid"_s << u"Token has expired or is invalid"_s;
+}
+
+void TestAppException::authErrorSpeaksItalian()
+{
+    QFETCH(QString, serviceMessage);
+    QFETCH(QString, expected);
+    const AppException e = AppException::from(std::make_exception_ptr(AuthError(serviceMessage, 400)));
     QCOMPARE(e.code(), u"AUTH"_s);
-    QCOMPARE(e.message(), u"Invalid login credentials"_s);
+    QCOMPARE(e.message(), expected);
     QCOMPARE(e.action(), OptionalAction(AppErrorAction::signIn));
 }
 

@@ -1,0 +1,100 @@
+#include "shell/join_page_controller.h"
+
+#include "core/errors/app_exception.h"
+#include "core/supabase/supabase_providers.h"
+#include "features/auth/application/auth_providers.h"
+#include "features/restaurant/application/restaurant_session_provider.h"
+#include "shell/app_context.h"
+#include "shell/form_rules.h"
+
+namespace orvenna {
+
+using namespace Qt::StringLiterals;
+
+JoinPageController::JoinPageController(QObject *parent)
+    : QObject(parent)
+    , m_app(AppContext::current())
+{
+    m_user = m_app.state.watch(currentUserProvider, [this] { emit signedInChanged(); });
+}
+
+JoinPageController::~JoinPageController()
+{
+    *m_alive = false;
+}
+
+bool JoinPageController::signedIn() const
+{
+    return m_app.state.read(currentUserProvider).has_value();
+}
+
+void JoinPageController::setBusy(bool busy)
+{
+    if (busy != m_busy) {
+        m_busy = busy;
+        emit busyChanged();
+    }
+}
+
+void JoinPageController::setError(const QString &message)
+{
+    if (message != m_errorMessage) {
+        m_errorMessage = message;
+        emit errorMessageChanged();
+    }
+}
+
+void JoinPageController::join(const QString &restaurantCode, const QString &invitationCode, const QString &email,
+    const QString &password, const QString &deviceName)
+{
+    if (m_busy)
+        return;
+    const bool withAccount = !signedIn();
+    QVariantMap errors;
+    if (const QString message = formRules::restaurantCode(restaurantCode); !message.isEmpty())
+        errors.insert(u"restaurantCode"_s, message);
+    if (withAccount) {
+        if (const QString message = formRules::email(email); !message.isEmpty())
+            errors.insert(u"email"_s, message);
+        if (const QString message = formRules::password(password); !message.isEmpty())
+            errors.insert(u"password"_s, message);
+    }
+    m_fieldErrors = errors;
+    emit fieldErrorsChanged();
+    if (errors.isEmpty())
+        run(restaurantCode, invitationCode, email, password, deviceName, !withAccount);
+}
+
+QCoro::Task<> JoinPageController::run(
+    QString restaurantCode, QString invitationCode, QString email, QString password, QString deviceName, bool signedIn)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const auto repository = m_app.state.read(authRepositoryProvider);
+    setBusy(true);
+    setError({});
+    try {
+        JoinRequest request{.deviceName = deviceName,
+            .invitationCode = invitationCode,
+            .joinCode = restaurantCode,
+            .platform = u"windows"_s};
+        if (!signedIn) {
+            request.email = email;
+            request.password = password;
+        }
+        co_await repository->joinRestaurant(request);
+        if (!signedIn)
+            co_await repository->signIn(email, password);
+        if (!*alive)
+            co_return;
+        m_app.state.invalidate(restaurantSessionProvider);
+        m_app.router.go(u"/home"_s);
+        co_return;
+    } catch (...) {
+        if (!*alive)
+            co_return;
+        setError(AppException::from(std::current_exception()).message());
+    }
+    setBusy(false);
+}
+
+} // namespace orvenna

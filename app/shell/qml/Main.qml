@@ -1,0 +1,118 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Orvenna
+
+// The program's window: the router's pages in a stack, the message bar above them.
+ApplicationWindow {
+    id: window
+
+    visible: false
+    color: Theme.surface
+    Material.theme: Theme.dark ? Material.Dark : Material.Light
+    Material.primary: Theme.primary
+    Material.accent: Theme.primary
+    Material.background: Theme.surface
+    Material.foreground: Theme.onSurface
+
+    function pageProperties(page: string, location: string): var {
+        switch (page) {
+        case "legalTerms":
+            return { title: "Termini d'uso", source: "assets/legal/terms_it.md" }
+        case "legalPrivacy":
+            return { title: "Informativa privacy", source: "assets/legal/privacy_it.md" }
+        case "sala":
+            return { title: "Sala" }
+        case "voice":
+            return { title: "Ordine vocale" }
+        case "kitchen":
+            return { title: "Cucina" }
+        case "employees":
+            return { title: "Dipendenti" }
+        case "settings":
+            return { title: "Impostazioni" }
+        case "devices":
+            return { title: "Dispositivi" }
+        case "notFound":
+            return { location: location }
+        }
+        return {}
+    }
+
+    function pageComponent(page: string): Component {
+        switch (page) {
+        case "auth":
+            return authPage
+        case "join":
+            return joinPage
+        case "home":
+            return homePage
+        case "legalTerms":
+        case "legalPrivacy":
+            return legalPage
+        case "notFound":
+            return notFoundPage
+        }
+        return placeholderPage
+    }
+
+    function show(kind: string) {
+        const page = window.pageComponent(Navigator.page)
+        const properties = window.pageProperties(Navigator.page, Navigator.location)
+        if (kind === "push")
+            pages.push(page, properties)
+        else if (kind === "back")
+            pages.pop()
+        else
+            pages.replace(null, page, properties)
+    }
+
+    Component { id: authPage; AuthPage {} }
+    Component { id: joinPage; JoinPage {} }
+    Component { id: homePage; HomePage {} }
+    Component { id: legalPage; LegalPage {} }
+    Component { id: placeholderPage; PlaceholderPage {} }
+    Component { id: notFoundPage; NotFoundPage {} }
+
+    StackView {
+        id: pages
+
+        objectName: "pages"
+        anchors.fill: parent
+        // Pages enter by fading forward, on every platform.
+        pushEnter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 200 } }
+        pushExit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 200 } }
+        popEnter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 200 } }
+        popExit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 200 } }
+        replaceEnter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 200 } }
+        replaceExit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 200 } }
+
+        Component.onCompleted: window.show("go")
+    }
+
+    Connections {
+        target: Navigator
+        function onNavigated(kind: string) { window.show(kind) }
+    }
+
+    MessageBar {
+        id: bar
+
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 16
+        width: Math.min(parent.width - 32, 560)
+        visible: Messages.text !== ""
+        text: Messages.text
+        actionText: Messages.actionText
+        onActionTriggered: Messages.trigger()
+        onDismissed: Messages.dismiss()
+
+        Timer {
+            running: bar.visible && Messages.timeout > 0
+            interval: Messages.timeout
+            onTriggered: Messages.dismiss()
+        }
+    }
+}

@@ -1,0 +1,346 @@
+#include "mail_outbox.h"
+#include "server_process.h"
+#include "task_failure.h"
+
+#include "core/supabase/supabase_providers.h"
+#include "features/restaurant/application/restaurant_session_provider.h"
+#include "features/tables/application/tables_providers.h"
+#include "shell/app_context.h"
+#include "shell/auth_page_controller.h"
+#include "shell/desktop_url_launcher.h"
+#include "shell/message_bar.h"
+#include "shell/orvenna_app.h"
+#include "shell/root_state.h"
+#include "shell/theme_palette.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+#include <QUuid>
+
+using namespace orvenna;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kPassword = u"Password123!"_s;
+
+QString uniqueAddress()
+{
+    return u"u%1@example.it"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+}
+
+} // namespace
+
+// The program's window with the real pages, the real client and a real server (e-mail
+// confirmation on), as the desktop host would run it.
+class TestScreens : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void guardKeepsSignedOutUsersOut_data();
+    void guardKeepsSignedOutUsersOut();
+    void signInErrorsAppearInTheErrorBox();
+    void registrationGoesThroughTheCodeToHome();
+    void kitchenMemberAndNoRestaurant();
+    void missingConfiguration();
+
+private:
+    QQuickItem *find(const QString &objectName) const;
+    QQuickItem *page() const;
+    void setText(const QString &field, const QString &text);
+    void click(QQuickItem *item);
+    void click(const QString &objectName) { click(find(objectName)); }
+    // Saves the window in the light and in the dark theme.
+    void screenshot(const QString &name);
+    bool waitForPage(const QString &page);
+
+    std::unique_ptr<ServerProcess> m_server;
+    QTemporaryDir m_storeDir;
+    std::unique_ptr<FileSessionStore> m_store;
+    std::unique_ptr<SupabaseClient> m_client;
+    std::unique_ptr<ProviderContainer> m_state;
+    std::unique_ptr<ThemePalette> m_theme;
+    std::unique_ptr<Router> m_router;
+    std::unique_ptr<MessageBar> m_messages;
+    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<RootState> m_root;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+    QString m_ownerEmail;
+};
+
+void TestScreens::initTestCase()
+{
+    m_server = std::make_unique<ServerProcess>(QStringList{u"--email-confirmation"_s, u"on"_s});
+    QVERIFY(m_server->isRunning());
+    m_store = std::make_unique<FileSessionStore>(m_storeDir.path());
+    m_client = std::make_unique<SupabaseClient>(QUrl(m_server->baseUrl() + u'/'), m_server->publishableKey(), *m_store);
+    m_client->restoreSession();
+    m_state = std::make_unique<ProviderContainer>();
+    SupabaseClient *client = m_client.get();
+    m_state->overrideWith(supabaseClientProvider, Provider<SupabaseClient *>([client](Ref) { return client; }));
+    m_state->overrideWith(urlLauncherProvider,
+        Provider<std::shared_ptr<UrlLauncher>>([](Ref) { return std::make_shared<DesktopUrlLauncher>(); }));
+    m_theme = std::make_unique<ThemePalette>(*m_state);
+    m_router = std::make_unique<Router>([client] { return client->currentUser().has_value(); });
+    m_messages = std::make_unique<MessageBar>(*m_router);
+    m_context = std::make_unique<AppContext>(*m_state, *m_router, *m_messages);
+    m_root = std::make_unique<RootState>(*m_state, *m_router);
+    registerShellTypes(*m_theme);
+    registerSessionSingletons(*m_router, *m_messages, *m_root);
+
+    QQuickStyle::setStyle(u"Material"_s);
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->addImportPath(u"qrc:/qt/qml"_s);
+    m_engine->load(QUrl(u"qrc:/qt/qml/Orvenna/qml/Main.qml"_s));
+    QVERIFY(!m_engine->rootObjects().isEmpty());
+    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+    m_window->setGeometry(10, 10, 1280, 720);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(waitForPage(u"authPage"_s));
+    QDir().mkpath(qEnvironmentVariable("ORVENNA_SCREENSHOTS"));
+}
+
+void TestScreens::cleanupTestCase()
+{
+    m_engine.reset();
+    m_root.reset();
+}
+
+namespace {
+
+// The first item of the visual tree below `root` that passes `test`.
+QQuickItem *visualFind(QQuickItem *root, const std::function<bool(QQuickItem *)> &test)
+{
+    for (QQuickItem *child : root->childItems()) {
+        if (test(child))
+            return child;
+        if (QQuickItem *found = visualFind(child, test))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QQuickItem *TestScreens::page() const
+{
+    // The page on top of the stack, once no transition runs.
+    const QQuickItem *stack
+        = visualFind(m_window->contentItem(), [](QQuickItem *item) { return item->objectName() == u"pages"; });
+    if (!stack || stack->property("busy").toBool())
+        return nullptr;
+    return stack->property("currentItem").value<QQuickItem *>();
+}
+
+QQuickItem *TestScreens::find(const QString &objectName) const
+{
+    QQuickItem *current = page();
+    return current ? visualFind(current, [&](QQuickItem *item) { return item->objectName() == objectName; }) : nullptr;
+}
+
+bool TestScreens::waitForPage(const QString &name)
+{
+    // A location opened again replaces its page: wait for the new one.
+    QTest::qWait(50);
+    return QTest::qWaitFor([&] { return page() && page()->objectName() == name; }, 10000);
+}
+
+void TestScreens::setText(const QString &field, const QString &text)
+{
+    QQuickItem *item = find(field);
+    QVERIFY2(item, qPrintable(field));
+    item->setProperty("text", text);
+}
+
+void TestScreens::click(QQuickItem *item)
+{
+    QVERIFY(item);
+    QVERIFY(item->isEnabled());
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    if (m_window->contentItem()->contains(centre))
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
+    else // below the fold: pressed as the keyboard would
+        QMetaObject::invokeMethod(item, "clicked");
+}
+
+void TestScreens::screenshot(const QString &name)
+{
+    const QString folder = qEnvironmentVariable("ORVENNA_SCREENSHOTS");
+    for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+        m_state->set(themeModeProvider, mode);
+        QTest::qWait(450); // entrance animations and the theme change settle
+        const QImage image = m_window->grabWindow();
+        QVERIFY(!image.isNull());
+        QVERIFY(image.save(folder + u'/' + name + (mode == ThemeMode::dark ? u"-dark.png"_s : u"-light.png"_s)));
+    }
+    m_state->set(themeModeProvider, ThemeMode::light);
+}
+
+void TestScreens::guardKeepsSignedOutUsersOut_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("kitchen") << u"/kitchen"_s << u"authPage"_s;
+    QTest::newRow("home") << u"/home"_s << u"authPage"_s;
+    QTest::newRow("privacy") << u"/legal/privacy"_s << u"legalPage"_s;
+    QTest::newRow("terms") << u"/legal/terms"_s << u"legalPage"_s;
+    QTest::newRow("join") << u"/join"_s << u"joinPage"_s;
+}
+
+void TestScreens::guardKeepsSignedOutUsersOut()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, page);
+    m_router->go(location);
+    QVERIFY(waitForPage(page));
+    screenshot(location.mid(1).replace(u'/', u'-'));
+}
+
+void TestScreens::signInErrorsAppearInTheErrorBox()
+{
+    m_router->go(u"/auth"_s);
+    QVERIFY(waitForPage(u"authPage"_s));
+    screenshot(u"auth-signin"_s);
+    setText(u"emailField"_s, u"nessuno@example.it"_s);
+    setText(u"passwordField"_s, u"1234567"_s);
+    click(u"submitButton"_s);
+    auto *controller = page()->findChild<AuthPageController *>(u"authController"_s);
+    QCOMPARE(controller->fieldErrors().value(u"password"_s).toString(), u"La password deve avere almeno 8 caratteri"_s);
+
+    setText(u"passwordField"_s, u"sbagliata123"_s);
+    click(u"submitButton"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        find(u"errorBox"_s)->property("message").toString(), u"Email o password non corretti."_s, 10000);
+    QVERIFY(find(u"errorBox"_s)->isVisible());
+    screenshot(u"auth-signin-error"_s);
+}
+
+void TestScreens::registrationGoesThroughTheCodeToHome()
+{
+    m_router->go(u"/auth"_s);
+    QVERIFY(waitForPage(u"authPage"_s));
+    auto *controller = page()->findChild<AuthPageController *>(u"authController"_s);
+    controller->setAutomaticTicks(false);
+    controller->setView(u"register"_s);
+    const QString email = uniqueAddress();
+    m_ownerEmail = email;
+    setText(u"restaurantNameField"_s, u"Trattoria da Gino"_s);
+    setText(u"ownerNameField"_s, u"Gino Rossi"_s);
+    setText(u"emailField"_s, u"  "_s + email.toUpper());
+    setText(u"passwordField"_s, kPassword);
+    setText(u"confirmationField"_s, kPassword);
+    screenshot(u"auth-register"_s);
+    click(u"submitButton"_s);
+    QCOMPARE(controller->errorMessage(),
+        u"Per creare un ristorante devi accettare i Termini d'uso e l'Informativa privacy."_s);
+    find(u"termsBox"_s)->setProperty("checked", true);
+    click(u"submitButton"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(controller->view(), u"verifyOtp"_s, 10000);
+    QCOMPARE(controller->pendingEmail(), email);
+
+    // The resend button waits 60 seconds, counted by the page's clock.
+    QQuickItem *resend = find(u"resendButton"_s);
+    QCOMPARE(resend->property("text").toString(), u"Reinvia codice tra 60 s"_s);
+    QVERIFY(!resend->isEnabled());
+    screenshot(u"auth-code"_s);
+    for (int second = 0; second < 59; ++second)
+        controller->tick();
+    QCOMPARE(resend->property("text").toString(), u"Reinvia codice tra 1 s"_s);
+    QVERIFY(!resend->isEnabled());
+    controller->tick();
+    QCOMPARE(resend->property("text").toString(), u"Reinvia codice"_s);
+    QVERIFY(resend->isEnabled());
+
+    setText(u"codeField"_s, signupCode(*m_server));
+    click(u"verifyButton"_s);
+    QVERIFY(waitForPage(u"homePage"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(find(u"restaurantName"_s)->property("text").toString(), u"Trattoria da Gino"_s, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(find(u"stepsCount"_s)->property("text").toString(), u"0 di 4 completati"_s, 10000);
+
+    // One table later the first step is done.
+    const QString restaurant = (*m_state->read(restaurantSessionProvider).value())->restaurant.id;
+    const QJsonObject table{{u"restaurant_id"_s, restaurant}, {u"table_number"_s, 1}};
+    awaited(m_client->insertSingle(u"tables"_s, table));
+    m_state->invalidate(tablesProvider, restaurant);
+    QTRY_COMPARE_WITH_TIMEOUT(find(u"stepsCount"_s)->property("text").toString(), u"1 di 4 completati"_s, 10000);
+    QCOMPARE(m_root->syncedRestaurant(), restaurant);
+    screenshot(u"home-owner"_s);
+}
+
+void TestScreens::kitchenMemberAndNoRestaurant()
+{
+    // The owner invites a cook, who joins from another machine…
+    QTemporaryDir stores;
+    FileSessionStore ownerStore(stores.path() + u"/owner"_s);
+    SupabaseClient owner(QUrl(m_server->baseUrl() + u'/'), m_server->publishableKey(), ownerStore);
+    awaited(owner.signInWithPassword(m_ownerEmail, kPassword));
+    const QJsonObject restaurant
+        = awaited(owner.select(RestQuery(u"restaurants"_s, u"id, join_code"_s))).first().toObject();
+    const QString restaurantId = restaurant.value(u"id"_s).toString();
+    const QJsonObject invitation{{u"restaurant_id"_s, restaurantId}, {u"role"_s, u"kitchen"_s}};
+    const QString code = awaited(owner.invoke(u"create-invitation"_s, invitation))
+                             .body.toObject()
+                             .value(u"invitation_code"_s)
+                             .toString();
+    const QString cookEmail = uniqueAddress();
+    const QJsonObject joining{{u"join_code"_s, restaurant.value(u"join_code"_s)}, {u"invitation_code"_s, code},
+        {u"device_name"_s, u"Cucina"_s}, {u"platform"_s, u"windows"_s}, {u"email"_s, cookEmail},
+        {u"password"_s, kPassword}};
+    FileSessionStore cookStore(stores.path() + u"/cook"_s);
+    SupabaseClient cookMachine(QUrl(m_server->baseUrl() + u'/'), m_server->publishableKey(), cookStore);
+    awaited(cookMachine.invoke(u"join-restaurant"_s, joining));
+
+    // …and signs in here: the kitchen is open to them, the dining room is not.
+    awaited(m_client->signOut());
+    QVERIFY(waitForPage(u"authPage"_s));
+    setText(u"emailField"_s, cookEmail);
+    setText(u"passwordField"_s, kPassword);
+    click(u"submitButton"_s);
+    QVERIFY(waitForPage(u"homePage"_s));
+    auto *home = page()->findChild<QObject *>(u"homeController"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(home->property("roleLabel").toString(), u"Cucina"_s, 10000);
+    QVERIFY(!home->property("canEnterSala").toBool());
+    QVERIFY(home->property("canEnterKitchen").toBool());
+    QVERIFY(home->property("firstSteps").toList().isEmpty());
+    screenshot(u"home-kitchen"_s);
+
+    // Revoked, the cook has no restaurant any more.
+    const QString member = awaited(owner.select(RestQuery(u"restaurant_members"_s, u"id"_s)
+                                                    .eq(u"restaurant_id"_s, restaurantId)
+                                                    .eq(u"role"_s, u"kitchen"_s)))
+                               .first()
+                               .toObject()
+                               .value(u"id"_s)
+                               .toString();
+    const QJsonObject revoke{{u"restaurant_id"_s, restaurantId}, {u"member_id"_s, member}};
+    awaited(owner.invoke(u"revoke-member"_s, revoke));
+    QMetaObject::invokeMethod(home, "retry");
+    QTRY_COMPARE_WITH_TIMEOUT(home->property("state").toString(), u"none"_s, 10000);
+    QVERIFY(m_root->syncedRestaurant().isEmpty());
+    screenshot(u"home-no-restaurant"_s);
+}
+
+void TestScreens::missingConfiguration()
+{
+    QQmlApplicationEngine engine;
+    engine.addImportPath(u"qrc:/qt/qml"_s);
+    engine.load(QUrl(u"qrc:/qt/qml/Orvenna/qml/MissingConfigurationApp.qml"_s));
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    window->setGeometry(10, 10, 1280, 720);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(300);
+    QVERIFY(window->grabWindow().save(qEnvironmentVariable("ORVENNA_SCREENSHOTS") + u"/missing-configuration.png"_s));
+}
+
+QTEST_MAIN(TestScreens)
+#include "tst_screens.moc"
