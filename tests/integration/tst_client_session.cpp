@@ -46,7 +46,8 @@ struct Machine {
     // The session once the current read is over.
     std::optional<RestaurantSession> session()
     {
-        QTest::qWaitFor([&] { return !container.read(restaurantSessionProvider).isLoading(); }, 10000);
+        if (!QTest::qWaitFor([&] { return !container.read(restaurantSessionProvider).isLoading(); }, 10000))
+            qWarning("The session is still being read");
         const auto value = container.read(restaurantSessionProvider);
         if (value.error())
             qWarning("%s", value.error()->what());
@@ -64,7 +65,8 @@ QUrl redirectOf(const QUrl &url)
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = network.get(request);
-    QTest::qWaitFor([&] { return reply->isFinished(); }, 10000);
+    if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 10000))
+        qWarning("No answer from %s", qPrintable(url.toString()));
     const QUrl location(QString::fromUtf8(reply->rawHeader("Location")));
     reply->deleteLater();
     return location;
