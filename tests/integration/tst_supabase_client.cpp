@@ -114,7 +114,7 @@ void TestSupabaseClient::failuresBecomeAppExceptions_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("wrong password") << u"signIn"_s << u"AUTH"_s << u"Invalid login credentials"_s;
+    QTest::newRow("wrong password") << u"signIn"_s << u"AUTH"_s << u"Email o password non corretti."_s;
     QTest::newRow("function refusal") << u"invite"_s << u"UNAUTHORIZED"_s
                                       << u"Sessione scaduta o non valida. Accedi di nuovo."_s;
     QTest::newRow("not exactly one row")
