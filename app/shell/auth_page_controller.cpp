@@ -1,6 +1,5 @@
 #include "shell/auth_page_controller.h"
 
-#include "core/errors/app_exception.h"
 #include "features/auth/application/auth_providers.h"
 #include "features/auth/domain/password_strength.h"
 #include "features/restaurant/application/restaurant_session_provider.h"
@@ -16,24 +15,13 @@ namespace {
 
 constexpr int kCooldownSeconds = 60;
 
-QString failureMessage()
-{
-    return AppException::from(std::current_exception()).message();
-}
-
 } // namespace
 
 AuthPageController::AuthPageController(QObject *parent)
-    : QObject(parent)
-    , m_app(AppContext::current())
+    : FormController(parent)
 {
     m_ticker.setInterval(1000);
     connect(&m_ticker, &QTimer::timeout, this, &AuthPageController::tick);
-}
-
-AuthPageController::~AuthPageController()
-{
-    *m_alive = false;
 }
 
 void AuthPageController::setView(const QString &view)
@@ -45,33 +33,11 @@ void AuthPageController::setView(const QString &view)
     emit viewChanged();
 }
 
-void AuthPageController::setBusy(bool busy)
-{
-    if (busy != m_busy) {
-        m_busy = busy;
-        emit busyChanged();
-    }
-}
-
-void AuthPageController::setError(const QString &message)
-{
-    if (message != m_errorMessage) {
-        m_errorMessage = message;
-        emit errorMessageChanged();
-    }
-}
-
-void AuthPageController::setFieldErrors(QVariantMap errors)
-{
-    m_fieldErrors = std::move(errors);
-    emit fieldErrorsChanged();
-}
-
 void AuthPageController::submitCredentials(const QString &restaurantName, const QString &ownerName,
     const QString &email, const QString &password, const QString &confirmation, const QString &phone,
     bool termsAccepted)
 {
-    if (m_busy)
+    if (busy())
         return;
     const bool registering = m_view == u"register";
     QVariantMap errors;
@@ -87,8 +53,7 @@ void AuthPageController::submitCredentials(const QString &restaurantName, const 
     check(u"password"_s, formRules::password(password));
     if (registering && confirmation != password)
         check(u"confirmation"_s, u"Le password non coincidono"_s);
-    setFieldErrors(errors);
-    if (!errors.isEmpty())
+    if (!acceptFields(errors))
         return;
     if (registering && !termsAccepted) {
         setError(u"Per creare un ristorante devi accettare i Termini d'uso e l'Informativa privacy."_s);
@@ -129,14 +94,14 @@ QCoro::Task<> AuthPageController::runCredentials(
     } catch (...) {
         if (!*alive)
             co_return;
-        setError(failureMessage());
+        showCurrentFailure();
     }
     setBusy(false);
 }
 
 void AuthPageController::verifyCode(const QString &code, const QString &emailInput)
 {
-    if (m_busy)
+    if (busy())
         return;
     if (code.trimmed().size() != 6) {
         setError(u"Inserisci il codice di 6 cifre ricevuto via email."_s);
@@ -160,14 +125,14 @@ QCoro::Task<> AuthPageController::runVerify(QString code, QString email)
     } catch (...) {
         if (!*alive)
             co_return;
-        setError(failureMessage());
+        showCurrentFailure();
     }
     setBusy(false);
 }
 
 void AuthPageController::resendCode(const QString &emailInput)
 {
-    if (m_busy || m_cooldown >= 1)
+    if (busy() || m_cooldown >= 1)
         return;
     runResend(m_pendingEmail.isEmpty() ? emailInput : m_pendingEmail);
 }
@@ -187,7 +152,7 @@ QCoro::Task<> AuthPageController::runResend(QString email)
     } catch (...) {
         if (!*alive)
             co_return;
-        setError(failureMessage());
+        showCurrentFailure();
     }
     setBusy(false);
 }
@@ -209,13 +174,13 @@ QCoro::Task<> AuthPageController::runRecover(QString email)
         m_app.messages.showMessage(u"Se l'account esiste, riceverai un'email per reimpostare la password."_s);
     } catch (...) {
         if (*alive)
-            setError(failureMessage());
+            showCurrentFailure();
     }
 }
 
 void AuthPageController::signInWithGoogle()
 {
-    if (!m_busy)
+    if (!busy())
         runGoogle();
 }
 
@@ -230,7 +195,7 @@ QCoro::Task<> AuthPageController::runGoogle()
     } catch (...) {
         if (!*alive)
             co_return;
-        setError(failureMessage());
+        showCurrentFailure();
     }
     if (*alive)
         setBusy(false);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QObject>
+#include "shell/form_controller.h"
+
 #include <QString>
 #include <QTimer>
 #include <QVariantMap>
@@ -8,25 +9,15 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <memory>
-
 namespace orvenna {
-
-class AppContext;
 
 // The sign-in page: which form is shown, the checks of its fields, the calls to the
 // account operations and the cool-down before a new code may be asked for.
-class AuthPageController : public QObject {
+class AuthPageController : public FormController {
     Q_OBJECT
     QML_ELEMENT
     // "signIn", "register" or "verifyOtp".
     Q_PROPERTY(QString view READ view WRITE setView NOTIFY viewChanged)
-    // An operation is running.
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
-    // The message of the form's error box, empty when none.
-    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
-    // Per field name ("restaurantName", "email", …) the message shown under it.
-    Q_PROPERTY(QVariantMap fieldErrors READ fieldErrors NOTIFY fieldErrorsChanged)
     // The address the confirmation code went to.
     Q_PROPERTY(QString pendingEmail READ pendingEmail NOTIFY pendingEmailChanged)
     // Seconds before a new code may be asked for.
@@ -34,13 +25,9 @@ class AuthPageController : public QObject {
 
 public:
     explicit AuthPageController(QObject *parent = nullptr);
-    ~AuthPageController() override;
 
     QString view() const { return m_view; }
     void setView(const QString &view);
-    bool busy() const { return m_busy; }
-    QString errorMessage() const { return m_errorMessage; }
-    QVariantMap fieldErrors() const { return m_fieldErrors; }
     QString pendingEmail() const { return m_pendingEmail; }
     int cooldown() const { return m_cooldown; }
 
@@ -59,9 +46,6 @@ public:
 
 signals:
     void viewChanged();
-    void busyChanged();
-    void errorMessageChanged();
-    void fieldErrorsChanged();
     void pendingEmailChanged();
     void cooldownChanged();
 
@@ -74,16 +58,7 @@ private:
     QCoro::Task<> runGoogle();
     void enterHome();
     void startCooldown();
-    void setBusy(bool busy);
-    void setError(const QString &message);
-    void setFieldErrors(QVariantMap errors);
-
-    AppContext &m_app;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     QString m_view = QStringLiteral("signIn");
-    bool m_busy = false;
-    QString m_errorMessage;
-    QVariantMap m_fieldErrors;
     QString m_pendingEmail;
     int m_cooldown = 0;
     QTimer m_ticker;

@@ -1,6 +1,5 @@
 #include "shell/join_page_controller.h"
 
-#include "core/errors/app_exception.h"
 #include "core/supabase/supabase_providers.h"
 #include "features/auth/application/auth_providers.h"
 #include "features/restaurant/application/restaurant_session_provider.h"
@@ -12,15 +11,9 @@ namespace orvenna {
 using namespace Qt::StringLiterals;
 
 JoinPageController::JoinPageController(QObject *parent)
-    : QObject(parent)
-    , m_app(AppContext::current())
+    : FormController(parent)
 {
     m_user = m_app.state.watch(currentUserProvider, [this] { emit signedInChanged(); });
-}
-
-JoinPageController::~JoinPageController()
-{
-    *m_alive = false;
 }
 
 bool JoinPageController::signedIn() const
@@ -28,26 +21,10 @@ bool JoinPageController::signedIn() const
     return m_app.state.read(currentUserProvider).has_value();
 }
 
-void JoinPageController::setBusy(bool busy)
-{
-    if (busy != m_busy) {
-        m_busy = busy;
-        emit busyChanged();
-    }
-}
-
-void JoinPageController::setError(const QString &message)
-{
-    if (message != m_errorMessage) {
-        m_errorMessage = message;
-        emit errorMessageChanged();
-    }
-}
-
 void JoinPageController::join(const QString &restaurantCode, const QString &invitationCode, const QString &email,
     const QString &password, const QString &deviceName)
 {
-    if (m_busy)
+    if (busy())
         return;
     const bool withAccount = !signedIn();
     QVariantMap errors;
@@ -59,9 +36,7 @@ void JoinPageController::join(const QString &restaurantCode, const QString &invi
         if (const QString message = formRules::password(password); !message.isEmpty())
             errors.insert(u"password"_s, message);
     }
-    m_fieldErrors = errors;
-    emit fieldErrorsChanged();
-    if (errors.isEmpty())
+    if (acceptFields(errors))
         run(restaurantCode, invitationCode, email, password, deviceName, !withAccount);
 }
 
@@ -92,7 +67,7 @@ QCoro::Task<> JoinPageController::run(
     } catch (...) {
         if (!*alive)
             co_return;
-        setError(AppException::from(std::current_exception()).message());
+        showCurrentFailure();
     }
     setBusy(false);
 }
