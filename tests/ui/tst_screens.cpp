@@ -331,10 +331,9 @@ void TestScreens::kitchenMemberAndNoRestaurant()
 
 void TestScreens::missingConfiguration()
 {
-    QQmlApplicationEngine engine;
-    engine.addImportPath(u"qrc:/qt/qml"_s);
-    engine.load(QUrl(u"qrc:/qt/qml/Orvenna/qml/MissingConfigurationApp.qml"_s));
-    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    // The same engine: the program's singletons belong to one engine.
+    m_engine->load(QUrl(u"qrc:/qt/qml/Orvenna/qml/MissingConfigurationApp.qml"_s));
+    auto *window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().last());
     window->setGeometry(10, 10, 1280, 720);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));

@@ -49,6 +49,7 @@ ApplicationWindow {
                 readOnly: true
                 selectByMouse: true
                 font.family: "monospace"
+                padding: 16
                 wrapMode: TextEdit.NoWrap
                 text: "cmake -B build \\\n  -DSUPABASE_URL=https://abcdefgh.supabase.co \\\n  -DSUPABASE_ANON_KEY=sb_publishable_xxxx…"
                 background: Rectangle { radius: 12; color: Theme.surfaceContainerHighest }
