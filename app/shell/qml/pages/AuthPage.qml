@@ -118,23 +118,37 @@ Page {
 
                         RowLayout {
                             Layout.fillWidth: true
-                            spacing: 0
+                            spacing: 8
                             enabled: !controller.busy
 
                             Repeater {
                                 model: [{ view: "signIn", label: "Accedi" }, { view: "register", label: "Crea ristorante" }]
 
                                 Button {
-                                    font.capitalization: Font.MixedCase
+                                    id: segment
+
                                     required property var modelData
+                                    readonly property bool selected: controller.view === modelData.view
 
                                     Layout.fillWidth: true
+                                    Layout.preferredWidth: 1 // equal halves
+                                    implicitHeight: 44
                                     text: modelData.label
-                                    checkable: true
-                                    checked: controller.view === modelData.view
-                                    flat: !checked
-                                    highlighted: checked
+                                    font.capitalization: Font.MixedCase
+                                    font.weight: Font.DemiBold
                                     onClicked: controller.view = modelData.view
+                                    contentItem: Label {
+                                        text: segment.text
+                                        font: segment.font
+                                        horizontalAlignment: Text.AlignHCenter
+                                        verticalAlignment: Text.AlignVCenter
+                                        color: segment.selected ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
+                                    }
+                                    background: Rectangle {
+                                        radius: 22
+                                        color: segment.selected ? Theme.secondaryContainer : "transparent"
+                                        border.color: Theme.outline
+                                    }
                                 }
                             }
                         }
