@@ -30,8 +30,8 @@ Page {
         visible: document.available
         model: document
         spacing: 6
-        header: Item { height: 12 }
-        footer: Item { height: 24 }
+        topMargin: 12
+        bottomMargin: 24
 
         delegate: Item {
             id: block
