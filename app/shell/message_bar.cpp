@@ -3,6 +3,8 @@
 #include "core/errors/app_exception.h"
 #include "core/router/router.h"
 
+#include <QHash>
+
 namespace orvenna {
 
 using namespace Qt::StringLiterals;
@@ -13,56 +15,41 @@ MessageBar::MessageBar(Router &router, QObject *parent)
 {
 }
 
+void MessageBar::show(const QString &text, const QString &actionText, std::function<void()> action)
+{
+    m_text = text;
+    m_actionText = actionText;
+    m_action = std::move(action);
+    emit changed();
+}
+
 void MessageBar::showAppError(std::exception_ptr error, std::function<void()> onRetry)
 {
     const AppException failure = AppException::from(std::move(error));
-    m_text = failure.message();
-    m_actionText.clear();
-    m_action = {};
-    if (const std::optional<AppErrorAction> action = failure.action()) {
-        if (*action != AppErrorAction::retry) {
-            m_actionText = appErrorActionLabel(*action);
-            m_action = [this, action = *action] { handleAppErrorAction(action); };
-        } else if (onRetry) {
-            m_actionText = appErrorActionLabel(*action);
-            m_action = std::move(onRetry);
-        }
-    }
-    emit changed();
+    const std::optional<AppErrorAction> action = failure.action();
+    if (action && *action != AppErrorAction::retry)
+        show(failure.message(), appErrorActionLabel(*action), [this, action] { handleAppErrorAction(*action); });
+    else if (action && onRetry)
+        show(failure.message(), appErrorActionLabel(*action), std::move(onRetry));
+    else
+        show(failure.message());
 }
 
 void MessageBar::showMessage(const QString &text)
 {
-    m_text = text;
-    m_actionText.clear();
-    m_action = {};
-    emit changed();
+    show(text);
 }
 
 void MessageBar::handleAppErrorAction(AppErrorAction action)
 {
-    switch (action) {
-    case AppErrorAction::retry:
-        return;
-    case AppErrorAction::openOrders:
-        m_router.push(u"/sala?tab=1"_s);
-        return;
-    case AppErrorAction::chooseTable:
-        m_router.push(u"/sala?tab=3"_s);
-        return;
-    case AppErrorAction::openMenu:
-        m_router.push(u"/sala?tab=0"_s);
-        return;
-    case AppErrorAction::manageStaff:
-        m_router.push(u"/employees"_s);
-        return;
-    case AppErrorAction::contactOwner:
-        m_router.push(u"/settings"_s);
-        return;
-    case AppErrorAction::signIn:
+    // Signing in replaces the stack; every other page opens on top, so back returns.
+    static const QHash<AppErrorAction, QString> pages{{AppErrorAction::openOrders, u"/sala?tab=1"_s},
+        {AppErrorAction::chooseTable, u"/sala?tab=3"_s}, {AppErrorAction::openMenu, u"/sala?tab=0"_s},
+        {AppErrorAction::manageStaff, u"/employees"_s}, {AppErrorAction::contactOwner, u"/settings"_s}};
+    if (action == AppErrorAction::signIn)
         m_router.go(u"/auth"_s);
-        return;
-    }
+    else if (pages.contains(action))
+        m_router.push(pages.value(action));
 }
 
 void MessageBar::trigger()
@@ -75,10 +62,7 @@ void MessageBar::trigger()
 
 void MessageBar::dismiss()
 {
-    m_text.clear();
-    m_actionText.clear();
-    m_action = {};
-    emit changed();
+    show({});
 }
 
 } // namespace orvenna

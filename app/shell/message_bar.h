@@ -45,6 +45,8 @@ signals:
     void changed();
 
 private:
+    void show(const QString &text, const QString &actionText = {}, std::function<void()> action = {});
+
     Router &m_router;
     QString m_text;
     QString m_actionText;
