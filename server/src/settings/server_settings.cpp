@@ -50,8 +50,22 @@ QString envName(const char *flag)
     return u"ORVENNA_"_s + QString::fromLatin1(flag).toUpper().replace(u'-', u'_');
 }
 
+bool writeOwnerOnly(const QString &path, const QByteArray &value, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *error = u"cannot create %1"_s.arg(path);
+        return false;
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(value + '\n');
+    return true;
+}
+
 // Reads a secret kept in the data folder, creating it (owner-only) on first start.
-std::optional<QByteArray> persistentSecret(const QString &path, int bytes, QString *error)
+// The file holds the value exactly as it is used, `prefix` included, so that it can
+// be handed to clients as it stands; a file from before the prefix was stored gets it.
+std::optional<QByteArray> persistentSecret(const QString &path, int bytes, QByteArrayView prefix, QString *error)
 {
     QFile file(path);
     if (file.exists()) {
@@ -60,20 +74,19 @@ std::optional<QByteArray> persistentSecret(const QString &path, int bytes, QStri
             return std::nullopt;
         }
         const QByteArray value = file.readAll().trimmed();
-        if (!value.isEmpty())
-            return value;
         file.close();
+        if (value.startsWith(prefix) && value.size() > prefix.size())
+            return value;
+        if (!value.isEmpty()) {
+            const QByteArray upgraded = prefix.toByteArray() + value;
+            return writeOwnerOnly(path, upgraded, error) ? std::optional(upgraded) : std::nullopt;
+        }
     }
     QByteArray raw(bytes, Qt::Uninitialized);
     randombytes_buf(raw.data(), size_t(raw.size()));
-    const QByteArray value = raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *error = u"cannot create %1"_s.arg(path);
-        return std::nullopt;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(value + '\n');
-    return value;
+    const QByteArray value
+        = prefix.toByteArray() + raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    return writeOwnerOnly(path, value, error) ? std::optional(value) : std::nullopt;
 }
 
 } // namespace
@@ -184,16 +197,16 @@ SettingsOutcome loadServerSettings(const QStringList &arguments)
     if (sodium_init() < 0)
         return {std::nullopt, u"libsodium could not be initialised"_s, 1};
     QString error;
-    const std::optional<QByteArray> jwtSecret = persistentSecret(s.dataDir + u"/jwt_secret"_s, 48, &error);
+    const std::optional<QByteArray> jwtSecret = persistentSecret(s.dataDir + u"/jwt_secret"_s, 48, {}, &error);
     if (!jwtSecret)
         return {std::nullopt, error, 1};
     s.jwtSecret = *jwtSecret;
     s.publishableKey = value("publishable-key");
     if (s.publishableKey.isEmpty()) {
-        const std::optional<QByteArray> key = persistentSecret(s.dataDir + u"/publishable_key"_s, 24, &error);
+        const std::optional<QByteArray> key = persistentSecret(s.dataDir + u"/publishable_key"_s, 24, "sb_publishable_", &error);
         if (!key)
             return {std::nullopt, error, 1};
-        s.publishableKey = u"sb_publishable_"_s + QString::fromLatin1(*key);
+        s.publishableKey = QString::fromLatin1(*key);
     }
     return {s, {}, 0};
 }

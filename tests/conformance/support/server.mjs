@@ -40,7 +40,7 @@ export async function startServer(extraArgs = []) {
     child.on('exit', (code) => { clearTimeout(timer); reject(new Error(`server exited ${code}: ${stderr}`)); });
   });
   const url = `http://127.0.0.1:${port}`;
-  const key = 'sb_publishable_' + readFileSync(join(dataDir, 'publishable_key'), 'utf8').trim();
+  const key = readFileSync(join(dataDir, 'publishable_key'), 'utf8').trim();
 
   return {
     url,

@@ -142,7 +142,7 @@ QString ServerProcess::publishableKey() const
     QFile file(m_dataDir.path() + u"/publishable_key"_s);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return u"sb_publishable_"_s + QString::fromUtf8(file.readAll().trimmed());
+    return QString::fromUtf8(file.readAll().trimmed());
 }
 
 QByteArray ServerProcess::errorOutput()
