@@ -67,7 +67,7 @@ struct Program {
         , messages(router)
         , context(state, router, messages)
     {
-        client.restoreSession();
+        QCoro::waitFor(client.restoreSession());
         state.overrideWith(supabaseClientProvider, Provider<SupabaseClient *>([this](Ref) { return &client; }));
         state.overrideWith(urlLauncherProvider,
             Provider<std::shared_ptr<UrlLauncher>>([](Ref) { return std::make_shared<DesktopUrlLauncher>(); }));

@@ -89,7 +89,7 @@ QCoro::Task<> AuthPageController::runCredentials(
             if (!*alive)
                 co_return;
         }
-        enterHome(); // the page leaves with this
+        afterSignIn();
         co_return;
     } catch (...) {
         if (!*alive)
@@ -120,7 +120,7 @@ QCoro::Task<> AuthPageController::runVerify(QString code, QString email)
         co_await repository->verifySignupOtp(code, email);
         if (!*alive)
             co_return;
-        enterHome(); // the page leaves with this
+        afterSignIn();
         co_return;
     } catch (...) {
         if (!*alive)
@@ -207,10 +207,10 @@ QVariantMap AuthPageController::passwordStrength(const QString &password) const
     return {{u"score"_s, strength.score}, {u"label"_s, strength.label}};
 }
 
-void AuthPageController::enterHome()
+void AuthPageController::afterSignIn()
 {
+    // The sign-in event itself moves the router on to home: no navigation here.
     m_app.state.invalidate(restaurantSessionProvider);
-    m_app.router.go(u"/home"_s);
 }
 
 void AuthPageController::startCooldown()

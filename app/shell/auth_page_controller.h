@@ -56,7 +56,7 @@ private:
     QCoro::Task<> runResend(QString email);
     QCoro::Task<> runRecover(QString email);
     QCoro::Task<> runGoogle();
-    void enterHome();
+    void afterSignIn();
     void startCooldown();
     QString m_view = QStringLiteral("signIn");
     QString m_pendingEmail;

@@ -79,9 +79,10 @@ HomePageController::~HomePageController()
 void HomePageController::refresh()
 {
     const auto session = m_app.state.read(restaurantSessionProvider);
+    // Shown on the error page without data, and beside the data when there is some.
+    m_errorMessage = session.error() ? session.error()->message() : QString();
     if (session.error() && !(session.value() && *session.value())) {
         m_state = u"error"_s;
-        m_errorMessage = session.error()->message();
     } else if (!session.value()) {
         m_state = u"loading"_s;
     } else if (!*session.value()) {
@@ -188,9 +189,14 @@ void HomePageController::signOut()
 
 QCoro::Task<> HomePageController::runSignOut()
 {
-    AppContext &app = m_app; // the page may be gone when the call returns
-    co_await app.state.read(authRepositoryProvider)->signOut();
-    app.router.go(u"/auth"_s);
+    // The sign-out event moves the router to the sign-in page; the page may be gone
+    // when the call returns, so a failure is told through the application's bar.
+    AppContext &app = m_app;
+    try {
+        co_await app.state.read(authRepositoryProvider)->signOut();
+    } catch (...) {
+        app.messages.showAppError(std::current_exception());
+    }
 }
 
 QString HomePageController::nameError(const QString &name) const

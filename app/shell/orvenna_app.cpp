@@ -17,6 +17,8 @@
 #include <QQuickWindow>
 #include <QStandardPaths>
 
+#include <qcoro/qcorotask.h>
+
 // Generated with the QML module.
 void qml_register_types_Orvenna();
 
@@ -90,8 +92,10 @@ int runOrvenna(QGuiApplication &application, const HostWindow &host, const QStri
 
     KeychainSessionStore store(
         u"Orvenna"_s, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/session"_s);
-    SupabaseClient client(QUrl(env.supabaseUrl + u'/'), env.supabaseAnonKey, store);
-    client.restoreSession();
+    SupabaseClient client(QUrl(env.supabaseUrl), env.supabaseAnonKey, store);
+    // The stored sign-in is checked with the backend before the first page is chosen;
+    // nothing else runs yet, so waiting here holds up no other work.
+    QCoro::waitFor(client.restoreSession());
     state.overrideWith(supabaseClientProvider, Provider<SupabaseClient *>([&client](Ref) { return &client; }));
     state.overrideWith(urlLauncherProvider,
         Provider<std::shared_ptr<UrlLauncher>>([](Ref) { return std::make_shared<DesktopUrlLauncher>(); }));

@@ -164,7 +164,7 @@ void TestClientSession::registrationSignsInOrAsksForTheCode()
     QCOMPARE(outcome.requiresEmailVerification, confirmation);
     if (confirmation) {
         QCOMPARE(client.currentUser(), std::nullopt);
-        QVERIFY(store.load(QString(SupabaseClient::codeVerifierKey))); // the code request carried a challenge
+        QVERIFY(store.read(QString(SupabaseClient::codeVerifierKey))); // the code request carried a challenge
         QCoro::waitFor(repository.verifySignupOtp(u' ' + signupCode(server) + u' ', email.toUpper()));
     }
     QCOMPARE(client.currentUser()->email, email);
@@ -206,7 +206,7 @@ void TestClientSession::googleSignInCompletesFromTheCallbackLink()
     QCoro::waitFor(repository.handleSignInCallback(link));
     QCOMPARE(client.currentUser()->email, u"gina@example.com"_s);
     QVERIFY(events.contains(AuthEvent::signedIn));
-    QVERIFY(!store.load(QString(SupabaseClient::codeVerifierKey))); // spent with the exchange
+    QVERIFY(!store.read(QString(SupabaseClient::codeVerifierKey))); // spent with the exchange
     QCOMPARE(machine.session(), std::nullopt); // signed in, no restaurant yet
 
     // A refusal coming back from the browser reaches the event feed as an error.

@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -37,6 +39,10 @@ private slots:
     void failuresBecomeAppExceptions_data();
     void failuresBecomeAppExceptions();
     void noServerIsNetwork();
+    void baseAddressWithOrWithoutSlash_data();
+    void baseAddressWithOrWithoutSlash();
+    void stalledServerFailsAsNetwork();
+    void concurrentCallsShareOneRefresh();
 
 private:
     std::unique_ptr<ServerProcess> m_server;
@@ -98,7 +104,7 @@ void TestSupabaseClient::signInSessionAndData()
 
     // A new client restores the stored session.
     SupabaseClient again(QUrl(m_server->baseUrl() + u'/'), m_server->publishableKey(), store);
-    again.restoreSession();
+    QCoro::waitFor(again.restoreSession());
     QVERIFY(again.session());
     QCOMPARE(again.session()->refreshToken, refreshed.refreshToken);
 
@@ -154,6 +160,76 @@ void TestSupabaseClient::noServerIsNetwork()
     QCOMPARE(failureOrNone(failureOf(client.invoke(u"create-order"_s, QJsonObject()))).code(), u"NETWORK"_s);
     QCOMPARE(failureOrNone(failureOf(client.select(RestQuery(u"tables"_s)))).code(), u"NETWORK"_s);
     QCOMPARE(failureOrNone(failureOf(client.signInWithPassword(u"a@b.it"_s, u"x"_s))).code(), u"NETWORK"_s);
+}
+
+void TestSupabaseClient::baseAddressWithOrWithoutSlash_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("bare") << QString();
+    QTest::newRow("one slash") << u"/"_s;
+    QTest::newRow("two slashes") << u"//"_s;
+}
+
+void TestSupabaseClient::baseAddressWithOrWithoutSlash()
+{
+    QFETCH(QString, suffix);
+    FileSessionStore store(m_storeDir.path() + u"/slash"_s);
+    SupabaseClient client(QUrl(m_server->baseUrl() + suffix), m_server->publishableKey(), store);
+    QCOMPARE(client.baseUrl().path(), u"/"_s);
+    QCOMPARE(failureOrNone(failureOf(client.select(RestQuery(u"no_such_table"_s)))).code(), u"PGRST205"_s);
+    // Reached the auth service (a refusal of the credentials, not a missing page).
+    QCOMPARE(failureOrNone(failureOf(client.signInWithPassword(uniqueEmail(), u"wrong-password"_s))).code(), u"AUTH"_s);
+}
+
+void TestSupabaseClient::stalledServerFailsAsNetwork()
+{
+    // Accepts connections and never answers.
+    QTcpServer stalled;
+    QVERIFY(stalled.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket *> held;
+    connect(&stalled, &QTcpServer::newConnection, this, [&] { held.append(stalled.nextPendingConnection()); });
+
+    FileSessionStore store(m_storeDir.path() + u"/stalled"_s);
+    SupabaseClient client(QUrl(u"http://127.0.0.1:%1"_s.arg(stalled.serverPort())), u"key"_s, store);
+    client.setTransferTimeout(std::chrono::milliseconds(300));
+    QCOMPARE(failureOrNone(failureOf(client.select(RestQuery(u"tables"_s)))).code(), u"NETWORK"_s);
+    QCOMPARE(failureOrNone(failureOf(client.invoke(u"create-order"_s, QJsonObject()))).code(), u"NETWORK"_s);
+    QVERIFY(!held.isEmpty());
+}
+
+void TestSupabaseClient::concurrentCallsShareOneRefresh()
+{
+    FileSessionStore store(m_storeDir.path() + u"/refresh"_s);
+    SupabaseClient client(QUrl(m_server->baseUrl()), m_server->publishableKey(), store);
+    const QString email = uniqueEmail();
+    QCoro::waitFor(client.invoke(u"register-restaurant"_s,
+        QJsonObject{{u"restaurant_name"_s, u"Da Gino"_s}, {u"owner_name"_s, u"Gino"_s}, {u"email"_s, email},
+            {u"password"_s, u"Password123!"_s}}));
+    QCoro::waitFor(client.signInWithPassword(email, u"Password123!"_s));
+    QSignalSpy events(&client, &SupabaseClient::authStateChanged);
+
+    // Each refresh token is good for one use: ten refreshes of their own would spend it
+    // ten times, which the server takes for a stolen token.
+    const auto refreshAll = [&]() -> QCoro::Task<QStringList> {
+        std::vector<QCoro::Task<AuthSession>> running;
+        running.reserve(10);
+        for (int i = 0; i < 10; ++i)
+            running.push_back(client.refreshSession());
+        QStringList tokens;
+        for (auto &task : running)
+            tokens.append((co_await task).accessToken);
+        co_return tokens;
+    };
+    const QStringList tokens = QCoro::waitFor(refreshAll());
+    QCOMPARE(tokens.size(), 10);
+    QCOMPARE(tokens.count(tokens.first()), 10);
+    QCOMPARE(events.count(), 1);
+    QCOMPARE(events.first().first().value<AuthEvent>(), AuthEvent::tokenRefreshed);
+
+    // The session is still good for data and for the next refresh.
+    QVERIFY(!QCoro::waitFor(client.select(RestQuery(u"restaurants"_s))).isEmpty());
+    const QString current = client.session()->refreshToken;
+    QVERIFY(QCoro::waitFor(client.refreshSession()).refreshToken != current);
 }
 
 QTEST_GUILESS_MAIN(TestSupabaseClient)

@@ -82,7 +82,7 @@ void TestScreens::initTestCase()
     QVERIFY(m_server->isRunning());
     m_store = std::make_unique<FileSessionStore>(m_storeDir.path());
     m_client = std::make_unique<SupabaseClient>(QUrl(m_server->baseUrl() + u'/'), m_server->publishableKey(), *m_store);
-    m_client->restoreSession();
+    QCoro::waitFor(m_client->restoreSession());
     m_state = std::make_unique<ProviderContainer>();
     SupabaseClient *client = m_client.get();
     m_state->overrideWith(supabaseClientProvider, Provider<SupabaseClient *>([client](Ref) { return client; }));

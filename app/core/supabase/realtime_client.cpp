@@ -99,7 +99,7 @@ void RealtimeClient::ensureConnected()
 {
     if (m_connecting || m_socket.state() == QAbstractSocket::ConnectedState || m_channels.isEmpty())
         return;
-    QUrl url = m_client.baseUrl().resolved(QUrl(u"realtime/v1/websocket"_s));
+    QUrl url = m_client.endpoint(u"realtime/v1/websocket"_s);
     url.setScheme(url.scheme() == u"https" ? u"wss"_s : u"ws"_s);
     QUrlQuery query;
     query.addQueryItem(u"apikey"_s, m_client.publishableKey());

@@ -23,7 +23,12 @@ QString FileSessionStore::pathOf(const QString &key) const
     return m_folder + u'/' + safe;
 }
 
-std::optional<QByteArray> FileSessionStore::load(const QString &key)
+QCoro::Task<std::optional<QByteArray>> FileSessionStore::load(QString key)
+{
+    co_return read(key);
+}
+
+std::optional<QByteArray> FileSessionStore::read(const QString &key) const
 {
     QFile file(pathOf(key));
     if (!file.open(QIODevice::ReadOnly))

@@ -3,16 +3,19 @@
 #include <QByteArray>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <optional>
 
 namespace orvenna {
 
 // Where the signed-in session is kept between runs, under the key
-// "sb-<first host label>-auth-token".
+// "sb-<first host label>-auth-token". Writes return at once and are applied in the
+// order made; a load sees every write made before it.
 class SessionStore {
 public:
     virtual ~SessionStore() = default;
-    virtual std::optional<QByteArray> load(const QString &key) = 0;
+    virtual QCoro::Task<std::optional<QByteArray>> load(QString key) = 0;
     virtual void save(const QString &key, const QByteArray &value) = 0;
     virtual void remove(const QString &key) = 0;
 };
@@ -22,7 +25,8 @@ public:
 class FileSessionStore : public SessionStore {
 public:
     explicit FileSessionStore(QString folder);
-    std::optional<QByteArray> load(const QString &key) override;
+    QCoro::Task<std::optional<QByteArray>> load(QString key) override;
+    std::optional<QByteArray> read(const QString &key) const;
     void save(const QString &key, const QByteArray &value) override;
     void remove(const QString &key) override;
 

@@ -5,9 +5,11 @@
 
 #include <QJsonDocument>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QUrlQuery>
 
 #include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorosignal.h>
 
 namespace orvenna {
 
@@ -41,6 +43,17 @@ AuthError authErrorOf(int status, const QByteArray &body)
     return AuthError(answer.value(u"message"_s).toString(answer.value(u"msg"_s).toString()), status);
 }
 
+// A base address with exactly one "/" at the end of its path, so that relative
+// endpoints resolve below it whether or not it was configured with a slash.
+QUrl normalizedBase(QUrl url)
+{
+    QString path = url.path();
+    while (path.endsWith(u'/'))
+        path.chop(1);
+    url.setPath(path + u'/');
+    return url;
+}
+
 // The parameters of a callback link: its query and its fragment (implicit redirects
 // put the tokens after "#").
 QUrlQuery callbackParameters(const QUrl &link)
@@ -55,10 +68,16 @@ QUrlQuery callbackParameters(const QUrl &link)
 
 SupabaseClient::SupabaseClient(QUrl baseUrl, QString publishableKey, SessionStore &store, QObject *parent)
     : QObject(parent)
-    , m_baseUrl(std::move(baseUrl))
+    , m_baseUrl(normalizedBase(std::move(baseUrl)))
     , m_publishableKey(std::move(publishableKey))
     , m_store(store)
 {
+    m_network.setTransferTimeout(int(defaultTransferTimeout.count()));
+}
+
+void SupabaseClient::setTransferTimeout(std::chrono::milliseconds timeout)
+{
+    m_network.setTransferTimeout(int(timeout.count()));
 }
 
 QString SupabaseClient::storageKey() const
@@ -83,17 +102,40 @@ void SupabaseClient::setSession(std::optional<AuthSession> session, AuthEvent ev
     emit authStateChanged(event);
 }
 
-void SupabaseClient::restoreSession()
+QCoro::Task<> SupabaseClient::restoreSession()
 {
     std::optional<AuthSession> restored;
-    if (const std::optional<QByteArray> stored = m_store.load(storageKey())) {
+    if (const std::optional<QByteArray> stored = co_await m_store.load(storageKey())) {
         try {
             restored = AuthSession::fromReply(objectOf(*stored), QDateTime::currentSecsSinceEpoch());
         } catch (const std::exception &) {
             // A damaged stored session is as good as none.
         }
     }
+    if (restored) {
+        // A backend that does not answer must not hold up the start for long.
+        const auto usualTimeout = qScopeGuard([this, timeout = m_network.transferTimeout()] {
+            m_network.setTransferTimeout(timeout);
+        });
+        m_network.setTransferTimeout(int(restoreCheckTimeout.count()));
+        try {
+            if (restored->expiresSoon(QDateTime::currentSecsSinceEpoch())) {
+                const QJsonObject grant{{u"refresh_token"_s, restored->refreshToken}};
+                restored = co_await tokenGrant(u"refresh_token"_s, grant);
+            } else {
+                restored->user = co_await fetchUser(restored->accessToken);
+            }
+        } catch (const AuthError &) {
+            restored.reset(); // revoked, expired or its user deleted
+        } catch (const TransportError &) {
+            // Unchecked for lack of connection: kept, the calls will tell.
+        }
+    }
     m_session = restored;
+    if (m_session)
+        m_store.save(storageKey(), QJsonDocument(m_session->toJson()).toJson(QJsonDocument::Compact));
+    else
+        m_store.remove(storageKey());
     emit authStateChanged(AuthEvent::initialSession);
 }
 
@@ -146,17 +188,36 @@ QCoro::Task<AuthSession> SupabaseClient::signInWithPassword(QString email, QStri
 
 QCoro::Task<AuthSession> SupabaseClient::refreshSession()
 {
+    if (m_refreshing) {
+        // Another call is refreshing: its outcome is this call's too.
+        co_await qCoro(this, &SupabaseClient::refreshSettled);
+        if (m_refreshFailure)
+            std::rethrow_exception(m_refreshFailure);
+        if (!m_session)
+            throw AuthError(u"Auth session missing!"_s, 400);
+        // A copy: QCoro moves from a non-const lvalue handed to co_return.
+        co_return AuthSession(*m_session);
+    }
     if (!m_session)
         throw AuthError(u"Auth session missing!"_s, 400);
-    const QString refreshToken = m_session->refreshToken;
+    m_refreshing = true;
+    m_refreshFailure = nullptr;
+    const auto settle = qScopeGuard([this] {
+        m_refreshing = false;
+        emit refreshSettled();
+    });
     try {
-        const QJsonObject grant{{u"refresh_token"_s, refreshToken}};
+        const QJsonObject grant{{u"refresh_token"_s, m_session->refreshToken}};
         const AuthSession session = co_await tokenGrant(u"refresh_token"_s, grant);
         setSession(session, AuthEvent::tokenRefreshed);
         co_return session;
     } catch (const AuthError &) {
+        m_refreshFailure = std::current_exception();
         // A refused refresh ends the session: nobody is signed in any more.
         setSession(std::nullopt, AuthEvent::signedOut);
+        throw;
+    } catch (...) {
+        m_refreshFailure = std::current_exception();
         throw;
     }
 }
@@ -165,7 +226,7 @@ QCoro::Task<> SupabaseClient::signOut()
 {
     if (!m_session)
         co_return;
-    QNetworkRequest request(m_baseUrl.resolved(QUrl(u"auth/v1/logout?scope=local"_s)));
+    QNetworkRequest request(endpoint(u"auth/v1/logout?scope=local"_s));
     request.setRawHeader("Authorization", "Bearer " + m_session->accessToken.toUtf8());
     request.setRawHeader("X-Supabase-Api-Version", kApiVersion);
     setSession(std::nullopt, AuthEvent::signedOut);
@@ -174,9 +235,9 @@ QCoro::Task<> SupabaseClient::signOut()
         throw TransportError(reply.transportError);
 }
 
-QCoro::Task<QJsonObject> SupabaseClient::authPost(QString endpoint, QJsonObject body)
+QCoro::Task<QJsonObject> SupabaseClient::authPost(QString path, QJsonObject body)
 {
-    QNetworkRequest request(m_baseUrl.resolved(QUrl(u"auth/v1/"_s + endpoint)));
+    QNetworkRequest request(endpoint(u"auth/v1/"_s + path));
     request.setRawHeader("X-Supabase-Api-Version", kApiVersion);
     const QByteArray payload = QJsonDocument(body).toJson(QJsonDocument::Compact);
     const RawReply reply = co_await send(request, "POST", payload);
@@ -221,7 +282,7 @@ QCoro::Task<> SupabaseClient::sendPasswordRecovery(QString email)
 
 QUrl SupabaseClient::authorizeUrl(const QString &provider, const QString &redirectTo)
 {
-    QUrl url = m_baseUrl.resolved(QUrl(u"auth/v1/authorize"_s));
+    QUrl url = endpoint(u"auth/v1/authorize"_s);
     QUrlQuery query;
     query.addQueryItem(u"provider"_s, provider);
     query.addQueryItem(u"redirect_to"_s, redirectTo);
@@ -234,7 +295,7 @@ QUrl SupabaseClient::authorizeUrl(const QString &provider, const QString &redire
 
 QCoro::Task<AuthSession> SupabaseClient::exchangeCodeForSession(QString authCode)
 {
-    const std::optional<QByteArray> verifier = m_store.load(QString(codeVerifierKey));
+    const std::optional<QByteArray> verifier = co_await m_store.load(QString(codeVerifierKey));
     if (!verifier)
         throw AuthError(u"Codice di verifica dell'accesso mancante: riprova ad accedere."_s, 400);
     const QJsonObject body{{u"auth_code"_s, authCode}, {u"code_verifier"_s, QString::fromLatin1(*verifier)}};
@@ -256,7 +317,7 @@ bool SupabaseClient::isAuthCallback(const QUrl &link)
 
 QCoro::Task<AuthUser> SupabaseClient::fetchUser(QString accessToken)
 {
-    QNetworkRequest request(m_baseUrl.resolved(QUrl(u"auth/v1/user"_s)));
+    QNetworkRequest request(endpoint(u"auth/v1/user"_s));
     request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
     request.setRawHeader("X-Supabase-Api-Version", kApiVersion);
     const RawReply reply = co_await send(request, "GET", {});
@@ -309,7 +370,7 @@ QCoro::Task<> SupabaseClient::completeSignInFromLinkOrThrow(QUrl link)
 
 QCoro::Task<FunctionReply> SupabaseClient::invoke(QString name, std::optional<QJsonObject> body)
 {
-    QNetworkRequest request(m_baseUrl.resolved(QUrl(u"functions/v1/"_s + name)));
+    QNetworkRequest request(endpoint(u"functions/v1/"_s + name));
     const QByteArray authorization = co_await bearer(true);
     if (!authorization.isEmpty())
         request.setRawHeader("Authorization", authorization);
@@ -327,7 +388,7 @@ QCoro::Task<FunctionReply> SupabaseClient::invoke(QString name, std::optional<QJ
 QCoro::Task<SupabaseClient::RawReply> SupabaseClient::rest(
     QByteArray method, QString table, QByteArray query, QByteArray body, QList<QPair<QByteArray, QByteArray>> headers)
 {
-    QUrl url = m_baseUrl.resolved(QUrl(u"rest/v1/"_s + table));
+    QUrl url = endpoint(u"rest/v1/"_s + table);
     url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
     QNetworkRequest request(url);
     request.setRawHeader("Authorization", co_await bearer(false));

@@ -13,6 +13,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
+#include <exception>
 #include <optional>
 
 namespace orvenna {
@@ -32,10 +34,20 @@ class SupabaseClient : public QObject {
     Q_OBJECT
 
 public:
+    // How long a call may go without receiving anything before it fails as a network error.
+    static constexpr std::chrono::milliseconds defaultTransferTimeout{30000};
+    // The same for the check of a stored session at start.
+    static constexpr std::chrono::milliseconds restoreCheckTimeout{5000};
+
+    // `baseUrl` may end in "/" or not; every path is resolved below it.
     SupabaseClient(QUrl baseUrl, QString publishableKey, SessionStore &store, QObject *parent = nullptr);
 
-    // Reads the stored session back (announced as initialSession).
-    void restoreSession();
+    // Reads the stored session back and checks it with the backend before trusting it:
+    // an expiring one is refreshed, any other is verified. A session the backend refuses
+    // is dropped; one that cannot be checked for lack of connection is kept, so that a
+    // restaurant offline still works. Announced as initialSession either way.
+    QCoro::Task<> restoreSession();
+    void setTransferTimeout(std::chrono::milliseconds timeout);
     const std::optional<AuthSession> &session() const { return m_session; }
     std::optional<AuthUser> currentUser() const;
     // "sb-<first host label>-auth-token"
@@ -77,11 +89,16 @@ public:
     QCoro::Task<std::optional<QJsonObject>> updateSingle(RestQuery where, QJsonObject values);
     QCoro::Task<> remove(RestQuery where);
 
+    // Always ends in "/".
     const QUrl &baseUrl() const { return m_baseUrl; }
+    // `path` ("rest/v1/orders", "auth/v1/token?…") below the base address.
+    QUrl endpoint(const QString &path) const { return m_baseUrl.resolved(QUrl(path)); }
     const QString &publishableKey() const { return m_publishableKey; }
 
 signals:
     void authStateChanged(orvenna::AuthEvent event);
+    // The refresh in flight ended, whatever its outcome.
+    void refreshSettled();
     // A sign-in that came back from the browser failed (the event feed reports it as an error).
     void authFailed(const QString &message, int status);
 
@@ -100,7 +117,7 @@ private:
         QList<QPair<QByteArray, QByteArray>> headers);
     QCoro::Task<AuthSession> tokenGrant(QString grantType, QJsonObject body);
     // POST below /auth/v1 with a JSON body; a refusal throws AuthError.
-    QCoro::Task<QJsonObject> authPost(QString endpoint, QJsonObject body);
+    QCoro::Task<QJsonObject> authPost(QString path, QJsonObject body);
     QCoro::Task<AuthUser> fetchUser(QString accessToken);
     QCoro::Task<> completeSignInFromLinkOrThrow(QUrl link);
     // A fresh PKCE pair whose verifier is stored; returns the challenge.
@@ -112,6 +129,9 @@ private:
     SessionStore &m_store;
     QNetworkAccessManager m_network;
     std::optional<AuthSession> m_session;
+    // Concurrent calls share one refresh: a refresh token is spent by its first use.
+    bool m_refreshing = false;
+    std::exception_ptr m_refreshFailure; // of the last refresh, for those who waited on it
 };
 
 } // namespace orvenna

@@ -36,14 +36,14 @@ void TestClientStorage::sessionFallsBackToAPrivateFile()
     QTemporaryDir folder;
     KeychainSessionStore store(u"orvenna-test-%1"_s.arg(QCoreApplication::applicationPid()), folder.path());
     store.save(u"sb-127-auth-token"_s, "{\"access_token\":\"secret\"}");
-    QCOMPARE(store.load(u"sb-127-auth-token"_s), std::optional<QByteArray>("{\"access_token\":\"secret\"}"));
+    QCOMPARE(QCoro::waitFor(store.load(u"sb-127-auth-token"_s)), std::optional<QByteArray>("{\"access_token\":\"secret\"}"));
     if (!store.usesCredentialStore()) {
         const QString file = folder.filePath(u"sb-127-auth-token"_s);
         QVERIFY(QFile::exists(file));
         QCOMPARE(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     }
     store.remove(u"sb-127-auth-token"_s);
-    QCOMPARE(store.load(u"sb-127-auth-token"_s), std::nullopt);
+    QCOMPARE(QCoro::waitFor(store.load(u"sb-127-auth-token"_s)), std::nullopt);
 }
 
 void TestClientStorage::preferencesReachWatchers()

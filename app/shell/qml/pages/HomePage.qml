@@ -169,6 +169,22 @@ Page {
             spacing: 16
 
             Item { Layout.preferredHeight: 4 }
+            // A failed re-read keeps the last data on screen and says so beside it.
+            RowLayout {
+                Layout.fillWidth: true
+                visible: controller.errorMessage !== ""
+                spacing: 8
+
+                ErrorBox {
+                    objectName: "sessionError"
+                    Layout.fillWidth: true
+                    message: controller.errorMessage
+                }
+                TextButton {
+                    text: "Riprova"
+                    onClicked: controller.retry()
+                }
+            }
             FadeSlideIn {
                 Layout.fillWidth: true
 
