@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <limits>
+
 namespace orvenna::server {
 
 using namespace Qt::StringLiterals;
@@ -38,39 +40,38 @@ void requireIdentifier(const QString &name, const QString &what)
         throwBadQuery(u"failed to parse %1 parameter"_s.arg(what), u"unexpected \"%1\""_s.arg(name.left(80)));
 }
 
-// Splits on commas outside parentheses and double quotes.
-QStringList splitTopLevel(const QString &text, const QString &what)
+// Splits on commas outside parentheses and double quotes, each part as written. Stops
+// once it holds more than `enough` parts: all a caller refusing longer lists needs.
+QStringList splitTopLevel(
+    const QString &text, const QString &what, qsizetype enough = std::numeric_limits<qsizetype>::max())
 {
     QStringList parts;
-    QString current;
+    qsizetype start = 0;
     int depth = 0;
     bool quoted = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (quoted) {
-            current += c;
-            if (c == u'\\' && i + 1 < text.size())
-                current += text.at(++i);
+            if (c == u'\\')
+                ++i;
             else if (c == u'"')
                 quoted = false;
-            continue;
-        }
-        if (c == u'"')
+        } else if (c == u'"') {
             quoted = true;
-        else if (c == u'(')
+        } else if (c == u'(') {
             ++depth;
-        else if (c == u')' && --depth < 0)
+        } else if (c == u')' && --depth < 0) {
             throwBadQuery(u"failed to parse %1 parameter"_s.arg(what), u"unbalanced parentheses"_s);
-        if (c == u',' && depth == 0) {
-            parts.append(current);
-            current.clear();
-        } else {
-            current += c;
+        } else if (c == u',' && depth == 0) {
+            parts.append(text.sliced(start, i - start));
+            start = i + 1;
+            if (parts.size() > enough)
+                return parts;
         }
     }
     if (depth != 0 || quoted)
         throwBadQuery(u"failed to parse %1 parameter"_s.arg(what), u"unbalanced parentheses or quotes"_s);
-    parts.append(current);
+    parts.append(text.sliced(start));
     return parts;
 }
 
@@ -82,7 +83,7 @@ QList<SelectItem> parseSelectAt(const QString &text, int depth, int &terms)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return {SelectItem{.kind = SelectItem::Kind::star}};
-    for (QString part : splitTopLevel(trimmed, u"select"_s)) {
+    for (QString part : splitTopLevel(trimmed, u"select"_s, maxSelectTerms)) {
         if (++terms > maxSelectTerms)
             throwBadQuery(
                 u"failed to parse select parameter"_s, u"a select holds at most %1 terms"_s.arg(maxSelectTerms));
@@ -170,7 +171,7 @@ Condition parseCondition(const QString &column, const QString &text)
                 u"an in list is written (a,b,…)"_s);
         const QString inner = value.mid(1, value.size() - 2);
         if (!inner.trimmed().isEmpty()) {
-            const QStringList elements = splitTopLevel(inner, u"filter"_s);
+            const QStringList elements = splitTopLevel(inner, u"filter"_s, maxInListValues);
             if (elements.size() > maxInListValues)
                 throwBadQuery(u"\"failed to parse filter (%1)\" (line 1, column 1)"_s.arg(text.left(80)),
                     u"an in list holds at most %1 values"_s.arg(maxInListValues));
