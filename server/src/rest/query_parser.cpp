@@ -40,8 +40,8 @@ void requireIdentifier(const QString &name, const QString &what)
         throwBadQuery(u"failed to parse %1 parameter"_s.arg(what), u"unexpected \"%1\""_s.arg(name.left(80)));
 }
 
-// Splits on commas outside parentheses and double quotes, each part as written. Stops
-// once it holds more than `enough` parts: all a caller refusing longer lists needs.
+// Splits on commas outside parentheses and double quotes, each piece as written. Stops
+// once it holds more than `enough` pieces: all a caller refusing longer lists needs.
 QStringList splitTopLevel(
     const QString &text, const QString &what, qsizetype enough = std::numeric_limits<qsizetype>::max())
 {
