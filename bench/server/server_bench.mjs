@@ -6,6 +6,8 @@
 //      1,000 writes, beside the HTTP round trip of the same server.
 //  (c) create-order throughput, beside the raw rate of committed SQLite transactions
 //      of the same durability on the same disk.
+//  (d) a 40,000-element in-list (refused) and an in-list of the longest accepted
+//      length, median time each, beside an ordinary one-row read.
 // Usage: node bench/server/server_bench.mjs   (ORVENNA_SERVER_BINARY = a release build,
 //        ORVENNA_COMMIT_RATE_BINARY = the release build of orvenna_bench_commit_rate)
 import { spawn, execFileSync } from 'node:child_process';
@@ -154,6 +156,28 @@ try {
   const commitsPerSecond = Number(commitOut.match(/commits\/s: ([\d.]+)/)[1]);
   console.log(`create-order: ${ordersPerSecond.toFixed(1)} orders/s (3 dishes each); raw SQLite commits on the same disk: ${commitsPerSecond.toFixed(1)}/s`);
   console.log(`create-order / raw commit rate: ${(ordersPerSecond / commitsPerSecond).toFixed(3)}x`);
+
+  // (d) long in-lists
+  const medianMs = async (url, runs = 50) => {
+    const times = [];
+    let status = 0;
+    for (let i = 0; i < runs; ++i) {
+      const start = performance.now();
+      const reply = await fetch(url, { headers });
+      await reply.text();
+      times.push(performance.now() - start);
+      status = reply.status;
+    }
+    times.sort((a, b) => a - b);
+    return { ms: percentile(times, 0.5), status };
+  };
+  const zeros = (n) => `(${Array(n).fill('0').join(',')})`;
+  const numbers = (n) => `(${Array.from({ length: n }, (_, i) => i + 1).join(',')})`;
+  const ordinary = await medianMs(`${server.url}/rest/v1/tables?select=id&limit=1`);
+  const accepted = await medianMs(`${server.url}/rest/v1/tables?select=id&table_number=in.${numbers(1000)}`);
+  const hostile = await medianMs(`${server.url}/rest/v1/orders?select=id&status=in.${zeros(40000)}`);
+  console.log(`in-lists, median: 40,000 elements ${hostile.ms.toFixed(2)} ms (HTTP ${hostile.status}), 1,000 elements ${accepted.ms.toFixed(2)} ms (HTTP ${accepted.status}), one-row read ${ordinary.ms.toFixed(2)} ms`);
+  console.log(`in-list / one-row read: 40,000 elements ${(hostile.ms / ordinary.ms).toFixed(2)}x, 1,000 elements ${(accepted.ms / ordinary.ms).toFixed(2)}x`);
 } finally {
   await server.stop();
 }

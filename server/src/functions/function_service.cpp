@@ -2,6 +2,7 @@
 
 #include "auth/rate_limiter.h"
 #include "functions/function_failure.h"
+#include "rest/json_body.h"
 
 #include <QJsonDocument>
 
@@ -54,11 +55,10 @@ HttpResponse FunctionService::handle(const HttpRequest &request)
 
     QJsonObject body;
     if (!request.body.trimmed().isEmpty()) {
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(request.body, &error);
-        if (error.error != QJsonParseError::NoError || !document.isObject())
+        const std::optional<QJsonDocument> document = readJsonBody(request.body);
+        if (!document || !document->isObject())
             return errorReply(400, u"VALIDATION_ERROR"_s, u"Il corpo della richiesta deve essere un oggetto JSON."_s);
-        body = document.object();
+        body = document->object();
     }
 
     FunctionCall call{m_context, m_mailer, request, identified.caller, body, RowWriter(m_context.db, m_context.schema)};

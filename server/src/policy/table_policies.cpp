@@ -36,7 +36,8 @@ QHash<QString, TablePolicy> buildPolicies()
             .update = {.allowed = true,
                 .columns = {u"revoked_at"_s},
                 .ownRows = true,
-                .anyRowPermission = u"settings.manage"_s},
+                .anyRowPermission = u"settings.manage"_s,
+                .setOnceColumn = u"revoked_at"_s},
             .ownerColumn = u"user_id"_s},
         menu(Owner::restaurantColumn, u"categories"_s),
         menu(Owner::restaurantColumn, u"menu_items"_s),
@@ -103,7 +104,8 @@ const WriteRule &writeRule(const TablePolicy &policy, Access access)
     return policy.remove;
 }
 
-SqlFragment policyPredicate(const TablePolicy &policy, const QString &alias, Access access, const PolicyScope &scope)
+SqlFragment policyPredicate(
+    const TablePolicy &policy, const QString &alias, Access access, const PolicyScope &scope, RowState state)
 {
     static const SqlFragment nothing{u"1 = 0"_s, {}};
     if (!scope.caller.signedIn())
@@ -159,6 +161,9 @@ SqlFragment policyPredicate(const TablePolicy &policy, const QString &alias, Acc
     if (rule && rule->ownRows && !policy.ownerColumn.isEmpty()) {
         QString own = column + u'"' + policy.ownerColumn + u"\" = ?"_s;
         out.params.append(scope.caller.userId);
+        if (!rule->setOnceColumn.isEmpty())
+            own = u"("_s + own + u" AND "_s + column + u'"' + rule->setOnceColumn
+                + (state == RowState::current ? u"\" IS NULL)"_s : u"\" IS NOT NULL)"_s);
         QStringList managed;
         for (const Membership &membership : scope.memberships) {
             if (!rule->anyRowPermission.isEmpty() && restaurants.contains(membership.restaurantId)

@@ -33,6 +33,10 @@ struct WriteRule {
     bool ownRows = false; // only rows whose user column is the caller
     // With ownRows: every row of the restaurants where the caller holds this permission.
     QString anyRowPermission;
+    // With ownRows: a column the row's own user may set once, never change or clear;
+    // holders of anyRowPermission are not bound by it (a device the owner revoked
+    // stays revoked until the owner says otherwise).
+    QString setOnceColumn;
 };
 
 struct TablePolicy {
@@ -58,9 +62,14 @@ const TablePolicy *exposedTable(const QString &table);
 
 const WriteRule &writeRule(const TablePolicy &policy, Access access);
 
+// Which side of a write a predicate judges: the rows it may touch, or the rows as
+// written (the platform's USING and WITH CHECK).
+enum class RowState { current, written };
+
 // The condition a row of the table (under `alias`) must meet for this access by this
 // caller; "1 = 0" when none can.
-SqlFragment policyPredicate(const TablePolicy &policy, const QString &alias, Access access, const PolicyScope &scope);
+SqlFragment policyPredicate(const TablePolicy &policy, const QString &alias, Access access, const PolicyScope &scope,
+    RowState state = RowState::current);
 
 // An SQL expression for the restaurant a row (under `alias`) belongs to; empty for
 // tables that belong to no restaurant.

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <limits>
+
 namespace orvenna::server {
 
 using namespace Qt::StringLiterals;
@@ -12,6 +14,19 @@ namespace {
 
 // Deeper embedding than this is refused rather than walked.
 constexpr int maxEmbedDepth = 6;
+// Every select term is a column fetched or a query run per level; the app's widest
+// select has a few dozen.
+constexpr int maxSelectTerms = 200;
+// Filters join into one AND chain per statement; SQLite refuses expression trees
+// deeper than 1,000, and no screen of the app sends more than a handful.
+constexpr int maxFilters = 100;
+// Longest in-list: the app's lists are a restaurant's staff or a few statuses.
+constexpr qsizetype maxInListValues = 1000;
+// SQLite refuses more than 2,000 ORDER BY terms; a handful is all any list sorts by.
+constexpr qsizetype maxOrderTerms = 32;
+// Far above any restaurant's row count and far below 2^63, so offset + limit and the
+// reply's Content-Range cannot overflow.
+constexpr qint64 maxRowCount = qint64(1) << 40;
 
 bool isIdentifier(const QString &name)
 {
@@ -25,43 +40,42 @@ void requireIdentifier(const QString &name, const QString &what)
         throwBadQuery(u"failed to parse %1 parameter"_s.arg(what), u"unexpected \"%1\""_s.arg(name.left(80)));
 }
 
-// Splits on commas outside parentheses and double quotes.
-QStringList splitTopLevel(const QString &text, const QString &what)
+// Splits on commas outside parentheses and double quotes, each piece as written. Stops
+// once it holds more than `enough` pieces: all a caller refusing longer lists needs.
+QStringList splitTopLevel(
+    const QString &text, const QString &what, qsizetype enough = std::numeric_limits<qsizetype>::max())
 {
     QStringList parts;
-    QString current;
+    qsizetype start = 0;
     int depth = 0;
     bool quoted = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (quoted) {
-            current += c;
-            if (c == u'\\' && i + 1 < text.size())
-                current += text.at(++i);
+            if (c == u'\\')
+                ++i;
             else if (c == u'"')
                 quoted = false;
-            continue;
-        }
-        if (c == u'"')
+        } else if (c == u'"') {
             quoted = true;
-        else if (c == u'(')
+        } else if (c == u'(') {
             ++depth;
-        else if (c == u')' && --depth < 0)
+        } else if (c == u')' && --depth < 0) {
             throwBadQuery(u"failed to parse %1 parameter"_s.arg(what), u"unbalanced parentheses"_s);
-        if (c == u',' && depth == 0) {
-            parts.append(current);
-            current.clear();
-        } else {
-            current += c;
+        } else if (c == u',' && depth == 0) {
+            parts.append(text.sliced(start, i - start));
+            start = i + 1;
+            if (parts.size() > enough)
+                return parts;
         }
     }
     if (depth != 0 || quoted)
         throwBadQuery(u"failed to parse %1 parameter"_s.arg(what), u"unbalanced parentheses or quotes"_s);
-    parts.append(current);
+    parts.append(text.sliced(start));
     return parts;
 }
 
-QList<SelectItem> parseSelectAt(const QString &text, int depth)
+QList<SelectItem> parseSelectAt(const QString &text, int depth, int &terms)
 {
     if (depth > maxEmbedDepth)
         throwBadQuery(u"failed to parse select parameter"_s, u"embedding is nested too deeply"_s);
@@ -69,7 +83,10 @@ QList<SelectItem> parseSelectAt(const QString &text, int depth)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return {SelectItem{.kind = SelectItem::Kind::star}};
-    for (QString part : splitTopLevel(trimmed, u"select"_s)) {
+    for (QString part : splitTopLevel(trimmed, u"select"_s, maxSelectTerms)) {
+        if (++terms > maxSelectTerms)
+            throwBadQuery(
+                u"failed to parse select parameter"_s, u"a select holds at most %1 terms"_s.arg(maxSelectTerms));
         part = part.trimmed();
         SelectItem item;
         if (part == u"*") {
@@ -111,7 +128,7 @@ QList<SelectItem> parseSelectAt(const QString &text, int depth)
             else
                 throwBadQuery(u"failed to parse select parameter"_s, u"unexpected \"!%1\""_s.arg(modifier.left(80)));
         }
-        item.children = parseSelectAt(part.mid(open + 1, part.size() - open - 2), depth + 1);
+        item.children = parseSelectAt(part.mid(open + 1, part.size() - open - 2), depth + 1, terms);
         items.append(item);
     }
     return items;
@@ -154,7 +171,11 @@ Condition parseCondition(const QString &column, const QString &text)
                 u"an in list is written (a,b,…)"_s);
         const QString inner = value.mid(1, value.size() - 2);
         if (!inner.trimmed().isEmpty()) {
-            for (const QString &element : splitTopLevel(inner, u"filter"_s))
+            const QStringList elements = splitTopLevel(inner, u"filter"_s, maxInListValues);
+            if (elements.size() > maxInListValues)
+                throwBadQuery(u"\"failed to parse filter (%1)\" (line 1, column 1)"_s.arg(text.left(80)),
+                    u"an in list holds at most %1 values"_s.arg(maxInListValues));
+            for (const QString &element : elements)
                 condition.values.append(unquote(element));
         }
     } else if (condition.op == u"is") {
@@ -172,7 +193,11 @@ Condition parseCondition(const QString &column, const QString &text)
 QList<OrderTerm> parseOrder(const QString &text)
 {
     QList<OrderTerm> terms;
-    for (const QString &part : text.split(u',', Qt::SkipEmptyParts)) {
+    const QStringList parts = text.split(u',', Qt::SkipEmptyParts);
+    if (parts.size() > maxOrderTerms)
+        throwBadQuery(u"failed to parse order (%1)"_s.arg(text.left(80)),
+            u"an order holds at most %1 terms"_s.arg(maxOrderTerms));
+    for (const QString &part : parts) {
         QStringList pieces = part.trimmed().split(u'.');
         OrderTerm term{.column = pieces.takeFirst()};
         requireIdentifier(term.column, u"order"_s);
@@ -201,9 +226,9 @@ qint64 parseCount(const QString &name, const QString &text)
 {
     bool ok = false;
     const qint64 value = text.trimmed().toLongLong(&ok);
-    if (!ok || value < 0)
-        throwBadQuery(
-            u"failed to parse %1 parameter (%2)"_s.arg(name, text.left(80)), u"expected a non-negative integer"_s);
+    if (!ok || value < 0 || value > maxRowCount)
+        throwBadQuery(u"failed to parse %1 parameter (%2)"_s.arg(name, text.left(80)),
+            u"expected an integer from 0 to %1"_s.arg(maxRowCount));
     return value;
 }
 
@@ -223,18 +248,24 @@ std::pair<QString, QString> splitPath(const QString &key)
 
 QList<SelectItem> parseSelect(const QString &text)
 {
-    return parseSelectAt(text, 0);
+    int terms = 0;
+    return parseSelectAt(text, 0, terms);
 }
 
 QueryPlan parseQueryPlan(const QueryList &query)
 {
     QueryPlan plan;
     plan.select = {SelectItem{.kind = SelectItem::Kind::star}};
+    int filters = 0;
     for (const auto &[key, value] : query) {
         if (key == u"select") {
             plan.select = parseSelect(value);
         } else if (key == u"columns") {
-            for (const QString &column : value.split(u',', Qt::SkipEmptyParts)) {
+            const QStringList columns = value.split(u',', Qt::SkipEmptyParts);
+            if (columns.size() > maxSelectTerms)
+                throwBadQuery(
+                    u"failed to parse columns parameter"_s, u"columns holds at most %1 names"_s.arg(maxSelectTerms));
+            for (const QString &column : columns) {
                 plan.columns.append(unquote(column));
                 requireIdentifier(plan.columns.last(), u"columns"_s);
             }
@@ -255,6 +286,8 @@ QueryPlan parseQueryPlan(const QueryList &query)
                 options.offset = parseCount(name, value);
             else {
                 requireIdentifier(name, u"filter"_s);
+                if (++filters > maxFilters)
+                    throwBadQuery(u"too many filters"_s, u"a request holds at most %1 filters"_s.arg(maxFilters));
                 options.conditions.append(parseCondition(name, value));
             }
         }

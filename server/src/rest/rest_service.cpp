@@ -1,6 +1,8 @@
 #include "rest/rest_service.h"
 
 #include "policy/memberships.h"
+#include "policy/tenant_references.h"
+#include "rest/json_body.h"
 #include "rest/rest_errors.h"
 #include "rest/row_codec.h"
 #include "rest/row_reader.h"
@@ -64,11 +66,11 @@ QStringList preferences(const HttpRequest &request)
 // The body's rows: one object or an array of objects.
 QList<QJsonObject> bodyRows(const QByteArray &body, bool arrayAllowed)
 {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    const auto invalid = [&] { return RestError{400, u"PGRST102"_s, u"Empty or invalid json"_s, {}, {}}; };
-    if (error.error != QJsonParseError::NoError)
+    const std::optional<QJsonDocument> read = readJsonBody(body);
+    const auto invalid = [] { return RestError{400, u"PGRST102"_s, u"Empty or invalid json"_s, {}, {}}; };
+    if (!read)
         throw invalid();
+    const QJsonDocument &doc = *read;
     if (doc.isObject())
         return {doc.object()};
     if (!doc.isArray() || !arrayAllowed)
@@ -89,6 +91,29 @@ const Column &bodyColumn(const TableSchema &table, const QString &name)
         throw RestError{400, u"PGRST204"_s,
             u"Could not find the '%1' column of '%2' in the schema cache"_s.arg(name.left(80), table.name), {}, {}};
     return *column;
+}
+
+// Refuses rows that would point at another restaurant's row, in the words the engine
+// uses for a missing key: a row elsewhere and no row at all get the same reply.
+// `rows` is a subquery of the rows as they would be written, aliased "t0".
+void requireHomeReferences(
+    Database &db, const RestCall &call, const QJsonObject &written, const QString &rows, const QVariantList &params)
+{
+    for (const ForeignKey &key : tenantReferences(call.policy, call.table)) {
+        const QJsonValue value = written.value(key.column);
+        if (value.isUndefined() || value.isNull())
+            continue;
+        const SqlResult strays = db.exec(
+            u"SELECT COUNT(*) FROM "_s + rows + u" WHERE NOT "_s + referenceStaysHome(call.policy, key, u"\"t0\""_s),
+            params);
+        if (strays.rows.value(0).value(0).toLongLong() == 0)
+            continue;
+        const QString shown = value.isString() ? value.toString() : jsonText(value);
+        throw RestError{409, u"23503"_s,
+            u"insert or update on table \"%1\" violates foreign key constraint \"%1_%2_fkey\""_s.arg(
+                call.table.name, key.column),
+            u"Key (%1)=(%2) is not present in table \"%3\"."_s.arg(key.column, shown.left(80), key.refTable), {}};
+    }
 }
 
 // The top-level filters only: what selects the rows a write touches.
@@ -269,6 +294,7 @@ HttpResponse RestService::insert(const RestCall &call)
             derivedParams + allowed.params);
         if (permitted.rows.value(0).value(0).toLongLong() != 1)
             throwNewRowViolation(call);
+        requireHomeReferences(db, call, row, u"(SELECT "_s + derived.join(u", "_s) + u") AS \"t0\""_s, derivedParams);
         db.exec(u"INSERT INTO "_s + quoteIdentifier(call.table.name) + u" ("_s + names.join(u", "_s) + u") VALUES ("_s
                 + marks.join(u", "_s) + u')',
             params);
@@ -309,20 +335,23 @@ HttpResponse RestService::update(const RestCall &call)
     const QString keyName = call.table.primaryKey.value(0, u"id"_s);
     const Column &key = requireColumn(call.table, keyName);
 
-    QStringList assignments;
+    QStringList assignedNames;
     QVariantList values;
     for (auto it = body.constBegin(); it != body.constEnd(); ++it) {
         const Column &column = bodyColumn(call.table, it.key());
         if (!rule.columns.isEmpty() && !rule.columns.contains(column.name))
             throwPermissionDenied(call);
-        assignments.append(quoteIdentifier(column.name) + u" = "_s + placeholder(column, dialect));
+        assignedNames.append(column.name);
         values.append(encodeJson(it.value(), column, dialect));
     }
     // Rows remember when they last changed, whoever changes them.
     if (const Column *stamp = call.table.column(u"updated_at"_s); stamp && !body.contains(u"updated_at"_s)) {
-        assignments.append(u"\"updated_at\" = "_s + placeholder(*stamp, dialect));
+        assignedNames.append(stamp->name);
         values.append(nowTimestamp());
     }
+    QStringList assignments;
+    for (const QString &name : std::as_const(assignedNames))
+        assignments.append(quoteIdentifier(name) + u" = "_s + placeholder(*call.table.column(name), dialect));
 
     Transaction transaction(db);
     const SqlFragment where = allOf({policyPredicate(call.policy, u"\"t0\""_s, Access::update, call.scope),
@@ -342,6 +371,24 @@ HttpResponse RestService::update(const RestCall &call)
         restaurantBefore.insert(ids.last(), row.value(1).toString());
     }
 
+    // The rows as they would be written: the body's values over the current ones.
+    forChunks(ids, [&](const QStringList &slice) {
+        QStringList columns;
+        QVariantList params;
+        for (const Column &column : call.table.columns) {
+            const qsizetype at = assignedNames.indexOf(column.name);
+            columns.append((at < 0 ? u"\"t0\"."_s + quoteIdentifier(column.name) : placeholder(column, dialect))
+                + u" AS "_s + quoteIdentifier(column.name));
+            if (at >= 0)
+                params.append(values.at(at));
+        }
+        const SqlFragment in = keyIn(u"\"t0\""_s, key, slice, dialect);
+        requireHomeReferences(db, call, body,
+            u"(SELECT "_s + columns.join(u", "_s) + u" FROM "_s + quoteIdentifier(call.table.name)
+                + u" AS \"t0\" WHERE "_s + in.sql + u") AS \"t0\""_s,
+            params + in.params);
+    });
+
     RowReader reader(db, m_context.schema, call.scope);
     const QHash<QString, QJsonObject> before = reader.rowsById(call.table, ids);
     if (!assignments.isEmpty()) {
@@ -356,7 +403,7 @@ HttpResponse RestService::update(const RestCall &call)
     // The changed rows must still be writable by the caller, in the same restaurant.
     forChunks(ids, [&](const QStringList &slice) {
         const SqlFragment check = allOf({keyIn(u"\"t0\""_s, key, slice, dialect),
-            policyPredicate(call.policy, u"\"t0\""_s, Access::update, call.scope)});
+            policyPredicate(call.policy, u"\"t0\""_s, Access::update, call.scope, RowState::written)});
         const SqlResult after = db.exec(u"SELECT "_s + selectExpression(u"\"t0\""_s, key, dialect) + u", "_s
                 + restaurantText + u" FROM "_s + quoteIdentifier(call.table.name) + u" AS \"t0\" WHERE "_s + check.sql,
             check.params);

@@ -67,6 +67,12 @@ QString canonicalTimestamp(const QString &text)
     return utc.toString(u"yyyy-MM-ddTHH:mm:ss.zzzZ"_s);
 }
 
+QString jsonText(const QJsonValue &value)
+{
+    // Wrapped in an array so scalars serialise as well.
+    return QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1));
+}
+
 QString selectExpression(const QString &alias, const Column &column, Dialect dialect)
 {
     const QString ref = alias + u'.' + quoted(column.name);
@@ -85,25 +91,31 @@ QString selectExpression(const QString &alias, const Column &column, Dialect dia
 
 QString placeholder(const Column &column, Dialect dialect)
 {
+    return castExpression(u"?"_s, column, dialect);
+}
+
+QString castExpression(const QString &expression, const Column &column, Dialect dialect)
+{
     if (dialect == Dialect::sqlite)
-        return u"?"_s;
+        return expression;
+    const auto cast = [&](const QString &type) { return u"CAST("_s + expression + u" AS "_s + type + u')'; };
     switch (column.type) {
     case ColumnType::uuid:
-        return u"CAST(? AS uuid)"_s;
+        return cast(u"uuid"_s);
     case ColumnType::timestamp:
-        return u"CAST(? AS timestamptz)"_s;
+        return cast(u"timestamptz"_s);
     case ColumnType::json:
-        return u"CAST(? AS jsonb)"_s;
+        return cast(u"jsonb"_s);
     case ColumnType::integer:
-        return u"CAST(? AS bigint)"_s;
+        return cast(u"bigint"_s);
     case ColumnType::real:
-        return u"CAST(? AS double precision)"_s;
+        return cast(u"double precision"_s);
     case ColumnType::boolean:
-        return u"CAST(? AS boolean)"_s;
+        return cast(u"boolean"_s);
     case ColumnType::text:
-        return u"CAST(? AS text)"_s;
+        return cast(u"text"_s);
     }
-    return u"?"_s;
+    return expression;
 }
 
 QJsonValue decodeValue(const QVariant &value, const Column &column)
@@ -175,10 +187,8 @@ QVariant encodeJson(const QJsonValue &value, const Column &column, Dialect diale
 {
     if (value.isNull() || value.isUndefined())
         return QVariant();
-    if (column.type == ColumnType::json) {
-        const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-        return QString::fromUtf8(wrapped.mid(1).chopped(1));
-    }
+    if (column.type == ColumnType::json)
+        return jsonText(value);
     if (value.isString())
         return encodeText(value.toString(), column, dialect);
     switch (column.type) {
@@ -197,13 +207,12 @@ QVariant encodeJson(const QJsonValue &value, const Column &column, Dialect diale
         break;
     case ColumnType::text:
         if (value.isDouble() || value.isBool())
-            return QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1));
+            return jsonText(value);
         break;
     default:
         break;
     }
-    const QByteArray shown = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
-    throwInvalidValue(typeLabel(column.type), QString::fromUtf8(shown));
+    throwInvalidValue(typeLabel(column.type), jsonText(value));
 }
 
 } // namespace orvenna::server

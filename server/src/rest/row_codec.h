@@ -14,10 +14,15 @@ namespace orvenna::server {
 // any fraction, "Z", "+HH", "+HHMM" or "+HH:MM"; no zone means UTC.
 QString canonicalTimestamp(const QString &text);
 
+// The value as compact JSON text.
+QString jsonText(const QJsonValue &value);
+
 // How a column is read in a SELECT list, so every engine yields the same text forms.
 QString selectExpression(const QString &alias, const Column &column, Dialect dialect);
 // A bound parameter for a value of this column (typed on PostgreSQL).
 QString placeholder(const Column &column, Dialect dialect);
+// The expression as a value of this column's type (itself on SQLite).
+QString castExpression(const QString &expression, const Column &column, Dialect dialect);
 
 // A stored value as the JSON the client receives.
 QJsonValue decodeValue(const QVariant &value, const Column &column);

@@ -67,16 +67,11 @@ QString joinPath(const QString &prefix, const QString &key)
 
 SqlFragment keyIn(const QString &alias, const Column &column, const QStringList &keys, Dialect dialect)
 {
-    if (keys.isEmpty())
-        return {u"1 = 0"_s, {}};
-    SqlFragment out;
-    QStringList marks;
-    for (const QString &key : keys) {
-        marks.append(placeholder(column, dialect));
-        out.params.append(encodeText(key, column, dialect));
-    }
-    out.sql = alias + u'.' + quoteIdentifier(column.name) + u" IN ("_s + marks.join(u", "_s) + u')';
-    return out;
+    QVariantList values;
+    values.reserve(keys.size());
+    for (const QString &key : keys)
+        values.append(encodeText(key, column, dialect));
+    return valueIn(alias + u'.' + quoteIdentifier(column.name), column, values, dialect);
 }
 
 RowReader::RowReader(Database &db, const SchemaCatalog &schema, const PolicyScope &scope)
@@ -244,10 +239,12 @@ QList<QJsonObject> RowReader::fetchLevel(const TableSchema &table, const QList<S
                 out[i].insert(item->key(), group.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(group.first()));
                 continue;
             }
+            // Clamped to the group before adding, so no offset or limit can overflow.
             QJsonArray array;
-            const qint64 first = childOptions.offset.value_or(0);
-            const qint64 end = childOptions.limit ? first + *childOptions.limit : qint64(group.size());
-            for (qint64 j = first; j < qMin<qint64>(end, group.size()); ++j)
+            const qint64 size = group.size();
+            const qint64 first = qMin(childOptions.offset.value_or(0), size);
+            const qint64 end = first + qMin(childOptions.limit.value_or(size), size - first);
+            for (qint64 j = first; j < end; ++j)
                 array.append(group[j]);
             out[i].insert(item->key(), array);
         }

@@ -46,7 +46,8 @@ private:
 // "alias"."column" IN (…) over text keys, typed for the engine.
 SqlFragment keyIn(const QString &alias, const Column &column, const QStringList &keys, Dialect dialect);
 
-// Runs fn over slices small enough for any engine's parameter limit.
+// Runs fn over slices of a long key list, so no one statement reads or writes
+// without bound.
 template <typename Fn> void forChunks(const QStringList &keys, Fn fn)
 {
     constexpr qsizetype chunk = 500;

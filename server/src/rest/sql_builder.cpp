@@ -3,6 +3,9 @@
 #include "rest/rest_errors.h"
 #include "rest/row_codec.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 namespace orvenna::server {
 
 using namespace Qt::StringLiterals;
@@ -31,16 +34,11 @@ SqlFragment conditionSql(const TableSchema &table, const QString &alias, const C
         else
             out.sql = ref + (condition.value == u"true" ? u" IS TRUE"_s : u" IS FALSE"_s);
     } else if (condition.op == u"in") {
-        if (condition.values.isEmpty()) {
-            out.sql = u"1 = 0"_s;
-        } else {
-            QStringList marks;
-            for (const QString &value : condition.values) {
-                marks.append(placeholder(column, dialect));
-                out.params.append(encodeText(value, column, dialect));
-            }
-            out.sql = ref + u" IN ("_s + marks.join(u", "_s) + u')';
-        }
+        QVariantList values;
+        values.reserve(condition.values.size());
+        for (const QString &value : condition.values)
+            values.append(encodeText(value, column, dialect));
+        out = valueIn(ref, column, values, dialect);
     } else if (condition.op == u"like" || condition.op == u"ilike") {
         const QString text = dialect == Dialect::postgres ? ref + u"::text"_s : ref;
         if (dialect == Dialect::postgres)
@@ -80,12 +78,6 @@ SqlFragment conditionSql(const TableSchema &table, const QString &alias, const C
 
 } // namespace
 
-QString quoteIdentifier(const QString &name)
-{
-    QString escaped = name;
-    return u'"' + escaped.replace(u'"', u"\"\""_s) + u'"';
-}
-
 const Column &requireColumn(const TableSchema &table, const QString &name)
 {
     const Column *column = table.column(name);
@@ -112,6 +104,36 @@ QString orderSql(const TableSchema &table, const QString &alias, const QList<Ord
             + (term.nullsFirst ? u" NULLS FIRST"_s : u" NULLS LAST"_s));
     }
     return terms.join(u", "_s);
+}
+
+SqlFragment valueIn(const QString &ref, const Column &column, const QVariantList &values, Dialect dialect)
+{
+    if (values.isEmpty())
+        return {u"1 = 0"_s, {}};
+    QJsonArray array;
+    for (const QVariant &value : values) {
+        switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            array.append(QJsonValue(value.toLongLong()));
+            break;
+        case QMetaType::Double:
+            array.append(value.toDouble());
+            break;
+        case QMetaType::Bool:
+            array.append(value.toBool());
+            break;
+        default:
+            array.append(value.toString());
+            break;
+        }
+    }
+    const QString list = QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+    if (dialect == Dialect::sqlite)
+        return {ref + u" IN (SELECT \"value\" FROM json_each(?))"_s, {list}};
+    return {ref + u" IN (SELECT "_s + castExpression(u"\"value\""_s, column, dialect)
+            + u" FROM jsonb_array_elements_text(CAST(? AS jsonb)))"_s,
+        {list}};
 }
 
 SqlFragment allOf(const QList<SqlFragment> &parts)

@@ -6,15 +6,18 @@
 
 namespace orvenna::server {
 
-// Identifiers reach SQL only after the schema knows them, and always double-quoted.
-QString quoteIdentifier(const QString &name);
-
 // The column of the table, or a RestError 42703.
 const Column &requireColumn(const TableSchema &table, const QString &name);
 
 // "alias"."col" <op> ? for each condition, joined by AND; "1 = 1" for none.
 SqlFragment conditionsSql(
     const TableSchema &table, const QString &alias, const QList<Condition> &conditions, Dialect dialect);
+
+// "ref IN (values)", the values (already encoded for the column) bound as one JSON
+// array: the statement keeps its size whatever the list's length, where a mark per
+// value costs SQLite time quadratic in the count (Qt names each "?") and runs into
+// PostgreSQL's 65,535 parameters.
+SqlFragment valueIn(const QString &ref, const Column &column, const QVariantList &values, Dialect dialect);
 
 // ORDER BY terms (without the keywords); empty for none.
 QString orderSql(const TableSchema &table, const QString &alias, const QList<OrderTerm> &order);

@@ -1,5 +1,6 @@
 #include "store/database.h"
 
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -21,6 +22,9 @@ QString sqliteState(const QString &nativeCode)
     case 1555: // SQLITE_CONSTRAINT_PRIMARYKEY
         return u"23505"_s;
     case 787: // SQLITE_CONSTRAINT_FOREIGNKEY
+    // SQLITE_CONSTRAINT_TRIGGER: SQLite runs ON DELETE RESTRICT as a trigger of its
+    // own; the schema declares no triggers.
+    case 1811:
         return u"23503"_s;
     case 1299: // SQLITE_CONSTRAINT_NOTNULL
         return u"23502"_s;
@@ -31,6 +35,27 @@ QString sqliteState(const QString &nativeCode)
         return u"55P03"_s;
     default:
         return u"XX000"_s;
+    }
+}
+
+// The database holds password hashes and every restaurant's data: owner-only, like
+// the secrets. SQLite gives its -wal and -shm files the database file's mode when it
+// creates them; files left by an older, laxer start are narrowed as well.
+constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// An empty file is an empty database to SQLite.
+void createOwnerOnly(const QString &path)
+{
+    QFile file(path);
+    if (!path.startsWith(u':') && !file.exists() && file.open(QIODevice::WriteOnly, ownerOnly))
+        file.close();
+}
+
+void narrowToOwner(const QString &path)
+{
+    for (const QString &file : {path, path + u"-wal"_s, path + u"-shm"_s, path + u"-journal"_s}) {
+        if (!path.startsWith(u':') && QFile::exists(file))
+            QFile::setPermissions(file, ownerOnly);
     }
 }
 
@@ -86,6 +111,8 @@ std::unique_ptr<Database> Database::open(const QString &url, const QString &data
         path = QUrl(path).path();
     if (path.isEmpty())
         path = dataDir + u"/orvenna.sqlite"_s;
+    createOwnerOnly(path);
+    narrowToOwner(path);
     QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
     db.setDatabaseName(path);
     db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
@@ -97,6 +124,7 @@ std::unique_ptr<Database> Database::open(const QString &url, const QString &data
     database->exec(u"PRAGMA journal_mode = WAL"_s);
     database->exec(u"PRAGMA synchronous = FULL"_s);
     database->exec(u"PRAGMA foreign_keys = ON"_s);
+    narrowToOwner(path);
     return database;
 }
 
@@ -152,6 +180,12 @@ void Database::rollback()
 {
     if (--m_transactionDepth == 0)
         exec(u"ROLLBACK"_s);
+}
+
+QString quoteIdentifier(const QString &name)
+{
+    QString escaped = name;
+    return u'"' + escaped.replace(u'"', u"\"\""_s) + u'"';
 }
 
 Transaction::Transaction(Database &db)

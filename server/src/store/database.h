@@ -59,6 +59,9 @@ private:
     int m_transactionDepth = 0;
 };
 
+// Identifiers reach SQL only after the schema knows them, and always double-quoted.
+QString quoteIdentifier(const QString &name);
+
 // Rolls back unless committed; nested use joins the outer transaction.
 class Transaction {
 public:

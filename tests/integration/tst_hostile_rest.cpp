@@ -1,0 +1,455 @@
+#include "rest_fixture.h"
+#include "server_process.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTest>
+#include <QTimer>
+#include <QUuid>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString nearInt64Max = u"9223372036854775807"_s;
+
+QString newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// "(0,0,…)" with `count` elements.
+QString zeros(int count)
+{
+    QString list(count * 2 + 1, u'0');
+    list[0] = u'(';
+    for (int i = 2; i < list.size(); i += 2)
+        list[i] = u',';
+    list.back() = u')';
+    return list;
+}
+
+QString errorCode(const TestReply &reply)
+{
+    return reply.json().object().value(u"code"_s).toString();
+}
+
+QString functionErrorCode(const TestReply &reply)
+{
+    return reply.json().object().value(u"error"_s).toObject().value(u"code"_s).toString();
+}
+
+} // namespace
+
+// The data API against requests meant to crash, stall or cross restaurants: each is
+// refused with a clear error or answered within bounds, and the server keeps serving.
+class TestHostileRest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void hugeCounts_data();
+    void hugeCounts();
+    void longInListLeavesOthersServed();
+    void inLists_data();
+    void inLists();
+    void filterCount_data();
+    void filterCount();
+    void foreignReferences_data();
+    void foreignReferences();
+    void restrictedDeleteIs409();
+    void deviceRevocation_data();
+    void deviceRevocation();
+    void databaseFilesAreOwnerOnly();
+    void loneSurrogate_data();
+    void loneSurrogate();
+
+private:
+    void verifyStillServing();
+
+    std::unique_ptr<ServerProcess> m_server;
+    std::unique_ptr<RestFixture> m_fixture;
+    SeededRestaurant m_a;
+    SeededRestaurant m_b;
+    QByteArray m_owner; // owner of A
+    QString m_both; // owner of A and of B
+    QString m_waiter; // member of A without permissions
+};
+
+void TestHostileRest::initTestCase()
+{
+    m_server = std::make_unique<ServerProcess>();
+    QVERIFY(m_server->isRunning());
+    m_fixture = std::make_unique<RestFixture>(*m_server);
+    m_a = m_fixture->seedRestaurant(u"Trattoria A"_s, u"a@example.com"_s);
+    m_b = m_fixture->seedRestaurant(u"Osteria B"_s, u"b@example.com"_s);
+    m_owner = m_fixture->token(m_a.owner);
+    m_both = m_fixture->addUser(u"both@example.com"_s);
+    m_fixture->addMember(m_a.restaurant, m_both, u"owner"_s);
+    m_fixture->addMember(m_b.restaurant, m_both, u"owner"_s);
+    m_waiter = m_fixture->addUser(u"waiter@example.com"_s);
+    m_fixture->addMember(m_a.restaurant, m_waiter, u"dining_room"_s);
+}
+
+void TestHostileRest::verifyStillServing()
+{
+    const TestReply reply = sendRequest(*m_server, "GET", u"/rest/v1/tables?select=table_number"_s, {}, m_owner);
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.json().array().size(), 2);
+}
+
+void TestHostileRest::hugeCounts_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("children"); // order_items of A's one order, when answered
+
+    const QString embed = u"select=id,order_items(id)&"_s;
+    QTest::newRow("embedded offset and limit near 2^63")
+        << embed + u"order_items.offset=%1&order_items.limit=%1"_s.arg(nearInt64Max) << 400 << -1;
+    QTest::newRow("embedded offset near 2^63") << embed + u"order_items.offset="_s + nearInt64Max << 400 << -1;
+    QTest::newRow("embedded limit near 2^63") << embed + u"order_items.limit="_s + nearInt64Max << 400 << -1;
+    QTest::newRow("offset near 2^63") << u"offset="_s + nearInt64Max << 400 << -1;
+    QTest::newRow("limit near 2^63") << u"limit="_s + nearInt64Max << 400 << -1;
+    QTest::newRow("offset and limit at the largest count")
+        << embed + u"order_items.offset=1099511627776&order_items.limit=1099511627776"_s << 200 << 0;
+    QTest::newRow("embedded limit at the largest count")
+        << embed + u"order_items.limit=1099511627776&limit=1099511627776"_s << 200 << 1;
+    QTest::newRow("one past the largest count") << u"offset=1099511627777"_s << 400 << -1;
+}
+
+void TestHostileRest::hugeCounts()
+{
+    QFETCH(QString, query);
+    QFETCH(int, status);
+    QFETCH(int, children);
+
+    const TestReply reply = sendRequest(*m_server, "GET", u"/rest/v1/orders?"_s + query, {}, m_owner);
+    QCOMPARE(reply.status, status);
+    if (status == 200) {
+        QCOMPARE(reply.json().array().size(), 1);
+        QCOMPARE(reply.json().array().first().toObject().value(u"order_items"_s).toArray().size(), children);
+    } else {
+        QCOMPARE(errorCode(reply), u"PGRST100"_s);
+    }
+    verifyStillServing();
+}
+
+void TestHostileRest::longInListLeavesOthersServed()
+{
+    // Sent together, without a token: the long list must not hold up the other.
+    QNetworkAccessManager manager;
+    const auto start = [&](const QString &pathAndQuery, const QByteArray &token) {
+        QNetworkRequest request(QUrl(m_server->baseUrl() + pathAndQuery));
+        request.setRawHeader("apikey", m_server->publishableKey().toUtf8());
+        if (!token.isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + token);
+        return manager.get(request);
+    };
+    QNetworkReply *hostile = start(u"/rest/v1/orders?status=in."_s + zeros(40000), {});
+    QNetworkReply *ordinary = start(u"/rest/v1/tables?select=table_number&order=table_number"_s, m_owner);
+    QEventLoop loop;
+    int finished = 0;
+    for (QNetworkReply *reply : {hostile, ordinary}) {
+        connect(reply, &QNetworkReply::finished, &loop, [&] {
+            if (++finished == 2)
+                loop.quit();
+        });
+    }
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QCOMPARE(finished, 2);
+
+    // Refused, here or by the transport's bound on the URL.
+    const int hostileStatus = hostile->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QVERIFY2(hostileStatus == 400 || hostileStatus == 414, QByteArray::number(hostileStatus));
+    if (hostileStatus == 400)
+        QCOMPARE(QJsonDocument::fromJson(hostile->readAll()).object().value(u"code"_s).toString(), u"PGRST100"_s);
+    QCOMPARE(ordinary->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    QCOMPARE(QJsonDocument::fromJson(ordinary->readAll()).toJson(QJsonDocument::Compact),
+        QByteArray(R"([{"table_number":1},{"table_number":2}])"));
+    hostile->deleteLater();
+    ordinary->deleteLater();
+    verifyStillServing();
+}
+
+void TestHostileRest::inLists_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("rows");
+
+    QStringList numbers;
+    for (int i = 1; i <= 1000; ++i)
+        numbers.append(QString::number(i));
+    QStringList ids;
+    for (int i = 1; i < 1000; ++i)
+        ids.append(newId());
+    ids.append(m_a.table1.toUpper());
+
+    QTest::newRow("numbers at the longest list")
+        << u"tables?table_number=in.(%1)"_s.arg(numbers.join(u',')) << 200 << 2;
+    QTest::newRow("one past the longest list")
+        << u"tables?table_number=in.(%1,0)"_s.arg(numbers.join(u',')) << 400 << -1;
+    QTest::newRow("ids at the longest list") << u"tables?id=in.(%1)"_s.arg(ids.join(u',')) << 200 << 1;
+    QTest::newRow("negated") << u"tables?table_number=not.in.(1,5)"_s << 200 << 1;
+    QTest::newRow("quoted text with commas and quotes")
+        << u"orders?status=in.(\"a,b\",\"c\\\"d\",SUBMITTED)"_s << 200 << 1;
+    QTest::newRow("booleans") << u"menu_items?available=in.(false)"_s << 200 << 0;
+    QTest::newRow("empty list") << u"tables?table_number=in.()"_s << 200 << 0;
+    QTest::newRow("a bad element refuses the whole list") << u"tables?id=in.(%1,nope)"_s.arg(m_a.table1) << 400 << -1;
+}
+
+void TestHostileRest::inLists()
+{
+    QFETCH(QString, query);
+    QFETCH(int, status);
+    QFETCH(int, rows);
+
+    const TestReply reply = sendRequest(*m_server, "GET", u"/rest/v1/"_s + query, {}, m_owner);
+    QCOMPARE(reply.status, status);
+    if (status == 200)
+        QCOMPARE(reply.json().array().size(), rows);
+    else
+        QVERIFY(!errorCode(reply).isEmpty());
+}
+
+void TestHostileRest::filterCount_data()
+{
+    QTest::addColumn<QString>("prefix"); // "" or an embedded level
+    QTest::addColumn<int>("filters");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("100 filters") << QString() << 100 << 200;
+    QTest::newRow("101 filters") << QString() << 101 << 400;
+    QTest::newRow("1,000 filters") << QString() << 1000 << 400;
+    QTest::newRow("1,000 filters on an embedding") << u"orders."_s << 1000 << 400;
+}
+
+void TestHostileRest::filterCount()
+{
+    QFETCH(QString, prefix);
+    QFETCH(int, filters);
+    QFETCH(int, status);
+
+    QStringList query{u"select=id,orders(id)"_s};
+    for (int i = 0; i < filters; ++i)
+        query.append(prefix + u"id=neq.%1"_s.arg(newId()));
+    const TestReply reply = sendRequest(*m_server, "GET", u"/rest/v1/tables?"_s + query.join(u'&'), {}, m_owner);
+    QCOMPARE(reply.status, status);
+    if (status == 200)
+        QCOMPARE(reply.json().array().size(), 2);
+    else
+        QCOMPARE(errorCode(reply), u"PGRST100"_s);
+    verifyStillServing();
+}
+
+void TestHostileRest::foreignReferences_data()
+{
+    QTest::addColumn<QString>("who"); // "owner" of A, or "both" (owner of A and of B)
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("body"); // "%1" is the referenced id
+    QTest::addColumn<QString>("foreign"); // a row of B
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("code");
+
+    const QByteArray a = m_a.restaurant.toUtf8();
+    const auto rest = [&](const char *name, const QString &who, const QByteArray &method, const QString &path,
+                          const QByteArray &body, const QString &foreign, int status, const QString &code) {
+        QTest::newRow(name) << who << method << path << body << foreign << status << code;
+    };
+    const QByteArray post("POST");
+    const QByteArray patch("PATCH");
+    rest("dish in B's category", u"owner"_s, post, u"/rest/v1/menu_items"_s,
+        R"({"restaurant_id":")" + a + R"(","category_id":"%1","name":"x"})", m_b.category, 409, u"23503"_s);
+    rest("dish in B's category, by an owner of both", u"both"_s, post, u"/rest/v1/menu_items"_s,
+        R"({"restaurant_id":")" + a + R"(","category_id":"%1","name":"x"})", m_b.category, 409, u"23503"_s);
+    rest("dish moved to B's category", u"both"_s, patch, u"/rest/v1/menu_items?id=eq.%1"_s.arg(m_a.item),
+        R"({"category_id":"%1"})", m_b.category, 409, u"23503"_s);
+    rest("B's ingredient on A's dish", u"owner"_s, post, u"/rest/v1/menu_item_ingredients"_s,
+        R"({"menu_item_id":")" + m_a.otherItem.toUtf8() + R"(","ingredient_id":"%1"})", m_b.spareIngredient, 409,
+        u"23503"_s);
+    rest("dish's ingredient switched to B's", u"both"_s, patch,
+        u"/rest/v1/menu_item_ingredients?id=eq.%1"_s.arg(m_a.itemIngredient), R"({"ingredient_id":"%1"})",
+        m_b.spareIngredient, 409, u"23503"_s);
+    rest("event on B's order", u"both"_s, post, u"/rest/v1/order_events"_s,
+        R"({"restaurant_id":")" + a + R"(","order_id":"%1","event_type":"x"})", m_b.order, 409, u"23503"_s);
+    rest("variant of B's dish", u"owner"_s, post, u"/rest/v1/menu_item_variants"_s,
+        R"({"menu_item_id":"%1","name":"x"})", m_b.item, 403, u"42501"_s);
+    rest("option of B's variant", u"owner"_s, post, u"/rest/v1/variant_options"_s, R"({"variant_id":"%1","name":"x"})",
+        m_b.variant, 403, u"42501"_s);
+
+    const QByteArray order = R"({"restaurant_id":")" + a + R"(","idempotency_key":")" + newId().toUtf8()
+        + R"(","table_id":"%1","items":[{"menu_item_id":")" + m_a.item.toUtf8() + R"(","quantity":1}]})";
+    rest("order at B's table", u"both"_s, post, u"/functions/v1/create-order"_s, order, m_b.table1, 404,
+        u"TABLE_NOT_FOUND"_s);
+    rest("order of B's dish", u"both"_s, post, u"/functions/v1/create-order"_s,
+        R"({"restaurant_id":")" + a + R"(","idempotency_key":")" + newId().toUtf8() + R"(","table_id":")"
+            + m_a.table1.toUtf8() + R"(","items":[{"menu_item_id":"%1","quantity":1}]})",
+        m_b.item, 409, u"MENU_ITEM_UNAVAILABLE"_s);
+    rest("B's order cancelled", u"both"_s, post, u"/functions/v1/cancel-order"_s,
+        R"({"restaurant_id":")" + a + R"(","order_id":"%1"})", m_b.order, 404, u"ORDER_NOT_FOUND"_s);
+    rest("voice order at B's table", u"both"_s, post, u"/functions/v1/parse-voice-order"_s,
+        R"({"restaurant_id":")" + a + R"(","transcription":"una carbonara","table_id":"%1"})", m_b.table1, 404,
+        u"TABLE_NOT_FOUND"_s);
+}
+
+void TestHostileRest::foreignReferences()
+{
+    QFETCH(QString, who);
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, foreign);
+    QFETCH(int, status);
+    QFETCH(QString, code);
+
+    const QStringList tables{u"menu_items"_s, u"menu_item_ingredients"_s, u"menu_item_variants"_s, u"variant_options"_s,
+        u"orders"_s, u"order_items"_s, u"order_events"_s, u"voice_transcriptions"_s};
+    QList<QStringList> before;
+    for (const QString &table : tables)
+        before.append(m_fixture->snapshot(table));
+
+    const QByteArray token = m_fixture->token(who == u"both" ? m_both : m_a.owner);
+    const auto send = [&](const QString &id) {
+        TestReply reply = sendRequest(*m_server, method, path, QString::fromUtf8(body).arg(id).toUtf8(), token);
+        reply.body.replace(id.toUtf8(), "<id>");
+        return reply;
+    };
+    const TestReply elsewhere = send(foreign);
+    QCOMPARE(elsewhere.status, status);
+    QCOMPARE(path.startsWith(u"/functions/"_s) ? functionErrorCode(elsewhere) : errorCode(elsewhere), code);
+    // Nothing tells another restaurant's row from one that does not exist.
+    const TestReply nowhere = send(newId());
+    QCOMPARE(nowhere.status, elsewhere.status);
+    QCOMPARE(nowhere.body, elsewhere.body);
+
+    for (qsizetype i = 0; i < tables.size(); ++i)
+        QCOMPARE(m_fixture->snapshot(tables[i]), before[i]);
+}
+
+void TestHostileRest::restrictedDeleteIs409()
+{
+    const QString category = m_fixture->addCategory(m_a.restaurant, u"Secondi"_s);
+    m_fixture->addMenuItem(m_a.restaurant, category, u"Saltimbocca"_s);
+    const TestReply reply
+        = sendRequest(*m_server, "DELETE", u"/rest/v1/categories?id=eq.%1"_s.arg(category), {}, m_owner);
+    QCOMPARE(reply.status, 409);
+    QCOMPARE(errorCode(reply), u"23503"_s);
+    QCOMPARE(m_fixture->value(u"SELECT count(*) FROM categories WHERE id = ?"_s, {category}).toInt(), 1);
+}
+
+void TestHostileRest::deviceRevocation_data()
+{
+    QTest::addColumn<QString>("who"); // "waiter" (the device's user) or "owner"
+    QTest::addColumn<QString>("revokedAt"); // before the request; empty: live
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("after");
+
+    const QString earlier = u"2024-01-01T00:00:00.000Z"_s;
+    const QString later = u"2024-06-01T00:00:00.000Z"_s;
+    const QByteArray revoke = R"({"revoked_at":")" + later.toUtf8() + R"("})";
+    const QByteArray clear = R"({"revoked_at":null})";
+    QTest::newRow("user revokes their device") << u"waiter"_s << QString() << revoke << 204 << later;
+    QTest::newRow("user may not un-revoke") << u"waiter"_s << earlier << clear << 204 << earlier;
+    QTest::newRow("user may not move the revocation") << u"waiter"_s << earlier << revoke << 204 << earlier;
+    QTest::newRow("user may not clear a live device") << u"waiter"_s << QString() << clear << 403 << QString();
+    QTest::newRow("owner un-revokes") << u"owner"_s << earlier << clear << 204 << QString();
+    QTest::newRow("owner revokes") << u"owner"_s << QString() << revoke << 204 << later;
+}
+
+void TestHostileRest::deviceRevocation()
+{
+    QFETCH(QString, who);
+    QFETCH(QString, revokedAt);
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(QString, after);
+
+    QVariantHash device{{u"restaurant_id"_s, m_a.restaurant}, {u"user_id"_s, m_waiter}, {u"device_name"_s, u"PC"_s}};
+    if (!revokedAt.isEmpty())
+        device.insert(u"revoked_at"_s, revokedAt);
+    const QString id = m_fixture->insert(u"devices"_s, device);
+    const QByteArray token = m_fixture->token(who == u"owner" ? m_a.owner : m_waiter);
+    const TestReply reply = sendRequest(*m_server, "PATCH", u"/rest/v1/devices?id=eq.%1"_s.arg(id), body, token);
+    QCOMPARE(reply.status, status);
+    QCOMPARE(m_fixture->value(u"SELECT revoked_at FROM devices WHERE id = ?"_s, {id}).toString(), after);
+}
+
+void TestHostileRest::databaseFilesAreOwnerOnly()
+{
+    if (!m_server->databaseUrl().isEmpty())
+        QSKIP("the database is a PostgreSQL server, not files of ours");
+    const QString database = m_server->dataDir() + u"/orvenna.sqlite"_s;
+    const QStringList files{database, database + u"-wal"_s, database + u"-shm"_s};
+    const auto verifyOwnerOnly = [&] {
+        for (const QString &file : files) {
+            QVERIFY2(QFile::exists(file), qPrintable(file));
+            QCOMPARE(QFile::permissions(file) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+    };
+    verifyOwnerOnly();
+
+    // Files an older start left readable are narrowed on the next start.
+    for (const QString &file : files)
+        QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QVERIFY(m_server->killAndRestart());
+    verifyOwnerOnly();
+    verifyStillServing();
+}
+
+void TestHostileRest::loneSurrogate_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("id"); // the category a 201 keeps
+    QTest::addColumn<QString>("stored"); // its name
+
+    const QByteArray a = m_a.restaurant.toUtf8();
+    const auto category = [&](const char *name, const QByteArray &text, int status, const QString &stored) {
+        const QString id = newId();
+        QTest::newRow(name) << u"/rest/v1/categories"_s
+                            << R"({"id":")" + id.toUtf8() + R"(","restaurant_id":")" + a + R"(","name":")" + text
+                + R"("})" << status
+                            << id << stored;
+    };
+    category("lone high surrogate", R"(\ud800)", 400, {});
+    category("lone low surrogate", R"(x\uDC00)", 400, {});
+    category("high surrogate before a letter", R"(\ud800\u0041)", 400, {});
+    category("high surrogate at the end", R"(pasta \ud83c)", 400, {});
+    category("a surrogate as raw bytes", "\xed\xa0\x80", 400, {});
+    category("a pair", R"(\ud83c\udf5d)", 201, u"🍝"_s);
+    category("an escaped backslash before u", R"(\\ud800)", 201, u"\\ud800"_s);
+    QTest::newRow("function body") << u"/functions/v1/create-invitation"_s
+                                   << R"({"restaurant_id":")" + a + R"(","role":"kitchen\udfff"})" << 400 << QString()
+                                   << QString();
+}
+
+void TestHostileRest::loneSurrogate()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(QString, id);
+    QFETCH(QString, stored);
+
+    const TestReply reply = sendRequest(*m_server, "POST", path, body, m_owner);
+    QCOMPARE(reply.status, status);
+    if (status == 201)
+        QCOMPARE(m_fixture->value(u"SELECT name FROM categories WHERE id = ?"_s, {id}).toString(), stored);
+    else if (path.startsWith(u"/functions/"_s))
+        QCOMPARE(functionErrorCode(reply), u"VALIDATION_ERROR"_s);
+    else
+        QCOMPARE(errorCode(reply), u"PGRST102"_s);
+}
+
+QTEST_GUILESS_MAIN(TestHostileRest)
+#include "tst_hostile_rest.moc"
