@@ -16,6 +16,8 @@
 
 namespace orvenna::server {
 
+class RealtimeUsers;
+
 // One change on its way to every socket: the parts all subscribers share, and
 // what was already decided about each user's right to read it.
 struct ChangeDelivery {
@@ -32,13 +34,17 @@ class RealtimeSocket : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int maxChannels = 100;
+    // The application joins a few channels of one or two bindings each. Every binding
+    // is weighed against every change its reader may see, so the caps bound what one
+    // connection can make each change cost, with room to spare for real clients.
+    static constexpr int maxChannels = 32;
+    static constexpr int maxBindingsPerChannel = 16;
     static constexpr qint64 maxIncomingMessageBytes = 256 * 1024;
     // A client that reads slower than changes arrive is dropped rather than buffered without end.
     static constexpr qint64 maxPendingOutgoingBytes = 16 * 1024 * 1024;
 
-    RealtimeSocket(
-        ServerContext &context, std::unique_ptr<QWebSocket> socket, PhoenixVersion version, QObject *parent = nullptr);
+    RealtimeSocket(ServerContext &context, RealtimeUsers &users, std::unique_ptr<QWebSocket> socket,
+        PhoenixVersion version, QObject *parent = nullptr);
     ~RealtimeSocket() override;
 
     void deliver(ChangeDelivery &delivery);
@@ -78,6 +84,7 @@ private:
         bool valid = false;
         Caller caller;
         qint64 expiresAt = 0;
+        QString refusal; // why, when not valid
     };
 
     void onTextMessage(const QString &frame);
@@ -86,15 +93,22 @@ private:
     void onAccessToken(Channel &channel, const PhoenixMessage &message);
     std::optional<QList<Binding>> parseBindings(const QJsonValue &config, QString *reason) const;
     TokenOutcome identify(const QJsonValue &token) const;
+    // Why the token's user may not have a channel here; empty when they may.
+    QString refusalForUser(const TokenOutcome &token) const;
     void applyToken(Channel &channel, const TokenOutcome &token);
     void onExpiryTimer(const QString &topic);
     // Tells the client why and drops the channel.
     void closeChannel(const QString &topic, const QString &reason);
+    // Tells the accounting which users this socket carries channels of now.
+    void noteUsers();
+    // Whether the channel's user may read the change; decided once per user and change.
+    bool mayRead(ChangeDelivery &delivery, const Caller &caller, const QJsonObject &judged);
 
     void reply(const PhoenixMessage &to, const QString &status, const QJsonObject &response);
     void send(const PhoenixMessage &message);
 
     ServerContext &m_context;
+    RealtimeUsers &m_users;
     std::unique_ptr<QWebSocket> m_socket;
     PhoenixVersion m_version;
     QHash<QString, std::shared_ptr<Channel>> m_channels; // by topic
