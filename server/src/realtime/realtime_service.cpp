@@ -68,7 +68,7 @@ void RealtimeService::forward(const RowChange &change)
         data.insert(u"record"_s, change.record);
 
     ChangeDelivery delivery{
-        .change = change, .data = data, .oldPrimaryKey = oldPrimaryKey, .mayRead = {}, .mayReadOld = {}};
+        .change = change, .data = data, .oldPrimaryKey = oldPrimaryKey, .readers = {}, .oldReaders = {}};
     // A socket may close while being written to; walk a copy.
     const QList<RealtimeSocket *> sockets = m_sockets;
     for (RealtimeSocket *socket : sockets)

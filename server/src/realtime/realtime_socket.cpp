@@ -1,6 +1,5 @@
 #include "realtime/realtime_socket.h"
 
-#include "policy/row_visibility.h"
 #include "realtime/realtime_users.h"
 
 #include <QDateTime>
@@ -287,12 +286,12 @@ void RealtimeSocket::noteUsers()
     m_users.update(this, users);
 }
 
-bool RealtimeSocket::mayRead(ChangeDelivery &delivery, const Caller &caller, const QJsonObject &judged)
+const RowReaders &RealtimeSocket::readersOf(
+    std::optional<RowReaders> &known, const QString &table, const QJsonObject &row)
 {
-    auto readable = delivery.mayRead.constFind(caller.userId);
-    if (readable == delivery.mayRead.constEnd())
-        readable = delivery.mayRead.insert(caller.userId, mayReadRow(m_context, caller, delivery.change.table, judged));
-    return *readable;
+    if (!known)
+        known = readersOfRow(m_context, table, row);
+    return *known;
 }
 
 void RealtimeSocket::deliver(ChangeDelivery &delivery)
@@ -313,7 +312,7 @@ void RealtimeSocket::deliver(ChangeDelivery &delivery)
             continue;
         }
         // Who may not read the row costs no filter work, however many bindings they hold.
-        if (!mayRead(delivery, caller, judged))
+        if (!readersOf(delivery.readers, change.table, judged).contains(caller))
             continue;
         QJsonArray ids;
         for (const Binding &binding : std::as_const(channel->bindings)) {
@@ -328,11 +327,8 @@ void RealtimeSocket::deliver(ChangeDelivery &delivery)
         QJsonObject data = delivery.data;
         if (change.type == u"UPDATE"_s) {
             // The full row before is shown only to whoever could read it then.
-            auto readableOld = delivery.mayReadOld.constFind(caller.userId);
-            if (readableOld == delivery.mayReadOld.constEnd())
-                readableOld = delivery.mayReadOld.insert(
-                    caller.userId, mayReadRow(m_context, caller, change.table, change.oldRecord));
-            data.insert(u"old_record"_s, *readableOld ? change.oldRecord : delivery.oldPrimaryKey);
+            const bool readBefore = readersOf(delivery.oldReaders, change.table, change.oldRecord).contains(caller);
+            data.insert(u"old_record"_s, readBefore ? change.oldRecord : delivery.oldPrimaryKey);
         } else if (isDelete) {
             data.insert(u"old_record"_s, delivery.oldPrimaryKey);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "auth/caller.h"
+#include "policy/row_visibility.h"
 #include "realtime/change_bus.h"
 #include "realtime/phoenix_codec.h"
 #include "realtime/postgres_changes_filter.h"
@@ -18,14 +19,14 @@ namespace orvenna::server {
 
 class RealtimeUsers;
 
-// One change on its way to every socket: the parts all subscribers share, and
-// what was already decided about each user's right to read it.
+// One change on its way to every socket: the parts all subscribers share, and who may
+// read it, looked up once for all of them when first needed.
 struct ChangeDelivery {
     const RowChange &change;
     QJsonObject data; // "postgres_changes" data without old_record
     QJsonObject oldPrimaryKey;
-    QHash<QString, bool> mayRead; // by user id: the row the change is about
-    QHash<QString, bool> mayReadOld; // by user id: UPDATE's row before
+    std::optional<RowReaders> readers; // of the row the change is about
+    std::optional<RowReaders> oldReaders; // of UPDATE's row before
 };
 
 // One client connection speaking Phoenix channels: joins, leaves, heartbeats and
@@ -101,8 +102,8 @@ private:
     void closeChannel(const QString &topic, const QString &reason);
     // Tells the accounting which users this socket carries channels of now.
     void noteUsers();
-    // Whether the channel's user may read the change; decided once per user and change.
-    bool mayRead(ChangeDelivery &delivery, const Caller &caller, const QJsonObject &judged);
+    // Who may read `row`, looked up on first need and kept in `known` for every socket.
+    const RowReaders &readersOf(std::optional<RowReaders> &known, const QString &table, const QJsonObject &row);
 
     void reply(const PhoenixMessage &to, const QString &status, const QJsonObject &response);
     void send(const PhoenixMessage &message);
