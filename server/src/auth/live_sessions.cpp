@@ -21,13 +21,15 @@ LiveSessions::LiveSessions(Database &db)
 
 bool LiveSessions::isLive(const QString &sessionId, const QString &userId, Check check)
 {
-    // Anything but a session id of ours is no session (and never reaches the query).
-    if (QUuid::fromString(sessionId).isNull() || userId.isEmpty())
+    if (userId.isEmpty())
         return false;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const auto known = m_answers.constFind(sessionId);
     if (check == Check::cached && known != m_answers.cend() && now - known->checkedMs < cacheMs)
         return known->live && known->userId == userId;
+    // Anything but a session id of ours is no session, and never reaches the query.
+    if (QUuid::fromString(sessionId).isNull())
+        return false;
 
     if (m_answers.size() > kPruneAbove)
         m_answers.removeIf([now](const auto &entry) { return now - entry.value().checkedMs >= cacheMs; });
