@@ -83,8 +83,8 @@ bool looksLikeEmail(const QString &email)
     const QStringList labels = email.mid(at + 1).split(u'.');
     if (labels.size() < 2)
         return false;
-    for (const QString &part : labels) {
-        if (part.size() > maxLabel || !label.match(part).hasMatch())
+    for (const QString &name : labels) {
+        if (name.size() > maxLabel || !label.match(name).hasMatch())
             return false;
     }
     return true;
