@@ -1,6 +1,8 @@
 #pragma once
 
 #include "auth/jwt.h"
+#include "auth/live_sessions.h"
+#include "auth/sign_in_limits.h"
 #include "realtime/change_bus.h"
 #include "settings/server_settings.h"
 #include "store/database.h"
@@ -15,6 +17,9 @@ struct ServerContext {
     const SchemaCatalog &schema;
     const JwtCodec &jwt;
     ChangeBus &bus;
+    // Kept here because every service that lets a caller in consults the same ones.
+    LiveSessions sessions{db};
+    SignInLimits signIns{};
 };
 
 } // namespace orvenna::server

@@ -314,11 +314,11 @@ void TestAuth::refreshRotationAndReuse()
     const QString r2 = refresh(server, r1).json().object().value(u"refresh_token"_s).toString();
     QVERIFY(!r2.isEmpty() && r2 != r1);
 
-    // An older ancestor: the family is revoked, the newest token with it.
+    // An older ancestor: the session ends, and the newest token is gone with it.
     const TestReply reused = refresh(server, r0);
     QCOMPARE(reused.status, 400);
     QCOMPARE(errorCode(reused), u"refresh_token_already_used"_s);
-    QCOMPARE(errorCode(refresh(server, r2)), u"refresh_token_already_used"_s);
+    QCOMPARE(errorCode(refresh(server, r2)), u"refresh_token_not_found"_s);
     QCOMPARE(errorCode(refresh(server, u"never-issued"_s)), u"refresh_token_not_found"_s);
 
     // Another session of the same user is untouched.

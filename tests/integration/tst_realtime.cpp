@@ -209,12 +209,11 @@ void TestRealtime::refusedJoin()
         m_server = std::make_unique<ServerProcess>();
         QVERIFY(m_server->isRunning());
     }
-    if (token == u"member"_s)
-        token
-            = QString::fromUtf8(signedAccessToken(*m_server, QUuid::createUuid().toString(QUuid::WithoutBraces), 600));
-    else if (token == u"expired"_s)
-        token
-            = QString::fromUtf8(signedAccessToken(*m_server, QUuid::createUuid().toString(QUuid::WithoutBraces), -60));
+    if (token == u"member"_s || token == u"expired"_s) {
+        const QString user
+            = RestFixture(*m_server).addUser(QUuid::createUuid().toString(QUuid::Id128) + u"@example.com"_s);
+        token = QString::fromUtf8(signedAccessToken(*m_server, user, token == u"member"_s ? 600 : -60));
+    }
 
     RealtimeClient client(*m_server, u"2.0.0"_s, m_server->publishableKey());
     QVERIFY(client.open());
@@ -246,7 +245,7 @@ void TestRealtime::channelClosesWhenItsTokenStopsBeingValid()
         m_server = std::make_unique<ServerProcess>();
         QVERIFY(m_server->isRunning());
     }
-    const QString user = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString user = RestFixture(*m_server).addUser(QUuid::createUuid().toString(QUuid::Id128) + u"@example.com"_s);
     RealtimeClient client(*m_server, u"1.0.0"_s, m_server->publishableKey());
     QVERIFY(client.open());
     const std::optional<PhoenixFrame> reply = client.join(u"room"_s, QJsonArray{binding(u"*"_s, u"orders"_s)},

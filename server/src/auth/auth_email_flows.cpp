@@ -172,6 +172,7 @@ HttpResponse AuthService::resend(const HttpRequest &request)
     const QString email = normalizeEmail(body.value(u"email"_s).toString());
     if (!looksLikeEmail(email))
         throw AuthError(400, u"validation_failed"_s, u"Unable to validate email address: invalid format"_s);
+    takeOrRefuse(m_mailRequestsByClient, request.peer.toString());
     takeMailQuota(email);
     const std::optional<UserRecord> user = findUserByEmail(m_context.db, email);
     if (user && !user->confirmed())
@@ -187,6 +188,7 @@ HttpResponse AuthService::recover(const HttpRequest &request)
     const QString email = normalizeEmail(body.value(u"email"_s).toString());
     if (!looksLikeEmail(email))
         throw AuthError(400, u"validation_failed"_s, u"Unable to validate email address: invalid format"_s);
+    takeOrRefuse(m_mailRequestsByClient, request.peer.toString());
     takeMailQuota(email);
     const std::optional<UserRecord> user = findUserByEmail(m_context.db, email);
     if (!user)

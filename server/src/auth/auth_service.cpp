@@ -6,12 +6,12 @@
 #include "auth/google_sign_in.h"
 #include "auth/password_hash.h"
 #include "auth/pkce.h"
+#include "auth/redirect_allow_list.h"
 #include "mail/mailer.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QUrl>
 
 namespace orvenna::server {
 
@@ -24,18 +24,6 @@ constexpr qint64 kAuthCodeSeconds = 300;
 AuthError invalidCredentials()
 {
     return AuthError(400, u"invalid_credentials"_s, u"Invalid login credentials"_s);
-}
-
-// Verifying against a fixed hash when the address is unknown keeps the answer time
-// from telling which addresses have accounts.
-bool verifyPasswordOrDummy(const QByteArray &stored, const QString &password)
-{
-    static const QByteArray dummy = hashPassword(u"not-a-real-password"_s);
-    if (stored.isEmpty()) {
-        verifyPassword(dummy, password);
-        return false;
-    }
-    return verifyPassword(stored, password);
 }
 
 QString compactJson(const QJsonObject &object)
@@ -134,27 +122,21 @@ void AuthService::publish(const QList<RowChange> &changes)
 
 QString AuthService::checkedRedirect(const QString &redirectTo) const
 {
-    if (redirectTo.isEmpty())
-        return {};
-    const QUrl url(redirectTo);
-    const QString bare = url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
-    for (const QString &allowed : m_context.settings.redirectAllowList) {
-        // An entry ending in "*" allows every address under it.
-        if (allowed.endsWith(u'*') ? bare.startsWith(allowed.chopped(1)) : bare == allowed)
-            return redirectTo;
-    }
+    if (redirectTo.isEmpty() || redirectAllowed(redirectTo, m_context.settings.redirectAllowList))
+        return redirectTo;
     throw AuthError(400, u"validation_failed"_s, u"redirect_to is not an allowed address"_s);
 }
 
 AuthService::SignedIn AuthService::requireUser(const HttpRequest &request)
 {
-    const CallerOutcome outcome = identifyCaller(request, m_context.jwt, m_context.settings.publishableKey);
+    // The account's own endpoints change it, so its session is looked up afresh.
+    const CallerOutcome outcome = identifyCaller(request, m_context, LiveSessions::Check::fresh);
     if (outcome.problem == CallerProblem::badToken)
         throw AuthError(403, u"bad_jwt"_s, u"invalid JWT: unable to parse or verify signature"_s);
+    if (outcome.problem == CallerProblem::sessionEnded)
+        throw AuthError(403, u"session_not_found"_s, u"Session from session_id claim in JWT does not exist"_s);
     if (!outcome.caller.signedIn())
         throw AuthError(401, u"no_authorization"_s, u"This endpoint requires a valid Bearer token"_s);
-    if (!m_sessions.exists(outcome.caller.sessionId))
-        throw AuthError(403, u"session_not_found"_s, u"Session from session_id claim in JWT does not exist"_s);
     std::optional<UserRecord> user = findUserById(m_context.db, outcome.caller.userId);
     if (!user)
         throw AuthError(403, u"user_not_found"_s, u"User from sub claim in JWT does not exist"_s);
@@ -240,7 +222,7 @@ HttpResponse AuthService::token(const HttpRequest &request)
     takeOrRefuse(m_requestsByClient, request.peer.toString());
     const QString grant = request.queryValue(u"grant_type");
     if (grant == u"password")
-        return passwordGrant(body);
+        return passwordGrant(request, body);
     if (grant == u"refresh_token")
         return HttpResponse::json(200, m_sessions.refresh(body.value(u"refresh_token"_s).toString().toUtf8()));
     if (grant == u"pkce")
@@ -248,19 +230,18 @@ HttpResponse AuthService::token(const HttpRequest &request)
     throw AuthError(400, u"validation_failed"_s, u"unsupported_grant_type"_s);
 }
 
-HttpResponse AuthService::passwordGrant(const QJsonObject &body)
+HttpResponse AuthService::passwordGrant(const HttpRequest &request, const QJsonObject &body)
 {
     const QString email = normalizeEmail(body.value(u"email"_s).toString());
     const QString password = body.value(u"password"_s).toString();
     if (email.isEmpty() || password.isEmpty())
         throw invalidCredentials();
-    // Only failures count against an account, so its owner is never locked out by
-    // signing in often, only by someone guessing.
-    if (!m_signInsByEmail.wouldAllow(email))
+    const QString address = request.peer.toString();
+    if (!m_context.signIns.allows(address, email))
         throw AuthError(429, u"over_request_rate_limit"_s, u"Request rate limit reached"_s);
     const std::optional<UserRecord> user = findUserByEmail(m_context.db, email);
     if (!verifyPasswordOrDummy(user ? user->passwordHash : QByteArray(), password)) {
-        m_signInsByEmail.take(email);
+        m_context.signIns.recordFailure(address, email);
         throw invalidCredentials();
     }
     if (!user->confirmed())

@@ -26,7 +26,7 @@ private:
     // auth_service.cpp: accounts, tokens, the signed-in user
     HttpResponse signup(const HttpRequest &request);
     HttpResponse token(const HttpRequest &request);
-    HttpResponse passwordGrant(const QJsonObject &body);
+    HttpResponse passwordGrant(const HttpRequest &request, const QJsonObject &body);
     HttpResponse pkceGrant(const QJsonObject &body);
     HttpResponse logout(const HttpRequest &request);
     HttpResponse getUser(const HttpRequest &request);
@@ -67,7 +67,9 @@ private:
     Mailer &m_mailer;
     AuthSessions m_sessions;
     RateLimiter m_requestsByClient{30, 2.0}; // sign-in and token endpoints per client address
-    RateLimiter m_signInsByEmail{10, 30.0}; // failed password attempts per account
+    // E-mails asked for from one client address, whatever the recipient: a stranger
+    // cannot fill other people's mailboxes by naming a new address each time.
+    RateLimiter m_mailRequestsByClient{5, 60.0};
     RateLimiter m_mailsByEmail{1, 60.0}; // one e-mail per minute per address
     RateLimiter m_mailsByEmailHourly{5, 720.0}; // and a few per hour
     RateLimiter m_verificationsByClient{360, 10.0};

@@ -147,15 +147,13 @@ QJsonObject AuthSessions::refresh(const QByteArray &refreshToken)
         transaction.commit();
         return reply(*user, sessionId, signedInAt, child);
     }
-    db.exec(u"UPDATE refresh_tokens SET revoked = ?, updated_at = ? WHERE session_id = ? AND revoked = ?"_s,
-        {true, now, sessionId, false});
+    // Whoever holds the leaked family may also hold its access token: the session ends,
+    // and that token with it.
+    db.exec(u"DELETE FROM refresh_tokens WHERE session_id = ?"_s, {sessionId});
+    db.exec(u"DELETE FROM sessions WHERE id = ?"_s, {sessionId});
     transaction.commit();
+    m_context.sessions.forgetUser(user->id);
     throw AuthError(400, u"refresh_token_already_used"_s, u"Invalid Refresh Token: Already Used"_s);
-}
-
-bool AuthSessions::exists(const QString &sessionId)
-{
-    return !m_context.db.exec(u"SELECT 1 FROM sessions WHERE id = ?"_s, {sessionId}).rows.isEmpty();
 }
 
 void AuthSessions::end(const QString &userId, const QString &sessionId, LogoutScope scope)
@@ -174,6 +172,7 @@ void AuthSessions::end(const QString &userId, const QString &sessionId, LogoutSc
         break;
     }
     transaction.commit();
+    m_context.sessions.forgetUser(userId);
 }
 
 void AuthSessions::endAll(const QString &userId)

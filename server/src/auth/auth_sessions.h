@@ -22,9 +22,8 @@ public:
     // A new session for the user (recording the sign-in); the session reply.
     QJsonObject start(const UserRecord &user);
     // Rotates a refresh token; throws AuthError refresh_token_not_found or
-    // refresh_token_already_used (after revoking the whole family).
+    // refresh_token_already_used (after ending the token's session).
     QJsonObject refresh(const QByteArray &refreshToken);
-    bool exists(const QString &sessionId);
     // Ends sessions of the user relative to `sessionId`.
     void end(const QString &userId, const QString &sessionId, LogoutScope scope);
     // Ends every session of the user (after a password reset).

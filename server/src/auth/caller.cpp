@@ -1,5 +1,7 @@
 #include "auth/caller.h"
 
+#include "server_context.h"
+
 #include <QDateTime>
 
 namespace orvenna::server {
@@ -13,18 +15,25 @@ bool hasValidApiKey(const HttpRequest &request, const QString &publishableKey)
     return !key.isEmpty() && key == publishableKey;
 }
 
-CallerOutcome identifyCaller(const HttpRequest &request, const JwtCodec &jwt, const QString &publishableKey)
+CallerOutcome identifyToken(QByteArrayView token, ServerContext &context, LiveSessions::Check check)
 {
-    const QByteArray token = request.bearerToken();
-    if (token.isEmpty() || token == publishableKey.toUtf8())
+    if (token.isEmpty() || token == context.settings.publishableKey.toUtf8())
         return {};
-    const std::optional<QJsonObject> claims = jwt.verify(token, QDateTime::currentSecsSinceEpoch());
+    const std::optional<QJsonObject> claims = context.jwt.verify(token, QDateTime::currentSecsSinceEpoch());
     if (!claims || claims->value(u"sub"_s).toString().isEmpty())
-        return {Caller{}, CallerProblem::badToken};
-    return {Caller{.userId = claims->value(u"sub"_s).toString(),
-                   .sessionId = claims->value(u"session_id"_s).toString(),
-                   .claims = *claims},
-            CallerProblem::none};
+        return {.problem = CallerProblem::badToken};
+    Caller caller{.userId = claims->value(u"sub"_s).toString(),
+        .sessionId = claims->value(u"session_id"_s).toString(),
+        .claims = *claims};
+    // Nobody, not this user: a caller that only looks at signedIn() must not let them in.
+    if (!context.sessions.isLive(caller.sessionId, caller.userId, check))
+        return {.problem = CallerProblem::sessionEnded};
+    return {.caller = std::move(caller), .expiresAt = qint64(claims->value(u"exp"_s).toDouble())};
+}
+
+CallerOutcome identifyCaller(const HttpRequest &request, ServerContext &context, LiveSessions::Check check)
+{
+    return identifyToken(request.bearerToken(), context, check);
 }
 
 } // namespace orvenna::server

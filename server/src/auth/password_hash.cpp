@@ -11,7 +11,7 @@ QByteArray hashPassword(const QString &password)
     const QByteArray utf8 = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str_alg(out, utf8.constData(), size_t(utf8.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                              crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13)
+            crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13)
         != 0)
         throw std::bad_alloc();
     return QByteArray(out);
@@ -23,6 +23,16 @@ bool verifyPassword(const QByteArray &stored, const QString &password)
         return false;
     const QByteArray utf8 = password.toUtf8();
     return crypto_pwhash_str_verify(stored.constData(), utf8.constData(), size_t(utf8.size())) == 0;
+}
+
+bool verifyPasswordOrDummy(const QByteArray &stored, const QString &password)
+{
+    static const QByteArray dummy = hashPassword(QStringLiteral("not-a-real-password"));
+    if (stored.isEmpty()) {
+        verifyPassword(dummy, password);
+        return false;
+    }
+    return verifyPassword(stored, password);
 }
 
 QByteArray secretDigest(QByteArrayView secret)

@@ -66,13 +66,37 @@ QString normalizeEmail(const QString &email)
 
 bool looksLikeEmail(const QString &email)
 {
-    static const QRegularExpression pattern(u"^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"_s);
-    return email.size() <= 255 && pattern.match(email).hasMatch();
+    // The address goes into an SMTP envelope and a mail header as it is, so only the
+    // plain form is accepted: printable ASCII without the characters that quote,
+    // separate or route addresses ("%" and "!" included) in the local part, and dotted
+    // DNS labels after the @.
+    static const QRegularExpression local(
+        QRegularExpression::anchoredPattern(u"[A-Za-z0-9#$&'*+/=?^_`{|}~-]+(\\.[A-Za-z0-9#$&'*+/=?^_`{|}~-]+)*"_s));
+    static const QRegularExpression label(
+        QRegularExpression::anchoredPattern(u"[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?"_s));
+    constexpr qsizetype maxAddress = 254, maxLocal = 64, maxLabel = 63;
+    const qsizetype at = email.indexOf(u'@');
+    if (email.size() > maxAddress || at < 1 || at > maxLocal || email.indexOf(u'@', at + 1) != -1)
+        return false;
+    if (!local.match(email.left(at)).hasMatch())
+        return false;
+    const QStringList labels = email.mid(at + 1).split(u'.');
+    if (labels.size() < 2)
+        return false;
+    for (const QString &name : labels) {
+        if (name.size() > maxLabel || !label.match(name).hasMatch())
+            return false;
+    }
+    return true;
 }
 
 std::optional<UserRecord> findUserByEmail(Database &db, const QString &email)
 {
-    return findUser(db, u"email"_s, normalizeEmail(email));
+    // No stored address holds a NUL, and PostgreSQL refuses one even as a value to compare.
+    const QString address = normalizeEmail(email);
+    if (address.contains(QChar(0)))
+        return std::nullopt;
+    return findUser(db, u"email"_s, address);
 }
 
 std::optional<UserRecord> findUserById(Database &db, const QString &id)

@@ -34,6 +34,9 @@ struct UserRecord {
 
 // Addresses are kept trimmed and lower-cased, so lookups compare like with like.
 QString normalizeEmail(const QString &email);
+// Whether the address has the plain form local@domain that may be mailed to: the local
+// part printable ASCII without quoting or separating characters, the domain dotted DNS
+// labels, within the lengths mail servers accept.
 bool looksLikeEmail(const QString &email);
 
 std::optional<UserRecord> findUserByEmail(Database &db, const QString &email);

@@ -44,6 +44,7 @@ FunctionReply deleteAccount(FunctionCall &call)
         deleteRestaurant(db, restaurantId);
     // Sessions, refresh tokens, profile, memberships and devices go with the user.
     call.rows.remove(u"users"_s, call.caller.userId);
+    call.context.sessions.forgetUser(call.caller.userId);
     return {200, {{u"deleted"_s, true}}};
 }
 

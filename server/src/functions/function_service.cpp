@@ -47,8 +47,11 @@ HttpResponse FunctionService::handle(const HttpRequest &request)
         return errorReply(405, u"METHOD_NOT_ALLOWED"_s, u"Usa POST."_s);
     const Function &function = found.value();
 
-    const CallerOutcome identified = identifyCaller(request, m_context.jwt, m_context.settings.publishableKey);
-    if (identified.problem == CallerProblem::badToken || (function.needsUser && !identified.caller.signedIn()))
+    // A token that is not good (bad, expired, or of an ended session) is refused even
+    // where nobody may call: it is never quietly taken for nobody. Functions create
+    // restaurants, invitations and members, so the session is looked up afresh.
+    const CallerOutcome identified = identifyCaller(request, m_context, LiveSessions::Check::fresh);
+    if (identified.problem != CallerProblem::none || (function.needsUser && !identified.caller.signedIn()))
         return errorReply(401, u"UNAUTHORIZED"_s, u"Sessione scaduta o non valida. Accedi di nuovo."_s);
     if (function.rateLimited && !m_limiter->take(request.peer.toString()))
         return errorReply(429, u"RATE_LIMITED"_s, u"Troppe richieste: attendi un minuto e riprova."_s);

@@ -21,7 +21,10 @@ namespace {
     throw FunctionFailure(403, u"INVITATION_INVALID"_s, u"Invito non valido o scaduto."_s);
 }
 
-// The caller, or the account the body names: created when new, else its password must match.
+// The caller, or the account the body names: created when new, else its password must
+// match and it must work nowhere yet. A wrong password and an account that cannot join
+// get one answer, and both count as failed sign-ins, so this function tells nothing
+// about a password that the sign-in limits would not let anyone learn.
 QString joiningUser(FunctionCall &call)
 {
     if (call.caller.signedIn())
@@ -30,15 +33,24 @@ QString joiningUser(FunctionCall &call)
     const QJsonValue password = call.body.value(u"password"_s);
     if (!password.isString() || password.toString().isEmpty())
         failValidation(u"Campo \"password\" mancante."_s);
-    if (const std::optional<UserRecord> existing = findUserByEmail(call.context.db, email)) {
-        if (!verifyPassword(existing->passwordHash, password.toString()))
-            throw FunctionFailure(403, u"JOIN_FAILED"_s, u"Email o password non corretti."_s);
+    Database &db = call.context.db;
+    const QString address = call.request.peer.toString();
+    if (!call.context.signIns.allows(address, email))
+        throw FunctionFailure(429, u"RATE_LIMITED"_s, u"Troppe richieste: attendi un minuto e riprova."_s);
+    if (const std::optional<UserRecord> existing = findUserByEmail(db, email)) {
+        const bool passwordMatches = verifyPasswordOrDummy(existing->passwordHash, password.toString());
+        const bool worksElsewhere = hasActiveMembership(db, existing->id);
+        if (!passwordMatches || worksElsewhere) {
+            call.context.signIns.recordFailure(address, email);
+            throw FunctionFailure(403, u"JOIN_FAILED"_s,
+                u"Email o password non corretti, oppure l'account appartiene già a un ristorante."_s);
+        }
         return existing->id;
     }
     try {
         // The owner's invitation vouches for the newcomer, who signs in right after joining.
         QList<RowChange> changes;
-        const QString id = createUser(call.context.db, email, password.toString(), true, {}, &changes);
+        const QString id = createUser(db, email, password.toString(), true, {}, &changes);
         call.rows.noteChanges(changes);
         return id;
     } catch (const AuthError &error) {

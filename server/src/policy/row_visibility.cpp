@@ -1,6 +1,5 @@
 #include "policy/row_visibility.h"
 
-#include "policy/memberships.h"
 #include "policy/table_policies.h"
 
 namespace orvenna::server {
@@ -46,21 +45,30 @@ QStringList restaurantsOfRow(Database &db, const TablePolicy &policy, const QJso
 
 } // namespace
 
-bool mayReadRow(ServerContext &context, const Caller &caller, const QString &table, const QJsonObject &record)
+RowReaders readersOfRow(ServerContext &context, const QString &table, const QJsonObject &record)
 {
+    RowReaders readers;
     const TablePolicy *policy = exposedTable(table);
-    if (!caller.signedIn() || !policy)
-        return false;
-    if (policy->owner == TablePolicy::Owner::anySignedIn)
-        return true;
-    if (policy->owner == TablePolicy::Owner::profile && record.value(u"id"_s).toString() == caller.userId)
-        return true;
-    const QStringList restaurants = restaurantsOfRow(context.db, *policy, record);
-    for (const Membership &membership : activeMemberships(context.db, caller.userId)) {
-        if (restaurants.contains(membership.restaurantId))
-            return true;
+    if (!policy)
+        return readers;
+    if (policy->owner == TablePolicy::Owner::anySignedIn) {
+        readers.everyone = true;
+        return readers;
     }
-    return false;
+    if (policy->owner == TablePolicy::Owner::profile && record.value(u"id"_s).isString())
+        readers.users.insert(record.value(u"id"_s).toString());
+    Database &db = context.db;
+    const QString text = db.dialect() == Dialect::postgres ? u"::text"_s : QString();
+    for (const QString &restaurant : restaurantsOfRow(db, *policy, record)) {
+        if (restaurant.isEmpty())
+            continue;
+        const SqlResult members = db.exec(
+            u"SELECT user_id%1 FROM restaurant_members WHERE restaurant_id = ? AND status = 'active'"_s.arg(text),
+            {restaurant});
+        for (const QVariantList &row : members.rows)
+            readers.users.insert(row.value(0).toString());
+    }
+    return readers;
 }
 
 } // namespace orvenna::server

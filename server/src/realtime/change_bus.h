@@ -10,7 +10,7 @@ namespace orvenna::server {
 struct RowChange {
     QString table;
     QString type; // "INSERT", "UPDATE" or "DELETE"
-    QJsonObject record;    // the row after the change (none for DELETE)
+    QJsonObject record; // the row after the change (none for DELETE)
     QJsonObject oldRecord; // the row before (UPDATE, DELETE); subscribers get only its key on DELETE
     QString commitTimestamp;
 };

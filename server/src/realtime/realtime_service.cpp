@@ -24,7 +24,12 @@ RealtimeService::RealtimeService(ServerContext &context, HttpServer &http, QObje
     connect(&context.bus, &ChangeBus::changed, this, &RealtimeService::forward);
 }
 
-RealtimeService::~RealtimeService() = default;
+RealtimeService::~RealtimeService()
+{
+    // Sockets leave the accounting as they go, so they must go before it does (Qt
+    // would delete them as children only after the members).
+    qDeleteAll(findChildren<RealtimeSocket *>(Qt::FindDirectChildrenOnly));
+}
 
 void RealtimeService::takeConnections()
 {
@@ -34,7 +39,7 @@ void RealtimeService::takeConnections()
             break;
         const QUrlQuery query(webSocket->requestUrl());
         const PhoenixVersion version = phoenixVersionFromQuery(query.queryItemValue(u"vsn"_s));
-        auto *socket = new RealtimeSocket(m_context, std::move(webSocket), version, this);
+        auto *socket = new RealtimeSocket(m_context, m_users, std::move(webSocket), version, this);
         m_sockets.append(socket);
         connect(socket, &RealtimeSocket::closed, this, [this](RealtimeSocket *closed) {
             if (m_sockets.removeOne(closed))
@@ -63,7 +68,7 @@ void RealtimeService::forward(const RowChange &change)
         data.insert(u"record"_s, change.record);
 
     ChangeDelivery delivery{
-        .change = change, .data = data, .oldPrimaryKey = oldPrimaryKey, .mayRead = {}, .mayReadOld = {}};
+        .change = change, .data = data, .oldPrimaryKey = oldPrimaryKey, .readers = {}, .oldReaders = {}};
     // A socket may close while being written to; walk a copy.
     const QList<RealtimeSocket *> sockets = m_sockets;
     for (RealtimeSocket *socket : sockets)

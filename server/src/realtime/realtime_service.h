@@ -1,5 +1,6 @@
 #pragma once
 
+#include "realtime/realtime_users.h"
 #include "server_context.h"
 
 #include <QList>
@@ -25,6 +26,7 @@ private:
 
     ServerContext &m_context;
     HttpServer &m_http;
+    RealtimeUsers m_users;
     QList<RealtimeSocket *> m_sockets; // children of this service
 };
 

@@ -1,6 +1,6 @@
 #include "realtime/realtime_socket.h"
 
-#include "policy/row_visibility.h"
+#include "realtime/realtime_users.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -15,6 +15,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString topicPrefix = u"realtime:"_s;
+const QString invalidToken = u"Invalid JWT: the access token is malformed, expired or not ours"_s;
 
 // Clients match change ids against the ids of their join reply, so an id only has
 // to be a stable number per binding (FNV-1a, kept small and positive).
@@ -37,10 +38,11 @@ qint64 nowSeconds()
 
 } // namespace
 
-RealtimeSocket::RealtimeSocket(
-    ServerContext &context, std::unique_ptr<QWebSocket> socket, PhoenixVersion version, QObject *parent)
+RealtimeSocket::RealtimeSocket(ServerContext &context, RealtimeUsers &users, std::unique_ptr<QWebSocket> socket,
+    PhoenixVersion version, QObject *parent)
     : QObject(parent)
     , m_context(context)
+    , m_users(users)
     , m_socket(std::move(socket))
     , m_version(version)
 {
@@ -52,6 +54,7 @@ RealtimeSocket::RealtimeSocket(
 
 RealtimeSocket::~RealtimeSocket()
 {
+    m_users.update(this, {});
     m_socket->disconnect(this);
     if (m_socket->state() != QAbstractSocket::UnconnectedState)
         m_socket->abort();
@@ -94,13 +97,16 @@ void RealtimeSocket::onJoin(const PhoenixMessage &message)
     if (!message.topic.startsWith(topicPrefix) || message.topic.size() == topicPrefix.size())
         return refuse(u"unmatched topic"_s);
     // A second join of a topic replaces the first, as a rejoin after a network blip does.
-    m_channels.remove(message.topic);
+    if (m_channels.remove(message.topic))
+        noteUsers();
     if (m_channels.size() >= maxChannels)
-        return refuse(u"Too many channels"_s);
+        return refuse(u"Too many channels on one connection: at most %1"_s.arg(maxChannels));
 
     const TokenOutcome token = identify(message.payload.value(u"access_token"_s));
     if (!token.valid)
-        return refuse(u"Invalid JWT: the access token is malformed, expired or not ours"_s);
+        return refuse(token.refusal);
+    if (const QString refusal = refusalForUser(token); !refusal.isEmpty())
+        return refuse(refusal);
     QString reason;
     const std::optional<QList<Binding>> bindings
         = parseBindings(message.payload.value(u"config"_s).toObject().value(u"postgres_changes"_s), &reason);
@@ -113,6 +119,7 @@ void RealtimeSocket::onJoin(const PhoenixMessage &message)
     channel->bindings = *bindings;
     applyToken(*channel, token);
     m_channels.insert(message.topic, channel);
+    noteUsers();
 
     QJsonArray replied;
     for (const Binding &binding : std::as_const(channel->bindings)) {
@@ -136,6 +143,10 @@ std::optional<QList<RealtimeSocket::Binding>> RealtimeSocket::parseBindings(
         return bindings;
     if (!config.isArray()) {
         *reason = u"postgres_changes must be a list of bindings"_s;
+        return std::nullopt;
+    }
+    if (config.toArray().size() > maxBindingsPerChannel) {
+        *reason = u"Too many postgres_changes bindings in one channel: at most %1"_s.arg(maxBindingsPerChannel);
         return std::nullopt;
     }
     for (const QJsonValue &value : config.toArray()) {
@@ -184,15 +195,24 @@ RealtimeSocket::TokenOutcome RealtimeSocket::identify(const QJsonValue &token) c
         || (token.isString() && (token.toString().isEmpty() || token.toString() == m_context.settings.publishableKey)))
         return {.valid = true};
     if (!token.isString())
+        return {.refusal = invalidToken};
+    const CallerOutcome outcome = identifyToken(token.toString().toUtf8(), m_context);
+    switch (outcome.problem) {
+    case CallerProblem::badToken:
+        return {.refusal = invalidToken};
+    case CallerProblem::sessionEnded:
+        return {.refusal = u"Invalid JWT: the session of this token has ended"_s};
+    case CallerProblem::none:
+        break;
+    }
+    return {.valid = true, .caller = outcome.caller, .expiresAt = outcome.expiresAt};
+}
+
+QString RealtimeSocket::refusalForUser(const TokenOutcome &token) const
+{
+    if (!token.caller.signedIn() || m_users.admits(this, token.caller.userId))
         return {};
-    const std::optional<QJsonObject> claims = m_context.jwt.verify(token.toString().toUtf8(), nowSeconds());
-    if (!claims || claims->value(u"sub"_s).toString().isEmpty())
-        return {};
-    return {.valid = true,
-        .caller = Caller{.userId = claims->value(u"sub"_s).toString(),
-            .sessionId = claims->value(u"session_id"_s).toString(),
-            .claims = *claims},
-        .expiresAt = qint64(claims->value(u"exp"_s).toDouble())};
+    return u"Too many connections with channels of one user: at most %1"_s.arg(RealtimeUsers::maxSocketsPerUser);
 }
 
 void RealtimeSocket::applyToken(Channel &channel, const TokenOutcome &token)
@@ -230,8 +250,11 @@ void RealtimeSocket::onAccessToken(Channel &channel, const PhoenixMessage &messa
 {
     const TokenOutcome token = identify(message.payload.value(u"access_token"_s));
     if (!token.valid)
-        return closeChannel(channel.topic, u"Invalid JWT: the access token is malformed, expired or not ours"_s);
+        return closeChannel(channel.topic, token.refusal);
+    if (const QString refusal = refusalForUser(token); !refusal.isEmpty())
+        return closeChannel(channel.topic, refusal);
     applyToken(channel, token);
+    noteUsers();
 }
 
 void RealtimeSocket::closeChannel(const QString &topic, const QString &reason)
@@ -239,6 +262,7 @@ void RealtimeSocket::closeChannel(const QString &topic, const QString &reason)
     const auto channel = m_channels.take(topic);
     if (!channel)
         return;
+    noteUsers();
     send({QJsonValue::Null, QJsonValue::Null, topic, u"system"_s,
         QJsonObject{{u"channel"_s, topic.mid(topicPrefix.size())}, {u"extension"_s, u"system"_s},
             {u"message"_s, reason}, {u"status"_s, u"error"_s}}});
@@ -248,7 +272,26 @@ void RealtimeSocket::closeChannel(const QString &topic, const QString &reason)
 void RealtimeSocket::onLeave(const PhoenixMessage &message)
 {
     m_channels.remove(message.topic);
+    noteUsers();
     reply(message, u"ok"_s, {});
+}
+
+void RealtimeSocket::noteUsers()
+{
+    QSet<QString> users;
+    for (const auto &channel : std::as_const(m_channels)) {
+        if (channel->caller.signedIn())
+            users.insert(channel->caller.userId);
+    }
+    m_users.update(this, users);
+}
+
+const RowReaders &RealtimeSocket::readersOf(
+    std::optional<RowReaders> &known, const QString &table, const QJsonObject &row)
+{
+    if (!known)
+        known = readersOfRow(m_context, table, row);
+    return *known;
 }
 
 void RealtimeSocket::deliver(ChangeDelivery &delivery)
@@ -259,8 +302,17 @@ void RealtimeSocket::deliver(ChangeDelivery &delivery)
     const QJsonObject &judged = isDelete ? change.oldRecord : change.record;
     const qint64 now = nowSeconds();
 
+    QStringList ended;
     for (const auto &channel : std::as_const(m_channels)) {
         if (!channel->caller.signedIn() || channel->expiresAt <= now)
+            continue;
+        const Caller &caller = channel->caller;
+        if (!m_context.sessions.isLive(caller.sessionId, caller.userId)) {
+            ended.append(channel->topic);
+            continue;
+        }
+        // Who may not read the row costs no filter work, however many bindings they hold.
+        if (!readersOf(delivery.readers, change.table, judged).contains(caller))
             continue;
         QJsonArray ids;
         for (const Binding &binding : std::as_const(channel->bindings)) {
@@ -272,27 +324,19 @@ void RealtimeSocket::deliver(ChangeDelivery &delivery)
         if (ids.isEmpty())
             continue;
 
-        const QString &userId = channel->caller.userId;
-        auto readable = delivery.mayRead.constFind(userId);
-        if (readable == delivery.mayRead.constEnd())
-            readable = delivery.mayRead.insert(userId, mayReadRow(m_context, channel->caller, change.table, judged));
-        if (!*readable)
-            continue;
-
         QJsonObject data = delivery.data;
         if (change.type == u"UPDATE"_s) {
             // The full row before is shown only to whoever could read it then.
-            auto readableOld = delivery.mayReadOld.constFind(userId);
-            if (readableOld == delivery.mayReadOld.constEnd())
-                readableOld = delivery.mayReadOld.insert(
-                    userId, mayReadRow(m_context, channel->caller, change.table, change.oldRecord));
-            data.insert(u"old_record"_s, *readableOld ? change.oldRecord : delivery.oldPrimaryKey);
+            const bool readBefore = readersOf(delivery.oldReaders, change.table, change.oldRecord).contains(caller);
+            data.insert(u"old_record"_s, readBefore ? change.oldRecord : delivery.oldPrimaryKey);
         } else if (isDelete) {
             data.insert(u"old_record"_s, delivery.oldPrimaryKey);
         }
         send({QJsonValue::Null, QJsonValue::Null, channel->topic, u"postgres_changes"_s,
             QJsonObject{{u"ids"_s, ids}, {u"data"_s, data}}});
     }
+    for (const QString &topic : std::as_const(ended))
+        closeChannel(topic, u"Session has ended"_s);
 }
 
 void RealtimeSocket::reply(const PhoenixMessage &to, const QString &status, const QJsonObject &response)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "auth/caller.h"
+#include "policy/row_visibility.h"
 #include "realtime/change_bus.h"
 #include "realtime/phoenix_codec.h"
 #include "realtime/postgres_changes_filter.h"
@@ -16,14 +17,16 @@
 
 namespace orvenna::server {
 
-// One change on its way to every socket: the parts all subscribers share, and
-// what was already decided about each user's right to read it.
+class RealtimeUsers;
+
+// One change on its way to every socket: the parts all subscribers share, and who may
+// read it, looked up once for all of them when first needed.
 struct ChangeDelivery {
     const RowChange &change;
     QJsonObject data; // "postgres_changes" data without old_record
     QJsonObject oldPrimaryKey;
-    QHash<QString, bool> mayRead; // by user id: the row the change is about
-    QHash<QString, bool> mayReadOld; // by user id: UPDATE's row before
+    std::optional<RowReaders> readers; // of the row the change is about
+    std::optional<RowReaders> oldReaders; // of UPDATE's row before
 };
 
 // One client connection speaking Phoenix channels: joins, leaves, heartbeats and
@@ -32,13 +35,17 @@ class RealtimeSocket : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int maxChannels = 100;
+    // The application joins a few channels of one or two bindings each. Every binding
+    // is weighed against every change its reader may see, so the caps bound what one
+    // connection can make each change cost, with room to spare for real clients.
+    static constexpr int maxChannels = 32;
+    static constexpr int maxBindingsPerChannel = 16;
     static constexpr qint64 maxIncomingMessageBytes = 256 * 1024;
     // A client that reads slower than changes arrive is dropped rather than buffered without end.
     static constexpr qint64 maxPendingOutgoingBytes = 16 * 1024 * 1024;
 
-    RealtimeSocket(
-        ServerContext &context, std::unique_ptr<QWebSocket> socket, PhoenixVersion version, QObject *parent = nullptr);
+    RealtimeSocket(ServerContext &context, RealtimeUsers &users, std::unique_ptr<QWebSocket> socket,
+        PhoenixVersion version, QObject *parent = nullptr);
     ~RealtimeSocket() override;
 
     void deliver(ChangeDelivery &delivery);
@@ -78,6 +85,7 @@ private:
         bool valid = false;
         Caller caller;
         qint64 expiresAt = 0;
+        QString refusal; // why, when not valid
     };
 
     void onTextMessage(const QString &frame);
@@ -86,15 +94,22 @@ private:
     void onAccessToken(Channel &channel, const PhoenixMessage &message);
     std::optional<QList<Binding>> parseBindings(const QJsonValue &config, QString *reason) const;
     TokenOutcome identify(const QJsonValue &token) const;
+    // Why the token's user may not have a channel here; empty when they may.
+    QString refusalForUser(const TokenOutcome &token) const;
     void applyToken(Channel &channel, const TokenOutcome &token);
     void onExpiryTimer(const QString &topic);
     // Tells the client why and drops the channel.
     void closeChannel(const QString &topic, const QString &reason);
+    // Tells the accounting which users this socket carries channels of now.
+    void noteUsers();
+    // Who may read `row`, looked up on first need and kept in `known` for every socket.
+    const RowReaders &readersOf(std::optional<RowReaders> &known, const QString &table, const QJsonObject &row);
 
     void reply(const PhoenixMessage &to, const QString &status, const QJsonObject &response);
     void send(const PhoenixMessage &message);
 
     ServerContext &m_context;
+    RealtimeUsers &m_users;
     std::unique_ptr<QWebSocket> m_socket;
     PhoenixVersion m_version;
     QHash<QString, std::shared_ptr<Channel>> m_channels; // by topic

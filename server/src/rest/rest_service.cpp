@@ -176,7 +176,7 @@ HttpResponse RestService::serve(const HttpRequest &request)
     if (!hasValidApiKey(request, m_context.settings.publishableKey))
         throw RestError{
             401, {}, u"No API key found in request"_s, {}, u"No `apikey` request header or url param was found."_s};
-    const CallerOutcome outcome = identifyCaller(request, m_context.jwt, m_context.settings.publishableKey);
+    const CallerOutcome outcome = identifyCaller(request, m_context);
     if (outcome.problem != CallerProblem::none)
         throw RestError{401, u"PGRST301"_s, u"JWT could not be verified"_s, {}, {}};
     for (const QByteArray &profile : {request.header("accept-profile"), request.header("content-profile")}) {

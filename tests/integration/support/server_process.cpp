@@ -1,6 +1,7 @@
 #include "server_process.h"
 
 #include "auth/jwt.h"
+#include "store/database.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -189,9 +190,19 @@ QByteArray signedAccessToken(const ServerProcess &server, const QString &userId,
     QFile secret(server.dataDir() + u"/jwt_secret"_s);
     if (!secret.open(QIODevice::ReadOnly))
         return {};
+    // The server honours only tokens of sessions it knows; a user that does not exist
+    // gets no session, and so a token the server refuses.
+    const QString sessionId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    try {
+        const std::unique_ptr<orvenna::server::Database> db
+            = orvenna::server::Database::open(server.databaseUrl(), server.dataDir());
+        const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+        db->exec(u"INSERT INTO sessions (id, user_id, created_at, updated_at) VALUES (?, ?, ?, ?)"_s,
+            {sessionId, userId, now, now});
+    } catch (const orvenna::server::SqlError &) {
+    }
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     return orvenna::server::JwtCodec(secret.readAll().trimmed())
         .sign(QJsonObject{{u"sub"_s, userId}, {u"aud"_s, u"authenticated"_s}, {u"role"_s, u"authenticated"_s},
-            {u"session_id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces)}, {u"iat"_s, now},
-            {u"exp"_s, now + lifetimeSeconds}});
+            {u"session_id"_s, sessionId}, {u"iat"_s, now}, {u"exp"_s, now + lifetimeSeconds}});
 }

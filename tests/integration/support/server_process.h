@@ -64,6 +64,7 @@ TestReply sendRequest(const ServerProcess &server, const QByteArray &method, con
     const QByteArray &body = {}, const QByteArray &bearer = {},
     const QList<QPair<QByteArray, QByteArray>> &headers = {});
 
-// An access token for the user, signed with the server's own secret and valid for
-// `lifetimeSeconds` (negative: already expired), so tests need no sign-in flow.
+// An access token for the user, of a new session recorded in the server's database,
+// signed with the server's own secret and valid for `lifetimeSeconds` (negative:
+// already expired), so tests need no sign-in flow.
 QByteArray signedAccessToken(const ServerProcess &server, const QString &userId, qint64 lifetimeSeconds);
