@@ -1,6 +1,7 @@
 #pragma once
 
 #include "auth/jwt.h"
+#include "http/outside_calls.h"
 #include "realtime/change_bus.h"
 #include "settings/server_settings.h"
 #include "store/database.h"
@@ -15,6 +16,7 @@ struct ServerContext {
     const SchemaCatalog &schema;
     const JwtCodec &jwt;
     ChangeBus &bus;
+    OutsideCalls &outside; // speech, language model and Google, awaited
 };
 
 } // namespace orvenna::server

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "auth/caller.h"
+#include "http/web_socket_connection.h"
 #include "realtime/change_bus.h"
 #include "realtime/phoenix_codec.h"
 #include "realtime/postgres_changes_filter.h"
@@ -9,7 +10,6 @@
 #include <QHash>
 #include <QObject>
 #include <QTimer>
-#include <QWebSocket>
 
 #include <memory>
 #include <optional>
@@ -37,8 +37,8 @@ public:
     // A client that reads slower than changes arrive is dropped rather than buffered without end.
     static constexpr qint64 maxPendingOutgoingBytes = 16 * 1024 * 1024;
 
-    RealtimeSocket(
-        ServerContext &context, std::unique_ptr<QWebSocket> socket, PhoenixVersion version, QObject *parent = nullptr);
+    RealtimeSocket(ServerContext &context, std::unique_ptr<WebSocketConnection> socket, PhoenixVersion version,
+        QObject *parent = nullptr);
     ~RealtimeSocket() override;
 
     void deliver(ChangeDelivery &delivery);
@@ -95,7 +95,7 @@ private:
     void send(const PhoenixMessage &message);
 
     ServerContext &m_context;
-    std::unique_ptr<QWebSocket> m_socket;
+    std::unique_ptr<WebSocketConnection> m_socket;
     PhoenixVersion m_version;
     QHash<QString, std::shared_ptr<Channel>> m_channels; // by topic
 };
