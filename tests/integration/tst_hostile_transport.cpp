@@ -2,10 +2,14 @@
 #include "raw_client.h"
 #include "server_process.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
+#include <QWebSocket>
 #include <QtEndian>
 
 #include <memory>
@@ -216,7 +220,8 @@ private:
 } // namespace
 
 // The transport under abuse: clients that dawdle, hoard connections, send too much or
-// malformed framing, break the WebSocket protocol; services that answer slowly.
+// malformed framing, break the WebSocket protocol; services that answer slowly. And
+// TLS still carrying both HTTP and WebSockets.
 class TestHostileTransport : public QObject {
     Q_OBJECT
 
@@ -233,6 +238,7 @@ private slots:
     void webSocketProtocol();
     void slowSignInProviderHoldsUpNoOne();
     void slowMailServerHoldsUpNoOne();
+    void tlsCarriesRequestsAndWebSockets();
 
 private:
     std::unique_ptr<ServerProcess> m_server; // quick deadlines, default limits
@@ -479,6 +485,35 @@ void TestHostileTransport::slowMailServerHoldsUpNoOne()
     const QByteArray log = server.errorOutput();
     QVERIFY(log.contains("mario@example.it"));
     QVERIFY(!log.contains(code.toLatin1()));
+}
+
+void TestHostileTransport::tlsCarriesRequestsAndWebSockets()
+{
+    const QString fixtures = QFINDTESTDATA("support/tls");
+    ServerProcess server({u"--tls-cert"_s, fixtures + u"/cert.pem"_s, u"--tls-key"_s, fixtures + u"/key.pem"_s});
+    QVERIFY(server.isRunning());
+    // The test certificate is trusted here, and nothing else.
+    QSslConfiguration trust = QSslConfiguration::defaultConfiguration();
+    trust.setCaCertificates(QSslCertificate::fromPath(fixtures + u"/cert.pem"_s));
+    const QString origin = u"127.0.0.1:%1"_s.arg(server.port());
+
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(u"https://"_s + origin + u"/auth/v1/health"_s));
+    request.setSslConfiguration(trust);
+    request.setRawHeader("apikey", server.publishableKey().toUtf8());
+    std::unique_ptr<QNetworkReply> reply(network.get(request));
+    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), kPatienceMs);
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+
+    QWebSocket socket;
+    socket.setSslConfiguration(trust);
+    QStringList messages;
+    connect(&socket, &QWebSocket::textMessageReceived, this, [&](const QString &message) { messages.append(message); });
+    socket.open(QUrl(u"wss://"_s + origin + u"/realtime/v1/websocket?vsn=1.0.0&apikey="_s + server.publishableKey()));
+    QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::ConnectedState, kPatienceMs);
+    socket.sendTextMessage(u"{\"topic\":\"phoenix\",\"event\":\"heartbeat\",\"payload\":{},\"ref\":\"1\"}"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, kPatienceMs);
+    QVERIFY(messages.first().contains(u"phx_reply"_s));
 }
 
 QTEST_GUILESS_MAIN(TestHostileTransport)
