@@ -49,7 +49,7 @@ QByteArray headerSafe(QByteArray text)
 
 } // namespace
 
-QByteArray serializeResponse(const HttpResponse &response, bool headRequest, bool close)
+QByteArray serializeResponse(const HttpResponse &response, bool headRequest, bool close, bool announceKeepAlive)
 {
     const bool bodiless = response.status < 200 || response.status == 204 || response.status == 304;
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
@@ -61,6 +61,8 @@ QByteArray serializeResponse(const HttpResponse &response, bool headRequest, boo
         out += headerSafe(name) + ": " + headerSafe(value) + "\r\n";
     if (close)
         out += "Connection: close\r\n";
+    else if (announceKeepAlive)
+        out += "Connection: keep-alive\r\n";
     out += "\r\n";
     if (!headRequest && !bodiless)
         out += response.body;
@@ -143,6 +145,7 @@ void HttpConnection::dispatch()
     m_idle = false;
     m_bodyStarted = false;
     m_keepAlive = parsed.keepAlive;
+    m_http10 = parsed.http10;
     m_headRequest = parsed.request.method == "HEAD";
     parsed.request.peer = m_socket->peerAddress();
     m_sink(*this, std::move(parsed.request));
@@ -189,7 +192,7 @@ HttpConnection::Upgrade HttpConnection::takeSocket()
 void HttpConnection::write(const HttpResponse &response, bool close)
 {
     if (m_socket->state() == QAbstractSocket::ConnectedState)
-        m_socket->write(serializeResponse(response, m_headRequest, close));
+        m_socket->write(serializeResponse(response, m_headRequest, close, m_http10));
 }
 
 void HttpConnection::refuse(int status, const QString &message)

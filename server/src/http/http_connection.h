@@ -70,12 +70,14 @@ private:
     bool m_idle = false; // waiting between requests: the idle timeout runs, not the head deadline
     bool m_bodyStarted = false;
     bool m_keepAlive = true;
+    bool m_http10 = false;
     bool m_headRequest = false;
     qint64 m_drained = 0;
 };
 
 // The wire form of a response: status line, headers, body (none for HEAD and for
-// statuses that carry none).
-QByteArray serializeResponse(const HttpResponse &response, bool headRequest, bool close);
+// statuses that carry none). HTTP/1.0 clients close unless told the connection stays.
+QByteArray serializeResponse(
+    const HttpResponse &response, bool headRequest, bool close, bool announceKeepAlive = false);
 
 } // namespace orvenna::server

@@ -187,7 +187,7 @@ bool HttpRequestParser::parseRequestLine(QByteArrayView line)
         refuse(505, u"HTTP version not supported"_s);
         return false;
     }
-    m_parsed.keepAlive = version[7] != '0';
+    m_parsed.http10 = version[7] == '0';
 
     QByteArrayView target = line.sliced(methodEnd + 1, targetEnd - methodEnd - 1);
     if (target.isEmpty()
@@ -239,7 +239,7 @@ bool HttpRequestParser::chooseFraming()
             expectation = value.toLower();
         }
     }
-    const bool http10 = !m_parsed.keepAlive;
+    const bool http10 = m_parsed.http10;
     m_parsed.keepAlive = !asksToClose && (!http10 || asksToKeepAlive);
 
     bool hasBody = false;

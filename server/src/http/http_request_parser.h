@@ -18,6 +18,7 @@ struct HttpRefusal {
 struct ParsedRequest {
     HttpRequest request; // no peer yet
     bool keepAlive = true; // false: the client asked to close, or spoke HTTP/1.0
+    bool http10 = false; // then keeping alive must be said in the answer
 };
 
 // Reads HTTP/1.1 requests from a byte stream fed in whatever pieces the network gives,

@@ -101,8 +101,13 @@ void SmtpQueue::run()
         if (failure.isEmpty())
             continue;
         ++message.attempts;
-        if (m_stopping || message.attempts > int(kRetryPauses.size())) {
-            qWarning("orvenna-server: e-mail to %s (\"%s\") not sent after %d attempts: %s", qPrintable(message.to),
+        if (m_stopping) {
+            qWarning("orvenna-server: e-mail to %s (\"%s\") not sent: the server stopped first", qPrintable(message.to),
+                qPrintable(message.subject));
+            continue;
+        }
+        if (message.attempts > int(kRetryPauses.size())) {
+            qWarning("orvenna-server: e-mail to %s (\"%s\") given up after %d attempts: %s", qPrintable(message.to),
                 qPrintable(message.subject), message.attempts, qPrintable(failure));
             continue;
         }
