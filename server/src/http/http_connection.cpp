@@ -197,7 +197,6 @@ void HttpConnection::write(const HttpResponse &response, bool close)
 
 void HttpConnection::refuse(int status, const QString &message)
 {
-    m_phase = Phase::handling;
     m_headRequest = false;
     write(plainError(status, message), true);
     m_phase = Phase::draining;
@@ -215,8 +214,9 @@ void HttpConnection::drain()
     if (!qobject_cast<QSslSocket *>(m_socket) && m_socket->socketDescriptor() >= 0)
         ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
     while (m_socket->bytesAvailable() > 0) {
-        m_drained += m_socket->skip(kReadChunkBytes);
-        if (m_drained > kDrainBudgetBytes) {
+        const qint64 skipped = m_socket->skip(kReadChunkBytes);
+        m_drained += skipped;
+        if (skipped <= 0 || m_drained > kDrainBudgetBytes) {
             finish();
             return;
         }

@@ -16,6 +16,8 @@ constexpr qint64 kSocketBufferBytes = 64 * 1024;
 constexpr qint64 kReadChunkBytes = 16 * 1024;
 // A peer that never answers our close frame is cut off after this.
 constexpr std::chrono::seconds kClosingHandshakeTime(5);
+// A client that pings without reading the pongs is cut off rather than buffered for.
+constexpr qint64 kMaxUnreadBytes = 16 * 1024 * 1024;
 // Control frames carry at most this much (RFC 6455, 5.5).
 constexpr qint64 kMaxControlPayload = 125;
 
@@ -204,6 +206,10 @@ void WebSocketConnection::onFrame(bool final, quint8 opcode, const QByteArray &p
 {
     switch (opcode) {
     case ping:
+        if (m_socket->bytesToWrite() > kMaxUnreadBytes) {
+            m_failed = true;
+            return abort();
+        }
         sendFrame(pong, payload);
         return;
     case pong:
