@@ -1,3 +1,4 @@
+#include "fake_google.h"
 #include "mail_outbox.h"
 #include "raw_client.h"
 #include "server_process.h"
@@ -74,68 +75,6 @@ ServerFrame firstServerFrame(const QByteArray &received)
         return {};
     return {quint8(received[start]) & 0x0f, received.mid(offset, length)};
 }
-
-// An outside HTTP service on 127.0.0.1 that holds every request until released, then
-// answers each with the body given for its path.
-class HeldHttpService : public QObject {
-public:
-    explicit HeldHttpService(QHash<QByteArray, QByteArray> bodies)
-        : m_bodies(std::move(bodies))
-    {
-        m_server.listen(QHostAddress::LocalHost);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            QTcpSocket *socket = m_server.nextPendingConnection();
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });
-        });
-    }
-    QString url(const QString &path) const { return u"http://127.0.0.1:%1%2"_s.arg(m_server.serverPort()).arg(path); }
-    int requestCount() const { return m_requests; }
-    void release()
-    {
-        m_released = true;
-        for (const auto &[socket, request] : std::as_const(m_held)) {
-            if (socket)
-                answer(socket, request);
-        }
-        m_held.clear();
-    }
-
-private:
-    void onReadable(QTcpSocket *socket)
-    {
-        QByteArray &buffer = m_buffers[socket];
-        buffer += socket->readAll();
-        const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
-        if (headEnd < 0)
-            return;
-        const qsizetype length
-            = captured(QString::fromLatin1(buffer.left(headEnd)), u"(?i)content-length: *(\\d+)"_s).toLongLong();
-        if (buffer.size() < headEnd + 4 + length)
-            return;
-        ++m_requests;
-        const QByteArray request = m_buffers.take(socket);
-        if (m_released)
-            answer(socket, request);
-        else
-            m_held.append({socket, request});
-    }
-    void answer(QTcpSocket *socket, const QByteArray &request)
-    {
-        const QByteArray path = request.split(' ').value(1);
-        const QByteArray body = m_bodies.value(path.split('?').first());
-        socket->write("HTTP/1.1 " + QByteArray(body.isNull() ? "404 Not Found" : "200 OK")
-            + "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
-            + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-        socket->disconnectFromHost();
-    }
-
-    QTcpServer m_server;
-    QHash<QByteArray, QByteArray> m_bodies;
-    QHash<QTcpSocket *, QByteArray> m_buffers;
-    QList<QPair<QPointer<QTcpSocket>, QByteArray>> m_held;
-    bool m_released = false;
-    int m_requests = 0;
-};
 
 // A mail server on 127.0.0.1: turns the first session away with a temporary error,
 // holds later ones before their greeting until released, then takes their messages.
@@ -431,12 +370,10 @@ void TestHostileTransport::webSocketProtocol()
 
 void TestHostileTransport::slowSignInProviderHoldsUpNoOne()
 {
-    HeldHttpService google({{"/token", R"({"access_token":"google-access","token_type":"Bearer"})"},
-        {"/userinfo", R"({"sub":"g-7","email":"gina@example.com","email_verified":true,"name":"Gina"})"}});
+    FakeGoogle google;
+    google.holdAnswers();
     qputenv("ORVENNA_GOOGLE_CLIENT_SECRET", "shh");
-    ServerProcess server({u"--google-authorize-url"_s, u"https://accounts.example/auth"_s, u"--google-token-url"_s,
-        google.url(u"/token"_s), u"--google-userinfo-url"_s, google.url(u"/userinfo"_s), u"--google-client-id"_s,
-        u"client-1"_s});
+    ServerProcess server(google.serverArguments());
     qunsetenv("ORVENNA_GOOGLE_CLIENT_SECRET");
 
     RawClient authorize(server.port());
