@@ -8,13 +8,15 @@
 //      of the same durability on the same disk.
 //  (d) a 40,000-element in-list (refused) and an in-list of the longest accepted
 //      length, median time each, beside an ordinary one-row read.
+//  (e) the server's resident memory after it refused a 200 MB body (declared, and
+//      sent in endless chunks), beside its resident memory at rest just before.
 // Usage: node bench/server/server_bench.mjs   (ORVENNA_SERVER_BINARY = a release build,
 //        ORVENNA_COMMIT_RATE_BINARY = the release build of orvenna_bench_commit_rate)
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, writeFileSync, chmodSync, rmSync } from 'node:fs';
+import { mkdtempSync, writeFileSync, chmodSync, rmSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { createServer } from 'node:net';
+import { createServer, connect } from 'node:net';
 import { randomUUID } from 'node:crypto';
 import { startServer } from '../../tests/conformance/support/server.mjs';
 import { signedInClient } from '../../tests/conformance/support/restaurant.mjs';
@@ -56,6 +58,35 @@ function seed(server, ownerId) {
   server.sql(`BEGIN;\n${sql.join('\n')}\nCOMMIT;`);
   return { restaurant: r, departure };
 }
+
+// Offers `total` bytes of body after `head` as fast as the server takes them; what the
+// server answered and how much it took before it closed.
+function offerBody(port, head, piece, total) {
+  return new Promise((resolve) => {
+    const socket = connect(port, '127.0.0.1');
+    let received = '';
+    let sent = 0;
+    let done = false;
+    const finish = () => {
+      if (done) return;
+      done = true;
+      socket.destroy();
+      resolve({ status: Number(received.slice(9, 12)) || 0, sent });
+    };
+    const pump = () => {
+      while (!done && sent < total) {
+        sent += piece.length;
+        if (!socket.write(piece)) { socket.once('drain', pump); return; }
+      }
+    };
+    socket.on('data', (data) => { received += data.toString('latin1'); });
+    socket.on('close', finish);
+    socket.on('error', finish);
+    socket.on('connect', () => { socket.write(head); pump(); });
+  });
+}
+
+const residentBytes = (pid) => Number(readFileSync(`/proc/${pid}/status`, 'utf8').match(/VmRSS:\s+(\d+) kB/)[1]) * 1024;
 
 function wrk(url, headers) {
   const args = ['-t2', '-c16', `-d${DURATION}`, '--latency'];
@@ -178,6 +209,22 @@ try {
   const hostile = await medianMs(`${server.url}/rest/v1/orders?select=id&status=in.${zeros(40000)}`);
   console.log(`in-lists, median: 40,000 elements ${hostile.ms.toFixed(2)} ms (HTTP ${hostile.status}), 1,000 elements ${accepted.ms.toFixed(2)} ms (HTTP ${accepted.status}), one-row read ${ordinary.ms.toFixed(2)} ms`);
   console.log(`in-list / one-row read: 40,000 elements ${(hostile.ms / ordinary.ms).toFixed(2)}x, 1,000 elements ${(accepted.ms / ordinary.ms).toFixed(2)}x`);
+  // (e) memory after a refused large body
+  const offered = 200 * 1024 * 1024;
+  const data = Buffer.alloc(1024 * 1024, 'x');
+  const port = Number(new URL(server.url).port);
+  const post = (framing) => `POST /rest/v1/orders HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: ${server.key}\r\n${framing}\r\n\r\n`;
+  for (const [name, head, piece] of [
+    ['declared', post(`Content-Length: ${offered}`), data],
+    ['endless chunks', post('Transfer-Encoding: chunked'), Buffer.concat([Buffer.from(`${data.length.toString(16)}\r\n`), data, Buffer.from('\r\n')])],
+  ]) {
+    const atRest = residentBytes(server.pid);
+    const { status, sent } = await offerBody(port, head, piece, offered);
+    const after = residentBytes(server.pid);
+    const mb = (bytes) => (bytes / 1024 / 1024).toFixed(1);
+    console.log(`200 MB body, ${name}: answered ${status} after taking ${mb(sent)} MB; server RSS ${mb(atRest)} MB at rest, ${mb(after)} MB after`);
+    console.log(`RSS after the refused body (${name}) / at rest: ${(after / atRest).toFixed(3)}x`);
+  }
 } finally {
   await server.stop();
 }

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -37,6 +38,17 @@ void stopOnSignals()
     sigaction(SIGTERM, &action, nullptr);
 }
 
+// Connections are capped below the descriptor limit (see HttpServer); the soft limit
+// is often far below what the system allows this process.
+void raiseDescriptorLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -50,6 +62,7 @@ int main(int argc, char *argv[])
         return outcome.exitCode;
     }
     ServerSettings settings = *outcome.settings;
+    raiseDescriptorLimit();
 
     try {
         ServerApp server(settings);

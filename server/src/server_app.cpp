@@ -4,8 +4,9 @@
 
 #include <QFile>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSslKey>
-#include <QTcpServer>
+#include <QSslSocket>
 
 namespace orvenna::server {
 
@@ -28,20 +29,26 @@ ServerApp::ServerApp(const ServerSettings &settings)
     , m_schema(SchemaCatalog::load(*m_db))
     , m_jwt(settings.jwtSecret)
     , m_relay(*m_db, m_bus)
-    , m_context{settings, *m_db, m_schema, m_jwt, m_bus}
+    , m_context{settings, *m_db, m_schema, m_jwt, m_bus, m_outside}
     , m_mailer(settings)
-    , m_http(settings.maxBodyBytes)
+    , m_http(settings.http)
     , m_auth(m_context, m_mailer)
     , m_rest(m_context)
     , m_functions(m_context, m_mailer)
     , m_realtime(m_context, m_http)
 {
-    m_http.route(u"/auth/v1"_s, [this](const HttpRequest &request) { return m_auth.handle(request); });
-    m_http.route(u"/rest/v1"_s, [this](const HttpRequest &request) { return m_rest.handle(request); });
-    m_http.route(u"/functions/v1"_s, [this](const HttpRequest &request) { return m_functions.handle(request); });
+    m_http.route(u"/auth/v1"_s, [this](HttpRequest request) { return m_auth.handle(std::move(request)); });
+    m_http.route(
+        u"/rest/v1"_s, HttpServer::synchronous([this](const HttpRequest &request) { return m_rest.handle(request); }));
+    m_http.route(u"/functions/v1"_s, [this](HttpRequest request) { return m_functions.handle(std::move(request)); });
 }
 
-ServerApp::~ServerApp() = default;
+ServerApp::~ServerApp()
+{
+    // Requests still waiting for an outside service end now, while the services they
+    // run in still exist.
+    m_outside.abortAll();
+}
 
 bool ServerApp::listen(QString *error)
 {
@@ -52,22 +59,27 @@ bool ServerApp::listen(QString *error)
             *error = u"cannot read the TLS certificate or key"_s;
             return false;
         }
-        const QSslCertificate certificate(&certFile, QSsl::Pem);
+        // The server's certificate first, then any intermediates it needs.
+        const QList<QSslCertificate> chain = QSslCertificate::fromData(certFile.readAll(), QSsl::Pem);
         const QByteArray keyPem = keyFile.readAll();
         QSslKey key(keyPem, QSsl::Rsa, QSsl::Pem);
         if (key.isNull())
             key = QSslKey(keyPem, QSsl::Ec, QSsl::Pem);
-        if (certificate.isNull() || key.isNull()) {
+        if (chain.isEmpty() || chain.first().isNull() || key.isNull()) {
             *error = u"the TLS certificate or key is not valid PEM"_s;
             return false;
         }
-        m_http.sslSetup(certificate, key);
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificateChain(chain);
+        tls.setPrivateKey(key);
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        m_http.useTls(tls);
     }
-    m_port = m_http.listen(m_settings.host, m_settings.port);
-    if (m_port == 0) {
+    if (!m_http.listen(m_settings.host, m_settings.port)) {
         *error = u"cannot listen on %1"_s.arg(m_settings.listenText());
         return false;
     }
+    m_port = m_http.serverPort();
     return true;
 }
 

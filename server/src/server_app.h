@@ -3,6 +3,7 @@
 #include "auth/auth_service.h"
 #include "functions/function_service.h"
 #include "http/http_server.h"
+#include "http/outside_calls.h"
 #include "mail/mailer.h"
 #include "realtime/postgres_change_relay.h"
 #include "realtime/realtime_service.h"
@@ -31,6 +32,7 @@ private:
     JwtCodec m_jwt;
     ChangeBus m_bus;
     PostgresChangeRelay m_relay;
+    OutsideCalls m_outside;
     ServerContext m_context;
     Mailer m_mailer;
     HttpServer m_http;

@@ -3,6 +3,7 @@
 #include "auth/jwt.h"
 #include "auth/live_sessions.h"
 #include "auth/sign_in_limits.h"
+#include "http/outside_calls.h"
 #include "realtime/change_bus.h"
 #include "settings/server_settings.h"
 #include "store/database.h"
@@ -17,6 +18,7 @@ struct ServerContext {
     const SchemaCatalog &schema;
     const JwtCodec &jwt;
     ChangeBus &bus;
+    OutsideCalls &outside; // speech, language model and Google, awaited
     // Kept here because every service that lets a caller in consults the same ones.
     LiveSessions sessions{db};
     SignInLimits signIns{};

@@ -58,18 +58,18 @@ HttpResponse AuthService::authorize(const HttpRequest &request)
         googleAuthorizeUrl(m_context.settings, QString::fromLatin1(state), callbackUrl(m_context.settings)));
 }
 
-HttpResponse AuthService::providerCallback(const HttpRequest &request)
+QCoro::Task<HttpResponse> AuthService::providerCallback(HttpRequest request)
 {
     takeOrRefuse(m_requestsByClient, request.peer.toString());
     const QString state = request.queryValue(u"state");
     if (state.isEmpty() || !googleEnabled(m_context.settings))
-        return signInFailedPage();
+        co_return signInFailedPage();
     Database &db = m_context.db;
     const SqlResult found = db.exec(u"SELECT %1, code_challenge, redirect_to FROM flow_states WHERE provider_state = ? "
                                     "AND provider = 'google' AND expires_at > ?"_s.arg(asText(db, u"id"_s)),
         {QString::fromLatin1(secretDigest(state.toUtf8())), timestampNow()});
     if (found.rows.isEmpty())
-        return signInFailedPage();
+        co_return signInFailedPage();
     const QString flowId = found.rows.first()[0].toString();
     const bool pkce = !found.rows.first()[1].toString().isEmpty();
     const QString redirectTo = found.rows.first()[2].toString();
@@ -79,17 +79,20 @@ HttpResponse AuthService::providerCallback(const HttpRequest &request)
             redirectTo, {{u"error"_s, u"access_denied"_s}, {u"error_description"_s, description}}, !pkce));
     };
     if (!request.queryValue(u"error").isEmpty() || request.queryValue(u"code").isEmpty())
-        return fail(u"Sign-in with Google was cancelled or refused"_s);
+        co_return fail(u"Sign-in with Google was cancelled or refused"_s);
 
+    // The state is spent before Google is asked, so a second arrival of the same
+    // callback meanwhile finds no round trip to finish.
+    db.exec(u"UPDATE flow_states SET provider_state = NULL WHERE id = ?"_s, {flowId});
     QString problem;
-    const std::optional<GoogleProfile> profile = fetchGoogleProfile(
-        m_context.settings, request.queryValue(u"code"), callbackUrl(m_context.settings), &problem);
+    const std::optional<GoogleProfile> profile = co_await fetchGoogleProfile(
+        m_context.outside, m_context.settings, request.queryValue(u"code"), callbackUrl(m_context.settings), &problem);
     if (!profile) {
         qWarning("orvenna-server: Google sign-in failed: %s", qPrintable(problem));
-        return fail(u"Could not read the Google account"_s);
+        co_return fail(u"Could not read the Google account"_s);
     }
     if (!profile->emailVerified)
-        return fail(u"The Google account's email address is not verified"_s);
+        co_return fail(u"The Google account's email address is not verified"_s);
 
     std::optional<UserRecord> user = findUserByEmail(db, profile->email);
     if (!user) {
@@ -116,10 +119,10 @@ HttpResponse AuthService::providerCallback(const HttpRequest &request)
         user = findUserById(db, user->id);
     }
     if (!user)
-        return fail(u"The account could not be created"_s);
+        co_return fail(u"The account could not be created"_s);
     if (!pkce)
         db.exec(u"DELETE FROM flow_states WHERE id = ?"_s, {flowId});
-    return finishBrowserSignIn(*user, flowId, pkce, redirectTo, u"signup"_s);
+    co_return finishBrowserSignIn(*user, flowId, pkce, redirectTo, u"signup"_s);
 }
 
 } // namespace orvenna::server

@@ -40,14 +40,20 @@ AuthService::AuthService(ServerContext &context, Mailer &mailer)
 {
 }
 
-HttpResponse AuthService::handle(const HttpRequest &request)
+QCoro::Task<HttpResponse> AuthService::handle(HttpRequest request)
 {
     const QString endpoint = request.path.mid(qsizetype(std::char_traits<char>::length("/auth/v1")));
+    HttpResponse response;
     try {
-        return dispatch(request, endpoint);
+        // The one endpoint that waits for another service; the others answer at once.
+        if (request.method == "GET" && endpoint == u"/callback")
+            response = co_await providerCallback(request);
+        else
+            response = dispatch(request, endpoint);
     } catch (const AuthError &error) {
-        return authErrorResponse(request, error);
+        response = authErrorResponse(request, error);
     }
+    co_return response;
 }
 
 HttpResponse AuthService::dispatch(const HttpRequest &request, const QString &endpoint)
@@ -64,8 +70,6 @@ HttpResponse AuthService::dispatch(const HttpRequest &request, const QString &en
     }
     if (method == "GET" && endpoint == u"/authorize")
         return authorize(request);
-    if (method == "GET" && endpoint == u"/callback")
-        return providerCallback(request);
 
     if (!hasValidApiKey(request, m_context.settings.publishableKey))
         throw AuthError(401, u"no_authorization"_s, u"No API key found in request"_s);

@@ -6,6 +6,7 @@
 #include "http/http_message.h"
 #include "server_context.h"
 
+#include <QCoro/QCoroTask>
 #include <QJsonObject>
 
 namespace orvenna::server {
@@ -18,7 +19,7 @@ struct PkceChallenge;
 class AuthService {
 public:
     AuthService(ServerContext &context, Mailer &mailer);
-    HttpResponse handle(const HttpRequest &request);
+    QCoro::Task<HttpResponse> handle(HttpRequest request);
 
 private:
     HttpResponse dispatch(const HttpRequest &request, const QString &endpoint);
@@ -45,7 +46,8 @@ private:
 
     // auth_google_flow.cpp: sign-in with Google
     HttpResponse authorize(const HttpRequest &request);
-    HttpResponse providerCallback(const HttpRequest &request);
+    // Waits for Google: no transaction may be open across it.
+    QCoro::Task<HttpResponse> providerCallback(HttpRequest request);
 
     // Shared by the flows that end in a browser redirect.
     void rememberEmailFlow(const QString &userId, const PkceChallenge &pkce, const QString &redirectTo);

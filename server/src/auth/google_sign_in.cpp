@@ -1,5 +1,6 @@
 #include "auth/google_sign_in.h"
 
+#include "http/outside_calls.h"
 #include "settings/server_settings.h"
 
 #include <QJsonDocument>
@@ -7,64 +8,26 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <curl/curl.h>
-
 namespace orvenna::server {
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr long kTimeoutSeconds = 10;
+constexpr std::chrono::seconds kProviderDeadline(10);
 
-size_t collect(char *data, size_t size, size_t count, void *user)
+// The reply body when the status is 2xx.
+std::optional<QByteArray> bodyOf(const OutsideReply &reply, QString *error)
 {
-    static_cast<QByteArray *>(user)->append(data, qsizetype(size * count));
-    return size * count;
-}
-
-// One HTTP request; the reply body when the status is 2xx.
-std::optional<QByteArray> fetch(
-    const QString &url, const QByteArray &formBody, const QByteArray &bearer, QString *error)
-{
-    CURL *curl = curl_easy_init();
-    if (!curl) {
-        *error = u"cannot start an HTTP request"_s;
+    if (reply.status == 0) {
+        *error = u"the provider did not answer in time"_s;
         return std::nullopt;
     }
-    const QByteArray urlBytes = url.toUtf8();
-    QByteArray reply;
-    curl_slist *headers = curl_slist_append(nullptr, "Accept: application/json");
-    QByteArray authorization;
-    if (!bearer.isEmpty()) {
-        authorization = "Authorization: Bearer " + bearer;
-        headers = curl_slist_append(headers, authorization.constData());
-    }
-    curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    if (!formBody.isNull()) {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, formBody.constData());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(formBody.size()));
-    }
-    const CURLcode code = curl_easy_perform(curl);
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
-    if (code != CURLE_OK) {
-        *error = QString::fromUtf8(curl_easy_strerror(code));
+    if (!reply.succeeded()) {
+        *error = u"provider answered HTTP %1"_s.arg(reply.status);
         return std::nullopt;
     }
-    if (status < 200 || status > 299) {
-        *error = u"provider answered HTTP %1"_s.arg(status);
-        return std::nullopt;
-    }
-    return reply;
+    return reply.body;
 }
 
 } // namespace
@@ -89,8 +52,8 @@ QString googleAuthorizeUrl(const ServerSettings &settings, const QString &state,
     return url.toString(QUrl::FullyEncoded);
 }
 
-std::optional<GoogleProfile> fetchGoogleProfile(
-    const ServerSettings &settings, const QString &code, const QString &callbackUrl, QString *error)
+QCoro::Task<std::optional<GoogleProfile>> fetchGoogleProfile(
+    OutsideCalls &outside, const ServerSettings &settings, QString code, QString callbackUrl, QString *error)
 {
     QUrlQuery form;
     const auto add = [&form](const QString &name, const QString &value) {
@@ -101,20 +64,27 @@ std::optional<GoogleProfile> fetchGoogleProfile(
     add(u"client_id"_s, settings.googleClientId);
     add(u"client_secret"_s, QString::fromUtf8(settings.googleClientSecret));
     add(u"redirect_uri"_s, callbackUrl);
-    const std::optional<QByteArray> tokenReply
-        = fetch(settings.googleTokenUrl, form.toString(QUrl::FullyEncoded).toLatin1(), {}, error);
-    if (!tokenReply)
-        return std::nullopt;
-    const QString accessToken = QJsonDocument::fromJson(*tokenReply).object().value(u"access_token"_s).toString();
+    QNetworkRequest tokenRequest{QUrl(settings.googleTokenUrl)};
+    tokenRequest.setRawHeader("Accept", "application/json");
+    tokenRequest.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    const OutsideReply tokenReply
+        = co_await outside.post(tokenRequest, form.toString(QUrl::FullyEncoded).toLatin1(), kProviderDeadline);
+    const std::optional<QByteArray> tokenBody = bodyOf(tokenReply, error);
+    if (!tokenBody)
+        co_return std::nullopt;
+    const QString accessToken = QJsonDocument::fromJson(*tokenBody).object().value(u"access_token"_s).toString();
     if (accessToken.isEmpty()) {
         *error = u"the provider gave no access token"_s;
-        return std::nullopt;
+        co_return std::nullopt;
     }
-    const std::optional<QByteArray> userReply
-        = fetch(settings.googleUserInfoUrl, QByteArray(), accessToken.toUtf8(), error);
-    if (!userReply)
-        return std::nullopt;
-    const QJsonObject info = QJsonDocument::fromJson(*userReply).object();
+    QNetworkRequest userRequest{QUrl(settings.googleUserInfoUrl)};
+    userRequest.setRawHeader("Accept", "application/json");
+    userRequest.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
+    const OutsideReply userReply = co_await outside.get(userRequest, kProviderDeadline);
+    const std::optional<QByteArray> userBody = bodyOf(userReply, error);
+    if (!userBody)
+        co_return std::nullopt;
+    const QJsonObject info = QJsonDocument::fromJson(*userBody).object();
     const QJsonValue verified = info.value(u"email_verified"_s);
     GoogleProfile profile{
         .subject = info.value(u"sub"_s).toString(),
@@ -125,9 +95,9 @@ std::optional<GoogleProfile> fetchGoogleProfile(
     };
     if (profile.subject.isEmpty() || profile.email.isEmpty()) {
         *error = u"the provider gave no user id or e-mail"_s;
-        return std::nullopt;
+        co_return std::nullopt;
     }
-    return profile;
+    co_return profile;
 }
 
 } // namespace orvenna::server

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <optional>
 
 namespace orvenna::server {
 
+class OutsideCalls;
 struct ServerSettings;
 
 struct GoogleProfile {
@@ -23,9 +25,9 @@ bool googleEnabled(const ServerSettings &settings);
 // `callbackUrl` with `state`.
 QString googleAuthorizeUrl(const ServerSettings &settings, const QString &state, const QString &callbackUrl);
 
-// Trades the authorization code for a token and reads the user's profile. Blocking
-// (short timeouts); none, with the reason in `error`, when anything fails.
-std::optional<GoogleProfile> fetchGoogleProfile(
-    const ServerSettings &settings, const QString &code, const QString &callbackUrl, QString *error);
+// Trades the authorization code for a token and reads the user's profile, each call
+// with a short deadline; none, with the reason in `error`, when anything fails.
+QCoro::Task<std::optional<GoogleProfile>> fetchGoogleProfile(
+    OutsideCalls &outside, const ServerSettings &settings, QString code, QString callbackUrl, QString *error);
 
 } // namespace orvenna::server

@@ -20,6 +20,14 @@ HttpResponse errorReply(int status, const QString &code, const QString &message)
         status, QJsonObject{{u"error"_s, QJsonObject{{u"code"_s, code}, {u"message"_s, message}}}});
 }
 
+FunctionReply runInTransaction(Database &db, const FunctionService::Function &function, FunctionCall &call)
+{
+    Transaction transaction(db);
+    FunctionReply reply = function.handler(call);
+    transaction.commit();
+    return reply;
+}
+
 } // namespace
 
 FunctionService::FunctionService(ServerContext &context, Mailer &mailer)
@@ -35,55 +43,58 @@ FunctionService::FunctionService(ServerContext &context, Mailer &mailer)
 
 FunctionService::~FunctionService() = default;
 
-HttpResponse FunctionService::handle(const HttpRequest &request)
+QCoro::Task<HttpResponse> FunctionService::handle(HttpRequest request)
 {
     if (!hasValidApiKey(request, m_context.settings.publishableKey))
-        return errorReply(401, u"UNAUTHORIZED"_s, u"Chiave API mancante o non valida."_s);
+        co_return errorReply(401, u"UNAUTHORIZED"_s, u"Chiave API mancante o non valida."_s);
     const QString name = request.path.section(u'/', 3);
     const auto found = m_functions.constFind(name);
     if (found == m_functions.cend())
-        return errorReply(404, u"NOT_FOUND"_s, u"Funzione inesistente."_s);
+        co_return errorReply(404, u"NOT_FOUND"_s, u"Funzione inesistente."_s);
     if (request.method != "POST")
-        return errorReply(405, u"METHOD_NOT_ALLOWED"_s, u"Usa POST."_s);
-    const Function &function = found.value();
+        co_return errorReply(405, u"METHOD_NOT_ALLOWED"_s, u"Usa POST."_s);
+    const Function function = found.value();
 
     // A token that is not good (bad, expired, or of an ended session) is refused even
     // where nobody may call: it is never quietly taken for nobody. Functions create
     // restaurants, invitations and members, so the session is looked up afresh.
     const CallerOutcome identified = identifyCaller(request, m_context, LiveSessions::Check::fresh);
     if (identified.problem != CallerProblem::none || (function.needsUser && !identified.caller.signedIn()))
-        return errorReply(401, u"UNAUTHORIZED"_s, u"Sessione scaduta o non valida. Accedi di nuovo."_s);
+        co_return errorReply(401, u"UNAUTHORIZED"_s, u"Sessione scaduta o non valida. Accedi di nuovo."_s);
     if (function.rateLimited && !m_limiter->take(request.peer.toString()))
-        return errorReply(429, u"RATE_LIMITED"_s, u"Troppe richieste: attendi un minuto e riprova."_s);
+        co_return errorReply(429, u"RATE_LIMITED"_s, u"Troppe richieste: attendi un minuto e riprova."_s);
 
     QJsonObject body;
     if (!request.body.trimmed().isEmpty()) {
         const std::optional<QJsonDocument> document = readJsonBody(request.body);
         if (!document || !document->isObject())
-            return errorReply(400, u"VALIDATION_ERROR"_s, u"Il corpo della richiesta deve essere un oggetto JSON."_s);
+            co_return errorReply(
+                400, u"VALIDATION_ERROR"_s, u"Il corpo della richiesta deve essere un oggetto JSON."_s);
         body = document->object();
     }
 
     FunctionCall call{m_context, m_mailer, request, identified.caller, body, RowWriter(m_context.db, m_context.schema)};
+    HttpResponse response;
     try {
-        std::optional<Transaction> transaction;
-        if (function.transactional)
-            transaction.emplace(m_context.db);
-        const FunctionReply reply = function.handler(call);
-        if (transaction)
-            transaction->commit();
+        FunctionReply reply;
+        if (function.waiting)
+            reply = co_await function.waiting(call);
+        else
+            reply = runInTransaction(m_context.db, function, call);
         for (const RowChange &change : call.rows.changes())
             m_context.bus.publish(change);
-        return HttpResponse::json(reply.status, reply.body);
+        response = HttpResponse::json(reply.status, reply.body);
     } catch (const FunctionFailure &failure) {
-        return errorReply(failure.status(), failure.code(), failure.message());
+        response = errorReply(failure.status(), failure.code(), failure.message());
     } catch (const SqlError &error) {
         qWarning(
             "orvenna-server: function %s failed in the database (%s)", qPrintable(name), qPrintable(error.sqlState()));
         if (error.sqlState() == u"23505")
-            return errorReply(409, u"CONFLICT"_s, u"Operazione in conflitto con un'altra: riprova."_s);
-        return errorReply(500, u"DB_ERROR"_s, u"Errore del database. Riprova tra poco."_s);
+            response = errorReply(409, u"CONFLICT"_s, u"Operazione in conflitto con un'altra: riprova."_s);
+        else
+            response = errorReply(500, u"DB_ERROR"_s, u"Errore del database. Riprova tra poco."_s);
     }
+    co_return response;
 }
 
 } // namespace orvenna::server

@@ -4,6 +4,7 @@
 #include "http/http_message.h"
 #include "server_context.h"
 
+#include <QCoro/QCoroTask>
 #include <QHash>
 
 #include <functional>
@@ -20,14 +21,17 @@ class FunctionService {
 public:
     FunctionService(ServerContext &context, Mailer &mailer);
     ~FunctionService();
-    HttpResponse handle(const HttpRequest &request);
+    QCoro::Task<HttpResponse> handle(HttpRequest request);
 
     using Handler = std::function<FunctionReply(FunctionCall &)>;
+    // A function that waits for an outside service. Other requests are served while it
+    // waits, so it runs in no transaction: each of its writes commits on its own.
+    using WaitingHandler = std::function<QCoro::Task<FunctionReply>(FunctionCall &)>;
     struct Function {
-        Handler handler;
+        Handler handler; // runs in one transaction
         bool needsUser = true;
         bool rateLimited = false; // per client address
-        bool transactional = true; // false only for calls that write nothing
+        WaitingHandler waiting; // instead of handler
     };
 
 private:

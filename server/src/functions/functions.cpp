@@ -21,10 +21,9 @@ QHash<QString, FunctionService::Function> allFunctions()
         {u"acknowledge-outgoing"_s, F{acknowledgeOutgoing}},
         {u"mark-delivered"_s, F{markDelivered}},
         {u"process-kitchen-command"_s, F{processKitchenCommand}},
-        // These two may wait for an outside service, so they must not hold the
-        // database's write lock; each writes at most one row.
-        {u"parse-voice-order"_s, F{parseVoiceOrder, true, false, false}},
-        {u"transcribe-audio"_s, F{transcribeAudio, true, false, false}},
+        // These two wait for an outside service; each writes at most one row.
+        {u"parse-voice-order"_s, F{.waiting = parseVoiceOrder}},
+        {u"transcribe-audio"_s, F{.waiting = transcribeAudio}},
     };
 }
 

@@ -2,9 +2,12 @@
 
 #include "functions/function_call.h"
 
+#include <QCoro/QCoroTask>
+
 namespace orvenna::server {
 
-// One handler per server function; each runs inside the call's transaction.
+// One handler per server function; each runs inside the call's transaction, but for
+// the two at the end.
 FunctionReply registerRestaurant(FunctionCall &call);
 FunctionReply createRestaurant(FunctionCall &call);
 FunctionReply joinRestaurant(FunctionCall &call);
@@ -17,7 +20,8 @@ FunctionReply markOutgoing(FunctionCall &call);
 FunctionReply acknowledgeOutgoing(FunctionCall &call);
 FunctionReply markDelivered(FunctionCall &call);
 FunctionReply processKitchenCommand(FunctionCall &call);
-FunctionReply parseVoiceOrder(FunctionCall &call);
-FunctionReply transcribeAudio(FunctionCall &call);
+// These two wait for an outside service and run in no transaction.
+QCoro::Task<FunctionReply> parseVoiceOrder(FunctionCall &call);
+QCoro::Task<FunctionReply> transcribeAudio(FunctionCall &call);
 
 } // namespace orvenna::server

@@ -1,6 +1,6 @@
 #include "functions/language_model_reading.h"
 
-#include "functions/outside_service.h"
+#include "http/outside_calls.h"
 #include "settings/server_settings.h"
 
 #include <QJsonArray>
@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kModelTimeoutMs = 20000;
+constexpr std::chrono::seconds kModelDeadline(20);
 constexpr int kMaxQuantity = 99;
 
 const QString kInstructions = u"Sei il sistema di comande di un ristorante italiano. Leggi l'ordine dettato da un "
@@ -78,11 +78,11 @@ QStringList textsOf(const QJsonValue &value)
 
 } // namespace
 
-std::optional<LanguageModelReading> readWithLanguageModel(
-    const ServerSettings &settings, const QString &transcription, const QList<MenuItem> &menu)
+QCoro::Task<std::optional<LanguageModelReading>> readWithLanguageModel(
+    OutsideCalls &outside, const ServerSettings &settings, QString transcription, QList<MenuItem> menu)
 {
     if (settings.llmUrl.isEmpty() || settings.llmModel.isEmpty())
-        return std::nullopt;
+        co_return std::nullopt;
     const QJsonObject request{
         {u"model"_s, settings.llmModel},
         {u"temperature"_s, 0},
@@ -99,10 +99,11 @@ std::optional<LanguageModelReading> readWithLanguageModel(
     http.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     if (!settings.llmApiKey.isEmpty())
         http.setRawHeader("Authorization", "Bearer " + settings.llmApiKey);
-    const std::optional<QJsonObject> answer
-        = answerOf(postAndWait(http, QJsonDocument(request).toJson(QJsonDocument::Compact), kModelTimeoutMs));
+    const OutsideReply reply
+        = co_await outside.post(http, QJsonDocument(request).toJson(QJsonDocument::Compact), kModelDeadline);
+    const std::optional<QJsonObject> answer = answerOf(reply);
     if (!answer || !answer->value(u"items"_s).isArray())
-        return std::nullopt;
+        co_return std::nullopt;
 
     LanguageModelReading reading{
         .unresolved = textsOf(answer->value(u"unresolved"_s)), .corrections = textsOf(answer->value(u"corrections"_s))};
@@ -111,7 +112,7 @@ std::optional<LanguageModelReading> readWithLanguageModel(
         const double quantity = item.value(u"quantity"_s).toDouble(1);
         const std::optional<QList<OrderModification>> modifications = modificationsOf(item.value(u"modifications"_s));
         if (std::trunc(quantity) != quantity || quantity < 1 || quantity > kMaxQuantity || !modifications)
-            return std::nullopt; // an answer this far off is not trusted at all
+            co_return std::nullopt; // an answer this far off is not trusted at all
         const QString spoken = item.value(u"spoken_name"_s).toString().trimmed();
         const auto dish = std::find_if(menu.cbegin(), menu.cend(),
             [&](const MenuItem &m) { return m.id == item.value(u"menu_item_id"_s).toString(); });
@@ -127,7 +128,7 @@ std::optional<LanguageModelReading> readWithLanguageModel(
             .notes = item.value(u"notes"_s).toString().trimmed(),
             .confidence = 1.0});
     }
-    return reading;
+    co_return reading;
 }
 
 } // namespace orvenna::server

@@ -3,6 +3,7 @@
 #include "features/menu/domain/menu_item.h"
 #include "features/speech/domain/order_intent_parser.h"
 
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QStringList>
 
@@ -10,6 +11,7 @@
 
 namespace orvenna::server {
 
+class OutsideCalls;
 struct ServerSettings;
 
 // A spoken order as the language model understood it, already checked against the menu.
@@ -21,7 +23,7 @@ struct LanguageModelReading {
 
 // Asks the configured chat model to read the order; none when no model is set up or
 // its answer cannot be used, and the caller then falls back to the parser.
-std::optional<LanguageModelReading> readWithLanguageModel(
-    const ServerSettings &settings, const QString &transcription, const QList<MenuItem> &menu);
+QCoro::Task<std::optional<LanguageModelReading>> readWithLanguageModel(
+    OutsideCalls &outside, const ServerSettings &settings, QString transcription, QList<MenuItem> menu);
 
 } // namespace orvenna::server

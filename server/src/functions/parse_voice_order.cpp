@@ -39,7 +39,7 @@ QJsonObject itemOf(const ParsedOrderLine &line)
 // Interprets a spoken order against the restaurant's active dishes: with the
 // configured language model when there is one and its answer holds up, otherwise
 // with the same parser the application runs on the device. Keeps the transcription.
-FunctionReply parseVoiceOrder(FunctionCall &call)
+QCoro::Task<FunctionReply> parseVoiceOrder(FunctionCall &call)
 {
     const Membership member = call.membership();
     const QString transcription = call.text("transcription");
@@ -61,8 +61,9 @@ FunctionReply parseVoiceOrder(FunctionCall &call)
     QList<ParsedOrderLine> lines;
     QJsonArray unresolved;
     QJsonArray corrections;
-    if (const std::optional<LanguageModelReading> reading
-        = readWithLanguageModel(call.context.settings, transcription, menu)) {
+    const std::optional<LanguageModelReading> reading
+        = co_await readWithLanguageModel(call.context.outside, call.context.settings, transcription, menu);
+    if (reading) {
         parser = u"llm"_s;
         lines = reading->lines;
         unresolved = QJsonArray::fromStringList(reading->unresolved);
@@ -88,9 +89,11 @@ FunctionReply parseVoiceOrder(FunctionCall &call)
         {u"transcription"_s, transcription}, {u"parser"_s, parser}, {u"result"_s, result}};
     if (tableId)
         stored.insert(u"table_id"_s, *tableId);
+    // The membership may have ended while the model was reading.
+    call.membership();
     const QJsonObject row = call.rows.insert(u"voice_transcriptions"_s, stored);
     result.insert(u"transcription_id"_s, row.value(u"id"_s));
-    return {200, result};
+    co_return FunctionReply{200, result};
 }
 
 } // namespace orvenna::server

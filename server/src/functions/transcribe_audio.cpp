@@ -1,7 +1,7 @@
 #include "functions/function_failure.h"
 #include "functions/functions.h"
-#include "functions/outside_service.h"
 #include "functions/wav_audio.h"
+#include "http/outside_calls.h"
 
 #include <QHttpMultiPart>
 #include <QJsonDocument>
@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kExpectedSampleRate = 16000;
-constexpr int kTranscriptionTimeoutMs = 60000;
+constexpr std::chrono::seconds kTranscriptionDeadline(60);
 
 QHttpPart formField(const QByteArray &name, const QByteArray &value)
 {
@@ -28,8 +28,8 @@ QHttpPart formField(const QByteArray &name, const QByteArray &value)
     throw FunctionFailure(502, u"STT_FAILED"_s, u"Trascrizione non riuscita."_s);
 }
 
-// Sends the recording to the transcription service and waits for its text.
-QString transcribe(const ServerSettings &settings, const QByteArray &wav, const QString &language)
+// Sends the recording to the transcription service; its text.
+QCoro::Task<QString> transcribe(OutsideCalls &outside, const ServerSettings &settings, QByteArray wav, QString language)
 {
     auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     QHttpPart file;
@@ -44,18 +44,18 @@ QString transcribe(const ServerSettings &settings, const QByteArray &wav, const 
     QNetworkRequest request{QUrl(settings.sttUrl)};
     if (!settings.sttApiKey.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + settings.sttApiKey);
-    const OutsideReply reply = postAndWait(request, form, kTranscriptionTimeoutMs);
+    const OutsideReply reply = co_await outside.post(request, form, kTranscriptionDeadline);
     const QJsonDocument body = QJsonDocument::fromJson(reply.body);
     if (!reply.succeeded() || !body.isObject()) {
         qWarning("orvenna-server: the transcription service answered %d", reply.status);
         failTranscription();
     }
-    return body.object().value(u"text"_s).toString().trimmed();
+    co_return body.object().value(u"text"_s).toString().trimmed();
 }
 
 } // namespace
 
-FunctionReply transcribeAudio(FunctionCall &call)
+QCoro::Task<FunctionReply> transcribeAudio(FunctionCall &call)
 {
     call.membership();
     const ServerSettings &settings = call.context.settings;
@@ -83,10 +83,10 @@ FunctionReply transcribeAudio(FunctionCall &call)
     if (wav->seconds() > settings.sttMaxSeconds)
         failValidation(u"Registrazione troppo lunga: al massimo %1 secondi."_s.arg(settings.sttMaxSeconds));
 
-    const QString text = transcribe(settings, decoded.decoded, language);
+    const QString text = co_await transcribe(call.context.outside, settings, decoded.decoded, language);
     if (text.isEmpty())
         throw FunctionFailure(422, u"EMPTY_TRANSCRIPTION"_s, u"Nessun parlato riconosciuto."_s);
-    return {200, {{u"text"_s, text}}};
+    co_return FunctionReply{200, {{u"text"_s, text}}};
 }
 
 } // namespace orvenna::server

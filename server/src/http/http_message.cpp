@@ -7,6 +7,8 @@
 
 namespace orvenna::server {
 
+using namespace Qt::StringLiterals;
+
 QByteArray HttpRequest::header(QByteArrayView name) const
 {
     for (const auto &[key, value] : headers) {
@@ -56,6 +58,11 @@ HttpResponse &HttpResponse::withHeader(QByteArray name, QByteArray value)
 {
     headers.append({std::move(name), std::move(value)});
     return *this;
+}
+
+HttpResponse plainError(int status, const QString &message)
+{
+    return HttpResponse::json(status, QJsonObject{{u"code"_s, status}, {u"message"_s, message}});
 }
 
 QueryList parseQuery(QByteArrayView raw)

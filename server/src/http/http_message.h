@@ -42,4 +42,7 @@ struct HttpResponse {
 // Splits a raw query string into decoded pairs.
 QueryList parseQuery(QByteArrayView raw);
 
+// The platform's error body for failures outside any service's own form.
+HttpResponse plainError(int status, const QString &message);
+
 } // namespace orvenna::server

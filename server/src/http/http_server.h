@@ -1,45 +1,80 @@
 #pragma once
 
+#include "http/http_limits.h"
 #include "http/http_message.h"
 
-#include <QAbstractHttpServer>
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QSslConfiguration>
+#include <QTcpServer>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace orvenna::server {
 
-using HttpHandler = std::function<HttpResponse(const HttpRequest &)>;
+class HttpConnection;
+class WebSocketConnection;
 
-// The one HTTP port of the server: routes by path prefix, refuses oversized bodies
-// (413) and hands WebSocket upgrades of one path to Qt, which then announces them
-// with newWebSocketConnection().
-class HttpServer : public QAbstractHttpServer {
+// A handler gets its own copy of the request: it may wait for outside services, and
+// the connection it came on may be gone when it answers (the answer is then dropped).
+using HttpHandler = std::function<QCoro::Task<HttpResponse>(HttpRequest)>;
+
+// The one HTTP port of the server (plain or TLS): accepts connections within the
+// per-address and overall caps, routes each request by path prefix, and upgrades the
+// WebSocket path, announcing each new socket with newWebSocketConnection(). A handler
+// that throws answers the plain 500.
+class HttpServer : public QTcpServer {
     Q_OBJECT
 
 public:
-    explicit HttpServer(qint64 maxBodyBytes, QObject *parent = nullptr);
+    explicit HttpServer(const HttpLimits &limits, QObject *parent = nullptr);
+    ~HttpServer() override;
 
+    // Every connection accepted from now on speaks TLS with this certificate and key.
+    void useTls(const QSslConfiguration &configuration);
     // The longest matching prefix wins.
     void route(const QString &prefix, HttpHandler handler);
+    // For a service that answers without waiting for anything.
+    static HttpHandler synchronous(std::function<HttpResponse(const HttpRequest &)> handler);
     // `accept` sees the upgrade request; false answers it with `refusal` instead.
     void webSocketRoute(const QString &path, std::function<bool(const HttpRequest &)> accept, HttpResponse refusal);
+    bool hasPendingWebSocketConnections() const { return !m_pendingWebSockets.isEmpty(); }
+    // The caller owns the socket.
+    std::unique_ptr<WebSocketConnection> nextPendingWebSocketConnection();
+
+    // The overall cap actually applied: the setting, kept below the descriptor limit.
+    int connectionCap() const { return m_connectionCap; }
+
+signals:
+    void newWebSocketConnection();
 
 protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void incomingConnection(qintptr descriptor) override;
 
 private:
-    static HttpRequest convert(const QHttpServerRequest &request);
-    static void write(const QHttpServerRequest &request, QTcpSocket *socket, const HttpResponse &response);
+    void onRequest(HttpConnection &connection, HttpRequest request);
+    void upgrade(HttpConnection &connection, const HttpRequest &request);
+    // Over a cap: a short 503 (on plain HTTP) and the connection closes.
+    void turnAway(QTcpSocket *socket);
 
-    qint64 m_maxBodyBytes;
+    HttpLimits m_limits;
+    int m_connectionCap;
+    std::optional<QSslConfiguration> m_tls;
     QList<QPair<QString, HttpHandler>> m_routes;
     QString m_webSocketPath;
     std::function<bool(const HttpRequest &)> m_acceptWebSocket;
     HttpResponse m_webSocketRefusal;
+    QList<WebSocketConnection *> m_pendingWebSockets;
+    int m_openConnections = 0;
+    QHash<QHostAddress, int> m_connectionsByAddress; // by addressKey()
 };
 
-// The platform's error body for failures outside any service's own form.
-HttpResponse plainError(int status, const QString &message);
+// What the per-address cap counts by: the address, or for IPv6 its /64 network, which
+// a single client commonly holds whole.
+QHostAddress addressKey(const QHostAddress &peer);
 
 } // namespace orvenna::server

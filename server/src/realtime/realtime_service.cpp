@@ -34,7 +34,7 @@ RealtimeService::~RealtimeService()
 void RealtimeService::takeConnections()
 {
     while (m_http.hasPendingWebSocketConnections()) {
-        std::unique_ptr<QWebSocket> webSocket = m_http.nextPendingWebSocketConnection();
+        std::unique_ptr<WebSocketConnection> webSocket = m_http.nextPendingWebSocketConnection();
         if (!webSocket)
             break;
         const QUrlQuery query(webSocket->requestUrl());

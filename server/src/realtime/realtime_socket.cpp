@@ -38,8 +38,8 @@ qint64 nowSeconds()
 
 } // namespace
 
-RealtimeSocket::RealtimeSocket(ServerContext &context, RealtimeUsers &users, std::unique_ptr<QWebSocket> socket,
-    PhoenixVersion version, QObject *parent)
+RealtimeSocket::RealtimeSocket(ServerContext &context, RealtimeUsers &users,
+    std::unique_ptr<WebSocketConnection> socket, PhoenixVersion version, QObject *parent)
     : QObject(parent)
     , m_context(context)
     , m_users(users)
@@ -48,8 +48,8 @@ RealtimeSocket::RealtimeSocket(ServerContext &context, RealtimeUsers &users, std
 {
     m_socket->setMaxAllowedIncomingMessageSize(maxIncomingMessageBytes);
     m_socket->setMaxAllowedIncomingFrameSize(maxIncomingMessageBytes);
-    connect(m_socket.get(), &QWebSocket::textMessageReceived, this, &RealtimeSocket::onTextMessage);
-    connect(m_socket.get(), &QWebSocket::disconnected, this, [this] { emit closed(this); });
+    connect(m_socket.get(), &WebSocketConnection::textMessageReceived, this, &RealtimeSocket::onTextMessage);
+    connect(m_socket.get(), &WebSocketConnection::disconnected, this, [this] { emit closed(this); });
 }
 
 RealtimeSocket::~RealtimeSocket()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "auth/caller.h"
+#include "http/web_socket_connection.h"
 #include "policy/row_visibility.h"
 #include "realtime/change_bus.h"
 #include "realtime/phoenix_codec.h"
@@ -10,7 +11,6 @@
 #include <QHash>
 #include <QObject>
 #include <QTimer>
-#include <QWebSocket>
 
 #include <memory>
 #include <optional>
@@ -44,7 +44,7 @@ public:
     // A client that reads slower than changes arrive is dropped rather than buffered without end.
     static constexpr qint64 maxPendingOutgoingBytes = 16 * 1024 * 1024;
 
-    RealtimeSocket(ServerContext &context, RealtimeUsers &users, std::unique_ptr<QWebSocket> socket,
+    RealtimeSocket(ServerContext &context, RealtimeUsers &users, std::unique_ptr<WebSocketConnection> socket,
         PhoenixVersion version, QObject *parent = nullptr);
     ~RealtimeSocket() override;
 
@@ -110,7 +110,7 @@ private:
 
     ServerContext &m_context;
     RealtimeUsers &m_users;
-    std::unique_ptr<QWebSocket> m_socket;
+    std::unique_ptr<WebSocketConnection> m_socket;
     PhoenixVersion m_version;
     QHash<QString, std::shared_ptr<Channel>> m_channels; // by topic
 };

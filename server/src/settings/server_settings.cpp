@@ -33,6 +33,12 @@ constexpr Flag kFlags[] = {
     {"tls-cert", "FILE", "Certificate (PEM) for HTTPS and WSS."},
     {"tls-key", "FILE", "Private key (PEM) for HTTPS and WSS."},
     {"max-body-bytes", "N", "Largest accepted request body (default 1048576)."},
+    {"max-connections", "N", "Open connections at most, kept below the descriptor limit (default 1000)."},
+    {"max-connections-per-address", "N",
+        "Open connections at most from one address or IPv6 /64; all devices behind one NAT share it (default 128)."},
+    {"header-timeout-seconds", "N", "Time a client has to send a request's headers (default 10)."},
+    {"body-timeout-seconds", "N", "Time a client has to send a request's body (default 60)."},
+    {"idle-timeout-seconds", "N", "How long a kept-alive connection may wait for its next request (default 30)."},
     {"redirect-allow", "URLS", "Comma-separated redirect addresses allowed after sign-in."},
     {"google-authorize-url", "URL", "Google (OpenID) authorization endpoint."},
     {"google-token-url", "URL", "Google token endpoint."},
@@ -165,13 +171,33 @@ SettingsOutcome loadServerSettings(const QStringList &arguments)
     s.tlsKey = value("tls-key");
     if (s.tlsCert.isEmpty() != s.tlsKey.isEmpty())
         return {std::nullopt, u"--tls-cert and --tls-key go together"_s, 2};
-    const QString maxBody = value("max-body-bytes");
-    if (!maxBody.isEmpty()) {
+    // Each limit keeps its default unless set; durations are given in seconds.
+    QString limitProblem;
+    const auto readLimit = [&](const char *name, qint64 most, auto &target) {
+        const QString text = value(name);
+        if (text.isEmpty() || !limitProblem.isEmpty())
+            return;
         bool ok = false;
-        s.maxBodyBytes = maxBody.toLongLong(&ok);
-        if (!ok || s.maxBodyBytes <= 0)
-            return {std::nullopt, u"--max-body-bytes expects a positive number"_s, 2};
-    }
+        const qint64 number = text.toLongLong(&ok);
+        if (!ok || number < 1 || number > most) {
+            limitProblem = u"--%1 expects a number from 1 to %2"_s.arg(QLatin1StringView(name)).arg(most);
+            return;
+        }
+        using Target = std::remove_reference_t<decltype(target)>;
+        if constexpr (std::is_same_v<Target, std::chrono::milliseconds>)
+            target = std::chrono::seconds(number);
+        else
+            target = Target(number);
+    };
+    constexpr qint64 kHour = 3600;
+    readLimit("max-body-bytes", qint64(1) << 40, s.http.maxBodyBytes);
+    readLimit("max-connections", 1 << 20, s.http.maxConnections);
+    readLimit("max-connections-per-address", 1 << 20, s.http.maxConnectionsPerAddress);
+    readLimit("header-timeout-seconds", kHour, s.http.headerDeadline);
+    readLimit("body-timeout-seconds", kHour, s.http.bodyDeadline);
+    readLimit("idle-timeout-seconds", kHour, s.http.idleTimeout);
+    if (!limitProblem.isEmpty())
+        return {std::nullopt, limitProblem, 2};
     const QString allow = value("redirect-allow");
     if (!allow.isEmpty())
         s.redirectAllowList = allow.split(u',', Qt::SkipEmptyParts);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "http/http_limits.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QString>
@@ -23,7 +25,7 @@ struct ServerSettings {
     QString siteUrl;
     QString tlsCert;
     QString tlsKey;
-    qint64 maxBodyBytes = 1024 * 1024;
+    HttpLimits http; // body size, deadlines and connection caps
     QStringList redirectAllowList = {QStringLiteral("io.supabase.orvenna://login-callback")};
     QString googleAuthorizeUrl;
     QString googleTokenUrl;

@@ -46,6 +46,7 @@ export async function startServer(extraArgs = []) {
     url,
     key,
     dataDir,
+    pid: child.pid,
     databaseUrl,
     // A client as an application would make it; no session shared between clients.
     client() {

@@ -11,7 +11,7 @@ FakeGoogle::FakeGoogle()
     m_server.listen(QHostAddress::LocalHost);
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         QTcpSocket *socket = m_server.nextPendingConnection();
-        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { onReadable(socket); });
     });
 }
 
@@ -26,7 +26,22 @@ QStringList FakeGoogle::serverArguments() const
         u"--google-userinfo-url"_s, url(u"/userinfo"_s), u"--google-client-id"_s, u"client-1"_s};
 }
 
-void FakeGoogle::answer(QTcpSocket *socket)
+void FakeGoogle::holdAnswers()
+{
+    m_holding = true;
+}
+
+void FakeGoogle::release()
+{
+    m_holding = false;
+    for (const auto &[socket, request] : std::as_const(m_held)) {
+        if (socket)
+            answer(socket, request);
+    }
+    m_held.clear();
+}
+
+void FakeGoogle::onReadable(QTcpSocket *socket)
 {
     QByteArray &buffer = m_buffers[socket];
     buffer += socket->readAll();
@@ -37,16 +52,25 @@ void FakeGoogle::answer(QTcpSocket *socket)
         = captured(QString::fromLatin1(buffer.left(headerEnd)), u"(?i)content-length: *(\\d+)"_s).toLongLong();
     if (buffer.size() < headerEnd + 4 + length)
         return;
+    ++m_requests;
+    const QByteArray request = m_buffers.take(socket);
+    if (m_holding)
+        m_held.append({socket, request});
+    else
+        answer(socket, request);
+}
+
+void FakeGoogle::answer(QTcpSocket *socket, const QByteArray &request)
+{
     QByteArray reply;
-    if (buffer.startsWith("POST /token")) {
-        lastTokenRequest = buffer.mid(headerEnd + 4);
+    if (request.startsWith("POST /token")) {
+        lastTokenRequest = request.mid(request.indexOf("\r\n\r\n") + 4);
         reply = R"({"access_token":"google-access","token_type":"Bearer"})";
-    } else if (buffer.startsWith("GET /userinfo") && buffer.contains("Bearer google-access")) {
+    } else if (request.startsWith("GET /userinfo") && request.contains("Bearer google-access")) {
         reply = R"({"sub":"g-123","email":"Gina@Example.com","email_verified":true,"name":"Gina Rossi"})";
     }
     const QByteArray status = reply.isEmpty() ? "401 Unauthorized" : "200 OK";
     socket->write("HTTP/1.1 " + status + "\r\nContent-Type: application/json\r\nContent-Length: "
         + QByteArray::number(reply.size()) + "\r\nConnection: close\r\n\r\n" + reply);
     socket->disconnectFromHost();
-    m_buffers.remove(socket);
 }

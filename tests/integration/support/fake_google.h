@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTcpServer>
 
@@ -19,9 +20,19 @@ public:
     QStringList serverArguments() const;
     QByteArray lastTokenRequest;
 
+    // Requests are answered only once released, as a slow provider would.
+    void holdAnswers();
+    void release();
+    // Complete requests received so far.
+    int requestCount() const { return m_requests; }
+
 private:
-    void answer(QTcpSocket *socket);
+    void onReadable(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const QByteArray &request);
 
     QTcpServer m_server;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    QList<QPair<QPointer<QTcpSocket>, QByteArray>> m_held;
+    bool m_holding = false;
+    int m_requests = 0;
 };
