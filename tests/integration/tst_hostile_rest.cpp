@@ -226,6 +226,7 @@ void TestHostileRest::filterCount_data()
 
     QTest::newRow("100 filters") << QString() << 100 << 200;
     QTest::newRow("101 filters") << QString() << 101 << 400;
+    QTest::newRow("101 filters on an embedding") << u"orders."_s << 101 << 400;
     QTest::newRow("1,000 filters") << QString() << 1000 << 400;
     QTest::newRow("1,000 filters on an embedding") << u"orders."_s << 1000 << 400;
 }

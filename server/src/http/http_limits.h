@@ -27,11 +27,12 @@ struct HttpLimits {
     // database, outbound calls and mail always find a descriptor.
     int maxConnections = 1000;
 
-    // A URL longer than this is refused with 414: no client of ours sends one, and
-    // parsing one costs time proportional to its length.
-    static constexpr qsizetype maxRequestLineBytes = 8 * 1024;
+    // A URL longer than this is refused with 414: parsing one costs time proportional
+    // to its length. The data API's longest accepted query (an in-list of 1,000 ids, or
+    // its 100 filters) is about 45 KB.
+    static constexpr qsizetype maxRequestLineBytes = 64 * 1024;
     // The request line and all headers together; more is refused with 431.
-    static constexpr qsizetype maxHeadBytes = 32 * 1024;
+    static constexpr qsizetype maxHeadBytes = 96 * 1024;
     static constexpr int maxHeaderCount = 100;
     // A chunk-size line is a few hex digits; anything longer is not HTTP.
     static constexpr qsizetype maxChunkLineBytes = 1024;

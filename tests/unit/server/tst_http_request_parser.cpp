@@ -1,4 +1,5 @@
 #include "http/http_request_parser.h"
+#include "http/http_limits.h"
 
 #include <QTest>
 
@@ -152,10 +153,10 @@ void TestHttpRequestParser::refusesRequests_data()
     QTest::newRow("malformed request line") << QByteArray("GET /\r\n\r\n") << 400;
     QTest::newRow("relative target") << head({}, "GET auth/v1 HTTP/1.1") << 400;
     QTest::newRow("HTTP/2") << head({}, "GET / HTTP/2.0") << 505;
-    QTest::newRow("over-long URL") << head({}, "GET /rest/v1/orders?select=" + QByteArray(9000, 'a') + " HTTP/1.1")
+    QTest::newRow("over-long URL") << head({}, "GET /rest/v1/orders?select=" + QByteArray(HttpLimits::maxRequestLineBytes, 'a') + " HTTP/1.1")
                                    << 414;
-    QTest::newRow("over-long URL, unfinished") << "GET /" + QByteArray(9000, 'a') << 414;
-    QTest::newRow("over-long head") << head("X-Note: " + QByteArray(40 * 1024, 'a') + "\r\n") << 431;
+    QTest::newRow("over-long URL, unfinished") << "GET /" + QByteArray(HttpLimits::maxRequestLineBytes, 'a') << 414;
+    QTest::newRow("over-long head") << head("X-Note: " + QByteArray(HttpLimits::maxHeadBytes, 'a') + "\r\n") << 431;
     QByteArray many;
     for (int i = 0; i <= 100; ++i)
         many += "X-" + QByteArray::number(i) + ": a\r\n";
