@@ -54,12 +54,15 @@ for _ in $(seq 1 60); do
 done
 xwininfo -root -tree | grep -q '"Orvenna"' || fail "no window titled Orvenna"
 
-# What the program was built with, read from the program itself.
-library="$(find "$source_dir/build/release" -name 'libapp.so' | head -n 1)"
+# What the program was built with, read from the program itself: the two settings are
+# compiled in as UTF-16 string literals.
+library="$(find "$source_dir/build/release" -name 'libapp.so' -print -quit)"
 [ -n "$library" ] || fail "the application module was not built"
-key="$(grep -a -o 'sb_publishable_[A-Za-z0-9_-]*' "$library" | head -n 1)"
+literals="$(strings -a -el "$library")"
+# (head closes the pipe early, which pipefail would count as a failure.)
+key="$(grep -o 'sb_publishable_[A-Za-z0-9_-]*' <<<"$literals" | head -n 1 || true)"
 [ -n "$key" ] || fail "no publishable key compiled into the program"
-url="$(grep -a -o 'http://127\.0\.0\.1:54321' "$library" | head -n 1)"
+url="$(grep -o 'http://127\.0\.0\.1:54321' <<<"$literals" | head -n 1 || true)"
 [ -n "$url" ] || fail "the local server's address is not compiled into the program"
 
 email="titolare$(date +%s%N)@example.it"
