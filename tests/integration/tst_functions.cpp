@@ -31,11 +31,6 @@ QString errorCode(const TestReply &reply)
     return reply.json().object().value(u"error"_s).toObject().value(u"code"_s).toString();
 }
 
-QString uniqueEmail()
-{
-    return u"u%1@example.it"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
-}
-
 struct Owner {
     QString userId;
     QString restaurantId;

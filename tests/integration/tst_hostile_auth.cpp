@@ -27,11 +27,6 @@ QByteArray json(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-QString uniqueEmail()
-{
-    return u"u%1@example.com"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
-}
-
 // One request sent from `from`, written by hand because QNetworkAccessManager cannot
 // choose the local address.
 TestReply sendFrom(const ServerProcess &server, const QHostAddress &from, const QByteArray &method, const QString &path,

@@ -17,11 +17,6 @@ namespace {
 
 const QString nearInt64Max = u"9223372036854775807"_s;
 
-QString newId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
 // "(0,0,…)" with `count` elements.
 QString zeros(int count)
 {

@@ -23,11 +23,6 @@ AppException failureOrNone(QCoro::Task<std::optional<AppException>> failure)
     return QCoro::waitFor(std::move(failure)).value_or(AppException(u"NONE"_s, u"no failure"_s));
 }
 
-QString uniqueEmail()
-{
-    return u"c%1@example.it"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(10));
-}
-
 } // namespace
 
 class TestSupabaseClient : public QObject {

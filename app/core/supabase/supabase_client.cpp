@@ -131,12 +131,7 @@ QCoro::Task<> SupabaseClient::restoreSession()
             // Unchecked for lack of connection: kept, the calls will tell.
         }
     }
-    m_session = restored;
-    if (m_session)
-        m_store.save(storageKey(), QJsonDocument(m_session->toJson()).toJson(QJsonDocument::Compact));
-    else
-        m_store.remove(storageKey());
-    emit authStateChanged(AuthEvent::initialSession);
+    setSession(restored, AuthEvent::initialSession);
 }
 
 QCoro::Task<SupabaseClient::RawReply> SupabaseClient::send(QNetworkRequest request, QByteArray method, QByteArray body)

@@ -12,15 +12,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString newId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-} // namespace
-
 RestFixture::RestFixture(const ServerProcess &server)
     : m_server(server)
     , m_db(orvenna::server::Database::open(server.databaseUrl(), server.dataDir()))

@@ -206,3 +206,13 @@ QByteArray signedAccessToken(const ServerProcess &server, const QString &userId,
         .sign(QJsonObject{{u"sub"_s, userId}, {u"aud"_s, u"authenticated"_s}, {u"role"_s, u"authenticated"_s},
             {u"session_id"_s, sessionId}, {u"iat"_s, now}, {u"exp"_s, now + lifetimeSeconds}});
 }
+
+QString newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QString uniqueEmail()
+{
+    return u"u%1@example.it"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+}

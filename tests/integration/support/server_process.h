@@ -59,6 +59,10 @@ struct TestReply {
     QByteArray header(QByteArrayView name) const;
 };
 
+// A fresh row id, and an e-mail address no other test uses.
+QString newId();
+QString uniqueEmail();
+
 // One blocking HTTP request with the publishable key, and a bearer token when given.
 TestReply sendRequest(const ServerProcess &server, const QByteArray &method, const QString &pathAndQuery,
     const QByteArray &body = {}, const QByteArray &bearer = {},

@@ -11,11 +11,6 @@ namespace {
 
 const QString kPassword = u"Password123!"_s;
 
-QString uniqueEmail()
-{
-    return u"u%1@example.it"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
-}
-
 } // namespace
 
 StaffedRestaurant::Machine::Machine(const ServerProcess &server, const QString &storeFolder)
