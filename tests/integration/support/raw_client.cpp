@@ -6,6 +6,9 @@
 
 RawClient::RawClient(quint16 port)
 {
+    // Take what arrives as it arrives: a write that fails once the server has
+    // closed aborts the socket, and an abort drops whatever was still unread.
+    QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { m_received += m_socket.readAll(); });
     m_socket.connectToHost(QHostAddress::LocalHost, port);
     m_socket.waitForConnected(10000);
 }
@@ -18,7 +21,8 @@ void RawClient::send(const QByteArray &bytes)
 
 QByteArray RawClient::received()
 {
-    m_received += m_socket.readAll();
+    if (m_socket.isOpen())
+        m_received += m_socket.readAll();
     return m_received;
 }
 
