@@ -8,14 +8,12 @@
 #include "server_process.h"
 #include "staffed_restaurant.h"
 
-#include "core/supabase/supabase_providers.h"
+#include "core/router/router.h"
+#include "core/state/provider_container.h"
+#include "core/supabase/session_store.h"
+#include "core/supabase/supabase_client.h"
 #include "features/restaurant/application/restaurant_session_provider.h"
-#include "shell/app_context.h"
-#include "shell/desktop_url_launcher.h"
-#include "shell/message_bar.h"
-#include "shell/orvenna_app.h"
-#include "shell/root_state.h"
-#include "shell/theme_palette.h"
+#include "shell/program.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,7 +21,6 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlApplicationEngine>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -57,40 +54,22 @@ void reportAndQuit(const QByteArray &line)
     QCoreApplication::quit();
 }
 
-// The program's pieces, as the module's entry assembles them, for a backend at `url`.
-struct Program {
-    Program(const QString &url, const QString &key, const QString &storeFolder)
+// The program with its stored sign-in, as the host starts it, for a backend at `url`.
+struct StartedProgram {
+    StartedProgram(const QString &url, const QString &key, const QString &storeFolder)
         : store(storeFolder)
         , client(QUrl(url + u'/'), key, store)
-        , theme(state)
-        , router([this] { return client.currentUser().has_value(); })
-        , messages(router)
-        , context(state, router, messages)
     {
         QCoro::waitFor(client.restoreSession());
-        state.overrideWith(supabaseClientProvider, Provider<SupabaseClient *>([this](Ref) { return &client; }));
-        state.overrideWith(urlLauncherProvider,
-            Provider<std::shared_ptr<UrlLauncher>>([](Ref) { return std::make_shared<DesktopUrlLauncher>(); }));
-        root = std::make_unique<RootState>(state, router);
-        registerShellTypes(theme);
-        registerSessionSingletons(router, messages, *root);
-        QQuickStyle::setStyle(u"Material"_s);
-        engine.addImportPath(u"qrc:/qt/qml"_s);
-        engine.load(QUrl(u"qrc:/qt/qml/Orvenna/qml/Main.qml"_s));
-        window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+        program = std::make_unique<Program>(&client);
+        window = program->load(u"Main"_s);
         window->setGeometry(10, 10, 1280, 720);
         window->show();
     }
 
     FileSessionStore store;
     SupabaseClient client;
-    ProviderContainer state;
-    ThemePalette theme;
-    Router router;
-    MessageBar messages;
-    AppContext context;
-    std::unique_ptr<RootState> root;
-    QQmlApplicationEngine engine;
+    std::unique_ptr<Program> program;
     QQuickWindow *window = nullptr;
 };
 
@@ -119,15 +98,15 @@ int child(int argc, char **argv)
     const QString url = argc > 4 ? QString::fromLatin1(argv[2]) : u"http://127.0.0.1:9"_s;
     const QString key = argc > 4 ? QString::fromLatin1(argv[3]) : u"none"_s;
     QTemporaryDir empty;
-    Program program(url, key, argc > 4 ? QString::fromLocal8Bit(argv[4]) : empty.path());
+    StartedProgram program(url, key, argc > 4 ? QString::fromLocal8Bit(argv[4]) : empty.path());
     if (probe == u"signin") {
         QObject::connect(program.window, &QQuickWindow::frameSwapped, &application, [] { reportAndQuit("frame"); });
         return application.exec();
     }
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &application, [&] {
-        const auto session = program.state.read(restaurantSessionProvider);
-        if (program.router.page() == u"home" && session.value() && *session.value()) {
+        const auto session = program.program->state().read(restaurantSessionProvider);
+        if (program.program->router().page() == u"home" && session.value() && *session.value()) {
             poll.stop();
             // Let the page draw its content before the memory is read.
             QTimer::singleShot(

@@ -36,3 +36,39 @@ function(orvenna_test name)
     set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
+
+# QML files kept in a qml/ folder are placed at their module's root, where they see the
+# module's C++ types without importing it.
+function(orvenna_qml_files_at_module_root)
+    foreach(file IN LISTS ARGN)
+        get_filename_component(bare ${file} NAME)
+        set_source_files_properties(${file} PROPERTIES QT_RESOURCE_ALIAS ${bare})
+    endforeach()
+endfunction()
+
+# orvenna_qml_module(<name> URI <uri> SOURCES ... QML_FILES ... LIBS ...): a static library
+# carrying one QML module. The program registers its types itself (no plugin), through
+# qml_register_types_<uri with dots as underscores>().
+function(orvenna_qml_module name)
+    cmake_parse_arguments(ARG "" "URI" "SOURCES;QML_FILES;LIBS" ${ARGN})
+    qt_add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/app)
+    # The generated type registrations include the headers by their bare names.
+    foreach(source IN LISTS ARG_SOURCES)
+        get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR}/${source} DIRECTORY)
+        target_include_directories(${name} PRIVATE ${folder})
+    endforeach()
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS} Qt6::Qml Qt6::Quick)
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    orvenna_warnings(${name})
+    orvenna_qml_files_at_module_root(${ARG_QML_FILES})
+    # Every module's qmldir under one import folder of the build, where qmllint finds them.
+    string(REPLACE "." "/" target_path ${ARG_URI})
+    qt_add_qml_module(${name}
+        URI ${ARG_URI}
+        VERSION 1.0
+        RESOURCE_PREFIX /qt/qml
+        OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/${target_path}
+        NO_PLUGIN
+        QML_FILES ${ARG_QML_FILES})
+endfunction()

@@ -9,9 +9,9 @@
 #include "features/orders/application/orders_providers.h"
 #include "features/restaurant/application/restaurant_session_provider.h"
 #include "features/tables/application/tables_providers.h"
-#include "shell/app_context.h"
-#include "shell/form_rules.h"
-#include "shell/message_bar.h"
+#include "shared/ui/app_context.h"
+#include "features/auth/domain/form_rules.h"
+#include "shared/ui/message_bar.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -13,11 +13,6 @@ RootState::RootState(ProviderContainer &state, Router &router, QObject *parent)
 {
     m_authEvents = state.watch(authStateProvider, [&router] { router.refresh(); });
     m_session = state.watch(restaurantSessionProvider, [this] { followSession(); });
-    m_onlineWatch = state.watch(isOnlineProvider, [this] {
-        m_online = m_state.read(isOnlineProvider);
-        emit onlineChanged();
-    });
-    m_online = state.read(isOnlineProvider);
     router.refresh();
     followSession();
 }

@@ -2,22 +2,20 @@
 #include "server_process.h"
 #include "task_failure.h"
 
-#include "core/supabase/supabase_providers.h"
+#include "staffed_restaurant.h"
+
+#include "core/preferences/preference_providers.h"
+#include "features/auth/presentation/auth_page_controller.h"
 #include "features/restaurant/application/restaurant_session_provider.h"
 #include "features/tables/application/tables_providers.h"
-#include "shell/app_context.h"
-#include "shell/auth_page_controller.h"
-#include "shell/desktop_url_launcher.h"
-#include "shell/message_bar.h"
-#include "shell/orvenna_app.h"
+#include "core/router/router.h"
+#include "core/supabase/session_store.h"
+#include "shell/program.h"
 #include "shell/root_state.h"
-#include "shell/theme_palette.h"
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
 #include <QUuid>
@@ -28,11 +26,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kPassword = u"Password123!"_s;
-
-QString uniqueAddress()
-{
-    return u"u%1@example.it"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
-}
 
 } // namespace
 
@@ -65,15 +58,8 @@ private:
     QTemporaryDir m_storeDir;
     std::unique_ptr<FileSessionStore> m_store;
     std::unique_ptr<SupabaseClient> m_client;
-    std::unique_ptr<ProviderContainer> m_state;
-    std::unique_ptr<ThemePalette> m_theme;
-    std::unique_ptr<Router> m_router;
-    std::unique_ptr<MessageBar> m_messages;
-    std::unique_ptr<AppContext> m_context;
-    std::unique_ptr<RootState> m_root;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<Program> m_program;
     QQuickWindow *m_window = nullptr;
-    QString m_ownerEmail;
 };
 
 void TestScreens::initTestCase()
@@ -83,25 +69,9 @@ void TestScreens::initTestCase()
     m_store = std::make_unique<FileSessionStore>(m_storeDir.path());
     m_client = std::make_unique<SupabaseClient>(QUrl(m_server->baseUrl() + u'/'), m_server->publishableKey(), *m_store);
     QCoro::waitFor(m_client->restoreSession());
-    m_state = std::make_unique<ProviderContainer>();
-    SupabaseClient *client = m_client.get();
-    m_state->overrideWith(supabaseClientProvider, Provider<SupabaseClient *>([client](Ref) { return client; }));
-    m_state->overrideWith(urlLauncherProvider,
-        Provider<std::shared_ptr<UrlLauncher>>([](Ref) { return std::make_shared<DesktopUrlLauncher>(); }));
-    m_theme = std::make_unique<ThemePalette>(*m_state);
-    m_router = std::make_unique<Router>([client] { return client->currentUser().has_value(); });
-    m_messages = std::make_unique<MessageBar>(*m_router);
-    m_context = std::make_unique<AppContext>(*m_state, *m_router, *m_messages);
-    m_root = std::make_unique<RootState>(*m_state, *m_router);
-    registerShellTypes(*m_theme);
-    registerSessionSingletons(*m_router, *m_messages, *m_root);
-
-    QQuickStyle::setStyle(u"Material"_s);
-    m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_engine->addImportPath(u"qrc:/qt/qml"_s);
-    m_engine->load(QUrl(u"qrc:/qt/qml/Orvenna/qml/Main.qml"_s));
-    QVERIFY(!m_engine->rootObjects().isEmpty());
-    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+    m_program = std::make_unique<Program>(m_client.get());
+    m_window = m_program->load(u"Main"_s);
+    QVERIFY(m_window);
     m_window->setGeometry(10, 10, 1280, 720);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
@@ -111,8 +81,7 @@ void TestScreens::initTestCase()
 
 void TestScreens::cleanupTestCase()
 {
-    m_engine.reset();
-    m_root.reset();
+    m_program.reset();
 }
 
 namespace {
@@ -176,13 +145,13 @@ void TestScreens::screenshot(const QString &name)
 {
     const QString folder = qEnvironmentVariable("ORVENNA_SCREENSHOTS");
     for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
-        m_state->set(themeModeProvider, mode);
+        m_program->state().set(themeModeProvider, mode);
         QTest::qWait(450); // entrance animations and the theme change settle
         const QImage image = m_window->grabWindow();
         QVERIFY(!image.isNull());
         QVERIFY(image.save(folder + u'/' + name + (mode == ThemeMode::dark ? u"-dark.png"_s : u"-light.png"_s)));
     }
-    m_state->set(themeModeProvider, ThemeMode::light);
+    m_program->state().set(themeModeProvider, ThemeMode::light);
 }
 
 void TestScreens::guardKeepsSignedOutUsersOut_data()
@@ -200,14 +169,14 @@ void TestScreens::guardKeepsSignedOutUsersOut()
 {
     QFETCH(QString, location);
     QFETCH(QString, page);
-    m_router->go(location);
+    m_program->router().go(location);
     QVERIFY(waitForPage(page));
     screenshot(location.mid(1).replace(u'/', u'-'));
 }
 
 void TestScreens::signInErrorsAppearInTheErrorBox()
 {
-    m_router->go(u"/auth"_s);
+    m_program->router().go(u"/auth"_s);
     QVERIFY(waitForPage(u"authPage"_s));
     screenshot(u"auth-signin"_s);
     setText(u"emailField"_s, u"nessuno@example.it"_s);
@@ -226,13 +195,12 @@ void TestScreens::signInErrorsAppearInTheErrorBox()
 
 void TestScreens::registrationGoesThroughTheCodeToHome()
 {
-    m_router->go(u"/auth"_s);
+    m_program->router().go(u"/auth"_s);
     QVERIFY(waitForPage(u"authPage"_s));
     auto *controller = page()->findChild<AuthPageController *>(u"authController"_s);
     controller->setAutomaticTicks(false);
     controller->setView(u"register"_s);
-    const QString email = uniqueAddress();
-    m_ownerEmail = email;
+    const QString email = uniqueEmail();
     setText(u"restaurantNameField"_s, u"Trattoria da Gino"_s);
     setText(u"ownerNameField"_s, u"Gino Rossi"_s);
     setText(u"emailField"_s, u"  "_s + email.toUpper());
@@ -267,37 +235,22 @@ void TestScreens::registrationGoesThroughTheCodeToHome()
     QTRY_COMPARE_WITH_TIMEOUT(find(u"stepsCount"_s)->property("text").toString(), u"0 di 4 completati"_s, 10000);
 
     // One table later the first step is done.
-    const QString restaurant = (*m_state->read(restaurantSessionProvider).value())->restaurant.id;
+    const QString restaurant = (*m_program->state().read(restaurantSessionProvider).value())->restaurant.id;
     const QJsonObject table{{u"restaurant_id"_s, restaurant}, {u"table_number"_s, 1}};
     awaited(m_client->insertSingle(u"tables"_s, table));
-    m_state->invalidate(tablesProvider, restaurant);
+    m_program->state().invalidate(tablesProvider, restaurant);
     QTRY_COMPARE_WITH_TIMEOUT(find(u"stepsCount"_s)->property("text").toString(), u"1 di 4 completati"_s, 10000);
-    QCOMPARE(m_root->syncedRestaurant(), restaurant);
+    QCOMPARE(m_program->root()->syncedRestaurant(), restaurant);
     screenshot(u"home-owner"_s);
 }
 
 void TestScreens::kitchenMemberAndNoRestaurant()
 {
-    // The owner invites a cook, who joins from another machine…
-    QTemporaryDir stores;
-    FileSessionStore ownerStore(stores.path() + u"/owner"_s);
-    SupabaseClient owner(QUrl(m_server->baseUrl() + u'/'), m_server->publishableKey(), ownerStore);
-    awaited(owner.signInWithPassword(m_ownerEmail, kPassword));
-    const QJsonObject restaurant
-        = awaited(owner.select(RestQuery(u"restaurants"_s, u"id, join_code"_s))).first().toObject();
-    const QString restaurantId = restaurant.value(u"id"_s).toString();
-    const QJsonObject invitation{{u"restaurant_id"_s, restaurantId}, {u"role"_s, u"kitchen"_s}};
-    const QString code = awaited(owner.invoke(u"create-invitation"_s, invitation))
-                             .body.toObject()
-                             .value(u"invitation_code"_s)
-                             .toString();
-    const QString cookEmail = uniqueAddress();
-    const QJsonObject joining{{u"join_code"_s, restaurant.value(u"join_code"_s)}, {u"invitation_code"_s, code},
-        {u"device_name"_s, u"Cucina"_s}, {u"platform"_s, u"windows"_s}, {u"email"_s, cookEmail},
-        {u"password"_s, kPassword}};
-    FileSessionStore cookStore(stores.path() + u"/cook"_s);
-    SupabaseClient cookMachine(QUrl(m_server->baseUrl() + u'/'), m_server->publishableKey(), cookStore);
-    awaited(cookMachine.invoke(u"join-restaurant"_s, joining));
+    // An owner elsewhere invites a cook, who joins from another machine…
+    StaffedRestaurant restaurant(*m_server);
+    const QString cookEmail = restaurant.join(u"kitchen"_s, u"Cucina"_s, u"windows"_s).currentUser()->email;
+    SupabaseClient &owner = restaurant.owner();
+    const QString restaurantId = restaurant.restaurantId();
 
     // …and signs in here: the kitchen is open to them, the dining room is not.
     awaited(m_client->signOut());
@@ -325,18 +278,31 @@ void TestScreens::kitchenMemberAndNoRestaurant()
     awaited(owner.invoke(u"revoke-member"_s, revoke));
     QMetaObject::invokeMethod(home, "retry");
     QTRY_COMPARE_WITH_TIMEOUT(home->property("state").toString(), u"none"_s, 10000);
-    QVERIFY(m_root->syncedRestaurant().isEmpty());
+    QVERIFY(m_program->root()->syncedRestaurant().isEmpty());
     screenshot(u"home-no-restaurant"_s);
 }
 
 void TestScreens::missingConfiguration()
 {
-    // The same engine: the program's singletons belong to one engine.
-    m_engine->load(QUrl(u"qrc:/qt/qml/Orvenna/qml/MissingConfigurationApp.qml"_s));
-    auto *window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().last());
+    // A build without a backend: the program made the way the host makes it then.
+    m_program.reset();
+    Program program(nullptr);
+    QQuickWindow *window = program.load(u"MissingConfigurationApp"_s);
+    QVERIFY(window);
     window->setGeometry(10, 10, 1280, 720);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
+    QStringList shown;
+    visualFind(window->contentItem(), [&shown](QQuickItem *item) {
+        const QVariant text = item->property("text");
+        if (item->isVisible() && text.isValid())
+            shown.append(text.toString());
+        return false;
+    });
+    QVERIFY2(shown.contains(u"Configurazione Supabase mancante"_s), qPrintable(shown.join(u" | "_s)));
+    QVERIFY(std::any_of(shown.begin(), shown.end(), [](const QString &text) {
+        return text.contains(u"-DSUPABASE_URL="_s) && text.contains(u"-DSUPABASE_ANON_KEY="_s);
+    }));
     QTest::qWait(300);
     QVERIFY(window->grabWindow().save(qEnvironmentVariable("ORVENNA_SCREENSHOTS") + u"/missing-configuration.png"_s));
 }

@@ -2,7 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Orvenna
+import Orvenna.Ui
+import Orvenna.Auth
 
 // The program's window: the router's pages in a stack, the message bar above them.
 ApplicationWindow {

@@ -3,7 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Orvenna
+import Orvenna.Ui
 
 // Shown when the program was built without its backend address and key.
 ApplicationWindow {

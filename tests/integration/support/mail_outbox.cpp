@@ -1,8 +1,10 @@
 #include "mail_outbox.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +26,17 @@ int mailCount(const ServerProcess &server)
 QString signupCode(const ServerProcess &server)
 {
     return captured(latestMail(server), u"codice di conferma è: (\\d{6})"_s);
+}
+
+QString signupCodeFor(const ServerProcess &server, const QString &email)
+{
+    // The server writes its mail beside answering: give it a moment.
+    for (QDeadlineTimer patience(10000); !patience.hasExpired(); QThread::msleep(50)) {
+        const QString mail = latestMail(server);
+        if (mail.contains(email, Qt::CaseInsensitive))
+            return captured(mail, u"codice di conferma è: (\\d{6})"_s);
+    }
+    return {};
 }
 
 QString captured(const QString &text, const QString &pattern)

@@ -1,5 +1,6 @@
 #include "staffed_restaurant.h"
 
+#include "mail_outbox.h"
 #include "server_process.h"
 
 #include <QUuid>
@@ -29,7 +30,12 @@ StaffedRestaurant::StaffedRestaurant(const ServerProcess &server)
     const QJsonObject registered = QCoro::waitFor(owner.invoke(u"register-restaurant"_s, registration)).body.toObject();
     m_restaurantId = registered.value(u"restaurant_id"_s).toString();
     m_joinCode = registered.value(u"join_code"_s).toString();
-    QCoro::waitFor(owner.signInWithPassword(m_ownerEmail, kPassword));
+    // A server that asks for e-mail confirmation mails the code on request.
+    if (registered.value(u"requires_email_verification"_s).toBool()) {
+        QCoro::waitFor(owner.resendSignupCode(m_ownerEmail));
+        QCoro::waitFor(owner.verifyOtp(m_ownerEmail, signupCodeFor(server, m_ownerEmail), u"signup"_s));
+    } else
+        QCoro::waitFor(owner.signInWithPassword(m_ownerEmail, kPassword));
 }
 
 StaffedRestaurant::Machine &StaffedRestaurant::newMachine()

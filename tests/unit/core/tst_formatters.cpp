@@ -1,5 +1,5 @@
 #include "core/theme/brand_gradient.h"
-#include "shared/components/formatters.h"
+#include "shared/ui/formatters.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "shell/form_rules.h"
+#include "features/auth/domain/form_rules.h"
 #include "shell/home_page_controller.h"
-#include "shell/legal_document.h"
+#include "shared/ui/legal_document.h"
 
 #include <QTest>
 

@@ -1,0 +1,242 @@
+#include "features/auth/presentation/auth_page_controller.h"
+
+#include "features/auth/application/auth_providers.h"
+#include "features/auth/domain/password_strength.h"
+#include "features/restaurant/application/restaurant_session_provider.h"
+#include "shared/ui/app_context.h"
+#include "features/auth/domain/form_rules.h"
+#include "shared/ui/message_bar.h"
+
+namespace orvenna {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kCooldownSeconds = 60;
+
+} // namespace
+
+AuthPageController::AuthPageController(QObject *parent)
+    : FormController(parent)
+{
+    m_ticker.setInterval(1000);
+    connect(&m_ticker, &QTimer::timeout, this, &AuthPageController::tick);
+}
+
+void AuthPageController::setView(const QString &view)
+{
+    if (view == m_view)
+        return;
+    m_view = view;
+    setError({});
+    emit viewChanged();
+}
+
+void AuthPageController::submitCredentials(const QString &restaurantName, const QString &ownerName,
+    const QString &email, const QString &password, const QString &confirmation, const QString &phone,
+    bool termsAccepted)
+{
+    if (busy())
+        return;
+    const bool registering = m_view == u"register";
+    QVariantMap errors;
+    const auto check = [&errors](const QString &field, const QString &message) {
+        if (!message.isEmpty())
+            errors.insert(field, message);
+    };
+    if (registering) {
+        check(u"restaurantName"_s, formRules::name(restaurantName, u"Inserisci il nome del ristorante"_s));
+        check(u"ownerName"_s, formRules::name(ownerName, u"Inserisci il tuo nome"_s));
+    }
+    check(u"email"_s, formRules::email(email));
+    check(u"password"_s, formRules::password(password));
+    if (registering && confirmation != password)
+        check(u"confirmation"_s, u"Le password non coincidono"_s);
+    if (!acceptFields(errors))
+        return;
+    if (registering && !termsAccepted) {
+        setError(u"Per creare un ristorante devi accettare i Termini d'uso e l'Informativa privacy."_s);
+        return;
+    }
+    runCredentials(registering ? restaurantName : QString(), ownerName, email, password, phone);
+}
+
+QCoro::Task<> AuthPageController::runCredentials(
+    QString restaurantName, QString ownerName, QString email, QString password, QString phone)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const bool registering = m_view == u"register";
+    const auto repository = m_app.state.read(authRepositoryProvider);
+    setBusy(true);
+    setError({});
+    try {
+        if (registering) {
+            const RegistrationOutcome outcome
+                = co_await repository->registerRestaurant(email, ownerName, password, phone, restaurantName);
+            if (!*alive)
+                co_return;
+            if (outcome.requiresEmailVerification) {
+                m_pendingEmail = email.trimmed().toLower();
+                emit pendingEmailChanged();
+                startCooldown();
+                setView(u"verifyOtp"_s);
+                setBusy(false);
+                co_return;
+            }
+        } else {
+            co_await repository->signIn(email, password);
+            if (!*alive)
+                co_return;
+        }
+        afterSignIn();
+        co_return;
+    } catch (...) {
+        if (!*alive)
+            co_return;
+        showCurrentFailure();
+    }
+    setBusy(false);
+}
+
+void AuthPageController::verifyCode(const QString &code, const QString &emailInput)
+{
+    if (busy())
+        return;
+    if (code.trimmed().size() != 6) {
+        setError(u"Inserisci il codice di 6 cifre ricevuto via email."_s);
+        return;
+    }
+    runVerify(code.trimmed(), m_pendingEmail.isEmpty() ? emailInput : m_pendingEmail);
+}
+
+QCoro::Task<> AuthPageController::runVerify(QString code, QString email)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const auto repository = m_app.state.read(authRepositoryProvider);
+    setBusy(true);
+    setError({});
+    try {
+        co_await repository->verifySignupOtp(code, email);
+        if (!*alive)
+            co_return;
+        afterSignIn();
+        co_return;
+    } catch (...) {
+        if (!*alive)
+            co_return;
+        showCurrentFailure();
+    }
+    setBusy(false);
+}
+
+void AuthPageController::resendCode(const QString &emailInput)
+{
+    if (busy() || m_cooldown >= 1)
+        return;
+    runResend(m_pendingEmail.isEmpty() ? emailInput : m_pendingEmail);
+}
+
+QCoro::Task<> AuthPageController::runResend(QString email)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const auto repository = m_app.state.read(authRepositoryProvider);
+    setBusy(true);
+    setError({});
+    try {
+        co_await repository->resendSignupOtp(email);
+        if (!*alive)
+            co_return;
+        startCooldown();
+        m_app.messages.showMessage(u"Codice reinviato. Controlla la tua email."_s);
+    } catch (...) {
+        if (!*alive)
+            co_return;
+        showCurrentFailure();
+    }
+    setBusy(false);
+}
+
+void AuthPageController::recoverPassword(const QString &email)
+{
+    if (!email.trimmed().isEmpty())
+        runRecover(email.trimmed());
+}
+
+QCoro::Task<> AuthPageController::runRecover(QString email)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const auto repository = m_app.state.read(authRepositoryProvider);
+    try {
+        co_await repository->sendPasswordReset(email);
+        if (!*alive)
+            co_return;
+        m_app.messages.showMessage(u"Se l'account esiste, riceverai un'email per reimpostare la password."_s);
+    } catch (...) {
+        if (*alive)
+            showCurrentFailure();
+    }
+}
+
+void AuthPageController::signInWithGoogle()
+{
+    if (!busy())
+        runGoogle();
+}
+
+QCoro::Task<> AuthPageController::runGoogle()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const auto repository = m_app.state.read(authRepositoryProvider);
+    setBusy(true);
+    setError({});
+    try {
+        co_await repository->signInWithGoogle();
+    } catch (...) {
+        if (!*alive)
+            co_return;
+        showCurrentFailure();
+    }
+    if (*alive)
+        setBusy(false);
+}
+
+QVariantMap AuthPageController::passwordStrength(const QString &password) const
+{
+    const PasswordStrength strength = PasswordStrength::evaluate(password);
+    return {{u"score"_s, strength.score}, {u"label"_s, strength.label}};
+}
+
+void AuthPageController::afterSignIn()
+{
+    // The sign-in event itself moves the router on to home: no navigation here.
+    m_app.state.invalidate(restaurantSessionProvider);
+}
+
+void AuthPageController::startCooldown()
+{
+    m_ticker.stop();
+    m_cooldown = kCooldownSeconds;
+    emit cooldownChanged();
+    if (m_automaticTicks)
+        m_ticker.start();
+}
+
+void AuthPageController::setAutomaticTicks(bool automatic)
+{
+    m_automaticTicks = automatic;
+    if (!automatic)
+        m_ticker.stop();
+}
+
+void AuthPageController::tick()
+{
+    if (m_cooldown <= 0)
+        return;
+    --m_cooldown;
+    emit cooldownChanged();
+    if (m_cooldown == 0)
+        m_ticker.stop();
+}
+
+} // namespace orvenna

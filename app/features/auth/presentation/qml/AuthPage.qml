@@ -1,0 +1,404 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Orvenna.Ui
+import Orvenna.Auth
+
+// Sign-in, registration of a new restaurant, and the e-mailed code that confirms it.
+Page {
+    id: page
+
+    objectName: "authPage"
+    readonly property bool registering: controller.view === "register"
+    readonly property bool coding: controller.view === "verifyOtp"
+
+    background: Rectangle {
+        gradient: Gradient {
+            GradientStop { position: 0; color: Theme.surface }
+            GradientStop {
+                position: 1
+                color: Qt.tint(Theme.surface, Qt.rgba(Theme.primaryContainer.r, Theme.primaryContainer.g,
+                                                     Theme.primaryContainer.b, 0.45))
+            }
+        }
+    }
+
+    AuthPageController { id: controller; objectName: "authController" }
+
+    function submit() {
+        controller.submitCredentials(restaurantName.text, ownerName.text, email.text, password.text,
+                                     confirmation.text, phone.text, terms.checked)
+    }
+
+    Dialog {
+        id: recovery
+
+        title: "Recupera password"
+        anchors.centerIn: parent
+        modal: true
+        width: Math.min(page.width - 48, 420)
+        onAboutToShow: {
+            recoveryEmail.text = email.text.trim()
+            recoveryEmail.input.forceActiveFocus()
+        }
+        background: Rectangle { radius: 24; color: Theme.surfaceContainerHigh }
+
+        FormField {
+            id: recoveryEmail
+
+            width: parent.width
+            label: "Email dell'account"
+            inputMethodHints: Qt.ImhEmailCharactersOnly
+        }
+        footer: DialogButtonBox {
+            TextButton { text: "Annulla"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+            TextButton { text: "Invia link"; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
+        }
+        onAccepted: controller.recoverPassword(recoveryEmail.text.trim())
+    }
+
+    ScrollView {
+        anchors.fill: parent
+        contentWidth: availableWidth
+
+        FadeSlideIn {
+            width: Math.min(page.width - 32, 480)
+            x: (page.width - width) / 2
+
+            ColumnLayout {
+                width: parent.width
+                spacing: 16
+
+                Item { Layout.preferredHeight: 24 }
+                BrandMark {
+                    Layout.alignment: Qt.AlignHCenter
+                    size: 84
+                    radius: 26
+                    glow: true
+                }
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "Orvenna"
+                    font.pixelSize: 24
+                    font.weight: Font.ExtraBold
+                    font.letterSpacing: -0.6
+                    color: Theme.onSurface
+                }
+                Label {
+                    id: subtitle
+
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    color: Theme.onSurfaceVariant
+                    text: page.coding ? "Un ultimo passo per proteggere il tuo account."
+                        : page.registering ? "Crea il tuo ristorante in meno di un minuto."
+                        : "Bentornato! Accedi per gestire sala e cucina."
+                    Behavior on text {
+                        SequentialAnimation {
+                            NumberAnimation { target: subtitle; property: "opacity"; to: 0; duration: 110 }
+                            PropertyAction {}
+                            NumberAnimation { target: subtitle; property: "opacity"; to: 1; duration: 110 }
+                        }
+                    }
+                }
+
+                Card {
+                    Layout.fillWidth: true
+                    implicitHeight: (page.coding ? codeForm.implicitHeight : credentials.implicitHeight) + 40
+
+                    ColumnLayout {
+                        id: credentials
+
+                        visible: !page.coding
+                        anchors.fill: parent
+                        anchors.margins: 20
+                        spacing: 12
+
+                        RowLayout {
+                            Layout.fillWidth: true
+                            spacing: 8
+                            enabled: !controller.busy
+
+                            Repeater {
+                                model: [{ view: "signIn", label: "Accedi" }, { view: "register", label: "Crea ristorante" }]
+
+                                Button {
+                                    id: segment
+
+                                    required property var modelData
+                                    readonly property bool selected: controller.view === modelData.view
+
+                                    Layout.fillWidth: true
+                                    Layout.preferredWidth: 1 // equal halves
+                                    implicitHeight: 44
+                                    text: modelData.label
+                                    font.capitalization: Font.MixedCase
+                                    font.weight: Font.DemiBold
+                                    onClicked: controller.view = modelData.view
+                                    contentItem: Label {
+                                        text: segment.text
+                                        font: segment.font
+                                        horizontalAlignment: Text.AlignHCenter
+                                        verticalAlignment: Text.AlignVCenter
+                                        color: segment.selected ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
+                                    }
+                                    background: Rectangle {
+                                        radius: 22
+                                        color: segment.selected ? Theme.secondaryContainer : "transparent"
+                                        border.color: Theme.outline
+                                    }
+                                }
+                            }
+                        }
+
+                        SectionLabel { visible: page.registering; text: "Il tuo ristorante" }
+                        FormField {
+                            id: restaurantName
+
+                            objectName: "restaurantNameField"
+                            Layout.fillWidth: true
+                            visible: page.registering
+                            label: "Nome ristorante"
+                            error: controller.fieldErrors.restaurantName ?? ""
+                        }
+                        FormField {
+                            id: ownerName
+
+                            objectName: "ownerNameField"
+                            Layout.fillWidth: true
+                            visible: page.registering
+                            label: "Nome proprietario"
+                            error: controller.fieldErrors.ownerName ?? ""
+                        }
+                        FormField {
+                            id: phone
+
+                            Layout.fillWidth: true
+                            visible: page.registering
+                            label: "Telefono (facoltativo)"
+                            inputMethodHints: Qt.ImhDialableCharactersOnly
+                        }
+                        SectionLabel { visible: page.registering; text: "Il tuo account" }
+                        FormField {
+                            id: email
+
+                            objectName: "emailField"
+                            Layout.fillWidth: true
+                            label: "Email"
+                            inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoPredictiveText
+                            error: controller.fieldErrors.email ?? ""
+                        }
+                        FormField {
+                            id: password
+
+                            objectName: "passwordField"
+                            Layout.fillWidth: true
+                            label: "Password"
+                            echoMode: showPassword.checked ? TextInput.Normal : TextInput.Password
+                            error: controller.fieldErrors.password ?? ""
+                            onAccepted: {
+                                if (controller.busy)
+                                    return
+                                page.submit()
+                                if (page.registering)
+                                    confirmation.input.forceActiveFocus()
+                            }
+
+                            ToolButton {
+                                id: showPassword
+
+                                checkable: true
+                                text: checked ? "◉" : "◎"
+                                ToolTip.text: checked ? "Nascondi password" : "Mostra password"
+                                ToolTip.visible: hovered
+                            }
+                        }
+                        PasswordStrengthMeter {
+                            Layout.fillWidth: true
+                            visible: page.registering
+                            readonly property var strength: controller.passwordStrength(password.text)
+                            score: strength.score
+                            label: strength.label
+                        }
+                        FormField {
+                            id: confirmation
+
+                            objectName: "confirmationField"
+                            Layout.fillWidth: true
+                            visible: page.registering
+                            label: "Conferma password"
+                            echoMode: showConfirmation.checked ? TextInput.Normal : TextInput.Password
+                            error: controller.fieldErrors.confirmation ?? ""
+
+                            ToolButton {
+                                id: showConfirmation
+
+                                checkable: true
+                                text: checked ? "◉" : "◎"
+                                ToolTip.text: checked ? "Nascondi password" : "Mostra password"
+                                ToolTip.visible: hovered
+                            }
+                        }
+                        RowLayout {
+                            visible: page.registering
+                            spacing: 0
+
+                            CheckBox { id: terms; objectName: "termsBox"; enabled: !controller.busy }
+                            Label { text: "Accetto i "; color: Theme.onSurface }
+                            LinkText { text: "Termini d'uso"; onClicked: Navigator.push("/legal/terms") }
+                            Label { text: " e l'"; color: Theme.onSurface }
+                            LinkText { text: "Informativa privacy"; onClicked: Navigator.push("/legal/privacy") }
+                        }
+                        TextButton {
+                            Layout.alignment: Qt.AlignRight
+                            visible: !page.registering
+                            enabled: !controller.busy
+                            text: "Password dimenticata?"
+                            onClicked: recovery.open()
+                        }
+                        ErrorBox {
+                            objectName: "errorBox"
+                            Layout.fillWidth: true
+                            message: controller.errorMessage
+                        }
+                        FilledButton {
+                            objectName: "submitButton"
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: 52
+                            enabled: !controller.busy
+                            text: controller.busy ? "" : page.registering ? "Crea ristorante" : "Accedi"
+                            onClicked: page.submit()
+                            BusyIndicator { anchors.centerIn: parent; running: controller.busy; height: 28; width: 28 }
+                        }
+                        RowLayout {
+                            Layout.fillWidth: true
+                            Rectangle { Layout.fillWidth: true; height: 1; color: Theme.outlineVariant }
+                            Label { text: "oppure"; color: Theme.onSurfaceVariant; font.pixelSize: 12 }
+                            Rectangle { Layout.fillWidth: true; height: 1; color: Theme.outlineVariant }
+                        }
+                        OutlinedButton {
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: 52
+                            enabled: !controller.busy
+                            text: "Continua con Google"
+                            onClicked: controller.signInWithGoogle()
+                            contentItem: Row {
+                                spacing: 10
+                                leftPadding: (parent.width - googleLabel.implicitWidth - 28) / 2
+
+                                GoogleMark { anchors.verticalCenter: parent.verticalCenter }
+                                Label {
+                                    id: googleLabel
+
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: "Continua con Google"
+                                    color: Theme.onSurface
+                                    font.weight: Font.Medium
+                                }
+                            }
+                        }
+                        TextButton {
+                            Layout.alignment: Qt.AlignHCenter
+                            text: "Ho un codice ristorante / invito"
+                            onClicked: Navigator.push("/join")
+                        }
+                    }
+
+                    ColumnLayout {
+                        id: codeForm
+
+                        visible: page.coding
+                        anchors.fill: parent
+                        anchors.margins: 20
+                        spacing: 12
+
+                        Rectangle {
+                            Layout.alignment: Qt.AlignHCenter
+                            width: 64
+                            height: 64
+                            radius: 32
+                            color: Theme.primaryContainer
+                            Label {
+                                anchors.centerIn: parent
+                                text: "✉"
+                                font.pixelSize: 28
+                                color: Theme.onPrimaryContainer
+                            }
+                        }
+                        Label {
+                            Layout.alignment: Qt.AlignHCenter
+                            text: "Controlla la tua email"
+                            font.pixelSize: 20
+                            font.weight: Font.Bold
+                            color: Theme.onSurface
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.WordWrap
+                            color: Theme.onSurfaceVariant
+                            text: "Abbiamo inviato un codice di verifica a "
+                                  + (controller.pendingEmail !== "" ? controller.pendingEmail : email.text)
+                                  + ". Inseriscilo qui sotto per attivare l'account."
+                        }
+                        FormField {
+                            id: code
+
+                            objectName: "codeField"
+                            Layout.fillWidth: true
+                            label: "000000"
+                            maximumLength: 6
+                            horizontalAlignment: TextInput.AlignHCenter
+                            inputMethodHints: Qt.ImhDigitsOnly
+                            font.pixelSize: 24
+                            font.letterSpacing: 8
+                            onAccepted: if (!controller.busy) controller.verifyCode(code.text, email.text)
+                        }
+                        ErrorBox { Layout.fillWidth: true; message: controller.errorMessage }
+                        FilledButton {
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: 52
+                            enabled: !controller.busy
+                            objectName: "verifyButton"
+                            text: controller.busy ? "" : "Verifica e accedi"
+                            onClicked: controller.verifyCode(code.text, email.text)
+                            BusyIndicator { anchors.centerIn: parent; running: controller.busy; height: 28; width: 28 }
+                        }
+                        TextButton {
+                            objectName: "resendButton"
+                            Layout.fillWidth: true
+                            enabled: !controller.busy && controller.cooldown < 1
+                            text: controller.cooldown > 0 ? "Reinvia codice tra " + controller.cooldown + " s" : "Reinvia codice"
+                            onClicked: controller.resendCode(email.text)
+                        }
+                        TextButton {
+                            Layout.alignment: Qt.AlignHCenter
+                            enabled: !controller.busy
+                            text: "← Modifica email"
+                            onClicked: controller.view = "register"
+                        }
+                    }
+                }
+
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "Connessione cifrata · i dati restano nel tuo ristorante"
+                    font.pixelSize: 12
+                    color: Theme.onSurfaceVariant
+                }
+                RowLayout {
+                    Layout.alignment: Qt.AlignHCenter
+                    spacing: 0
+                    Label { text: "Continuando accetti i "; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+                    LinkText { text: "Termini d'uso"; onClicked: Navigator.push("/legal/terms") }
+                    Label { text: " e l'"; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+                    LinkText { text: "Informativa privacy"; onClicked: Navigator.push("/legal/privacy") }
+                }
+                Item { Layout.preferredHeight: 24 }
+            }
+        }
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/errors/app_error_action.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <QQmlEngine>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+namespace orvenna {
+
+class Router;
+
+// The floating message bar at the bottom of the window: errors with their suggested
+// action, and short confirmations.
+class MessageBar : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Messages)
+    QML_SINGLETON
+    // The message shown; empty when the bar is hidden.
+    Q_PROPERTY(QString text READ text NOTIFY changed)
+    // The button's label; empty when there is no button.
+    Q_PROPERTY(QString actionText READ actionText NOTIFY changed)
+    // How long the bar stays, in milliseconds; 0 while it waits for the user.
+    Q_PROPERTY(int timeout READ timeout NOTIFY changed)
+
+public:
+    explicit MessageBar(Router &router, QObject *parent = nullptr);
+    // The running program's bar.
+    static MessageBar *create(QQmlEngine *, QJSEngine *);
+
+    QString text() const { return m_text; }
+    QString actionText() const { return m_actionText; }
+    int timeout() const { return m_actionText.isEmpty() ? 4000 : 0; }
+
+    // Shows any failure as the user should read it; the button retries when `onRetry`
+    // is given, or leads to the page that can resolve the failure.
+    void showAppError(std::exception_ptr error, std::function<void()> onRetry = {});
+    Q_INVOKABLE void showMessage(const QString &text);
+    // Carries out a suggested action that is not a retry.
+    void handleAppErrorAction(AppErrorAction action);
+
+    Q_INVOKABLE void trigger();
+    Q_INVOKABLE void dismiss();
+
+signals:
+    void changed();
+
+private:
+    void show(const QString &text, const QString &actionText = {}, std::function<void()> action = {});
+
+    Router &m_router;
+    QString m_text;
+    QString m_actionText;
+    std::function<void()> m_action;
+};
+
+} // namespace orvenna

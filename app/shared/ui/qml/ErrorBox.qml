@@ -1,0 +1,38 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvenna.Ui
+
+// The error of a form, in the error-container colour.
+Rectangle {
+    id: box
+
+    property string message: ""
+
+    visible: message !== ""
+    implicitHeight: row.implicitHeight + 24
+    radius: 14
+    color: Theme.errorContainer
+
+    RowLayout {
+        id: row
+
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 10
+
+        Label {
+            text: "!"
+            font.pixelSize: 16
+            font.weight: Font.Black
+            color: Theme.onErrorContainer
+        }
+        Label {
+            Layout.fillWidth: true
+            text: box.message
+            wrapMode: Text.WordWrap
+            color: Theme.onErrorContainer
+        }
+    }
+}

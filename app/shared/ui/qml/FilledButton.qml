@@ -1,0 +1,25 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Orvenna.Ui
+
+// The main action of a form: full width, 52 high, radius 16, label in mixed case.
+Button {
+    id: button
+
+    implicitHeight: 52
+    font.capitalization: Font.MixedCase
+    font.weight: Font.DemiBold
+    contentItem: Label {
+        text: button.text
+        font: button.font
+        color: Theme.onPrimary
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+    background: Rectangle {
+        radius: 16
+        color: button.enabled ? (button.down ? Qt.darker(Theme.primary, 1.1) : Theme.primary)
+                              : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.12)
+    }
+}

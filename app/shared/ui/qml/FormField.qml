@@ -1,0 +1,59 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Orvenna.Ui
+
+// A filled text field with its label and the message of a failed check under it.
+ColumnLayout {
+    id: field
+
+    property alias label: input.placeholderText
+    property alias text: input.text
+    property alias echoMode: input.echoMode
+    property alias inputMethodHints: input.inputMethodHints
+    property alias maximumLength: input.maximumLength
+    property alias horizontalAlignment: input.horizontalAlignment
+    property alias font: input.font
+    property alias input: input
+    property string error: ""
+    default property alias trailing: trailingRow.data
+
+    signal accepted()
+
+    spacing: 4
+
+    TextField {
+        id: input
+
+        Layout.fillWidth: true
+        Layout.preferredHeight: 56
+        leftPadding: 16
+        rightPadding: 16 + trailingRow.width
+        onAccepted: field.accepted()
+        background: Rectangle {
+            radius: 16
+            color: Qt.rgba(Theme.surfaceContainerHighest.r, Theme.surfaceContainerHighest.g, Theme.surfaceContainerHighest.b, 0.4)
+            border.width: input.activeFocus ? 2 : 1
+            border.color: field.error !== "" ? Theme.error : input.activeFocus ? Theme.primary : Theme.outlineVariant
+        }
+
+        Row {
+            id: trailingRow
+
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+    Label {
+        Layout.fillWidth: true
+        Layout.leftMargin: 16
+        visible: field.error !== ""
+        text: field.error
+        color: Theme.error
+        font.pixelSize: 12
+        wrapMode: Text.WordWrap
+    }
+}
