@@ -22,6 +22,41 @@ function(orvenna_library name)
     orvenna_warnings(${name})
 endfunction()
 
+# orvenna_domain_library(<name> SOURCES ... LIBS ... [HEADERS folders...]): a static library of records and
+# pure rules that the server links as well as the program. It links Qt Core, orvenna_core
+# and other domain libraries only, and it includes through a folder that holds nothing but
+# domain and core headers, so reaching for data, application or backend-client code fails
+# to compile instead of quietly pulling the client stack into the server. HEADERS names
+# the folders under app/ it shows; by default the feature's domain/ folder.
+set(ORVENNA_DOMAIN_INCLUDE ${PROJECT_BINARY_DIR}/domain_include)
+
+# Makes app/<folder> visible to domain code under its usual name.
+function(orvenna_domain_headers folder)
+    get_filename_component(parent ${ORVENNA_DOMAIN_INCLUDE}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/app/${folder} ${ORVENNA_DOMAIN_INCLUDE}/${folder} SYMBOLIC)
+endfunction()
+
+function(orvenna_domain_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;HEADERS" ${ARGN})
+    foreach(lib IN LISTS ARG_LIBS)
+        if(NOT lib MATCHES "^(Qt6::Core|orvenna_core|orvenna_[a-z]+_domain)$")
+            message(FATAL_ERROR "${name} may link Qt6::Core, orvenna_core and domain libraries only, not ${lib}")
+        endif()
+    endforeach()
+    if(NOT ARG_HEADERS)
+        file(RELATIVE_PATH ARG_HEADERS ${PROJECT_SOURCE_DIR}/app ${CMAKE_CURRENT_SOURCE_DIR}/domain)
+    endif()
+    foreach(folder IN LISTS ARG_HEADERS)
+        orvenna_domain_headers(${folder})
+    endforeach()
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${ORVENNA_DOMAIN_INCLUDE})
+    target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_LIBS})
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    orvenna_warnings(${name})
+endfunction()
+
 # orvenna_test(<name> SOURCES ... LIBS ... LABEL <label>): a Qt Test executable registered with CTest.
 function(orvenna_test name)
     cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})

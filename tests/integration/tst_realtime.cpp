@@ -321,8 +321,6 @@ void TestRealtime::changesReachOnlyMatchingReaders()
 
     const TestReply patch = sendRequest(server, "PATCH", u"/rest/v1/kitchen_departures?id=eq."_s + first.departure,
         R"({"problem_note":"manca il sale"})", rows.token(cook));
-    if (patch.status == 501)
-        QSKIP("the data API does not write yet");
     QVERIFY2(patch.status == 204 || patch.status == 200, patch.body.constData());
 
     for (size_t i = 0; i < clients.size(); ++i) {

@@ -2,11 +2,11 @@
 #include "auth/auth_errors.h"
 #include "auth/auth_http.h"
 #include "auth/auth_service.h"
-#include "auth/auth_sql.h"
 #include "auth/password_hash.h"
 #include "auth/pkce.h"
 #include "auth/recovery_page.h"
 #include "mail/mailer.h"
+#include "store/stored_values.h"
 
 #include <QUrl>
 

@@ -2,12 +2,12 @@
 
 #include "auth/auth_errors.h"
 #include "auth/auth_http.h"
-#include "auth/auth_sql.h"
 #include "auth/google_sign_in.h"
 #include "auth/password_hash.h"
 #include "auth/pkce.h"
 #include "auth/redirect_allow_list.h"
 #include "mail/mailer.h"
+#include "store/stored_values.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -1,8 +1,8 @@
 #include "auth/auth_sessions.h"
 
 #include "auth/auth_errors.h"
-#include "auth/auth_sql.h"
 #include "auth/password_hash.h"
+#include "store/stored_values.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -1,5 +1,7 @@
 #include "auth/live_sessions.h"
 
+#include "store/stored_values.h"
+
 #include <QDateTime>
 #include <QUuid>
 
@@ -34,13 +36,11 @@ bool LiveSessions::isLive(const QString &sessionId, const QString &userId, Check
     if (m_answers.size() > kPruneAbove)
         m_answers.removeIf([now](const auto &entry) { return now - entry.value().checkedMs >= cacheMs; });
     // Both ids come from a token we signed; a session of another user is as good as none.
-    const QString sql = m_db.dialect() == Dialect::postgres
-        ? u"SELECT s.user_id::text FROM sessions s JOIN users u ON u.id = s.user_id WHERE s.id = ?"_s
-        : u"SELECT s.user_id FROM sessions s JOIN users u ON u.id = s.user_id WHERE s.id = ?"_s;
-    const SqlResult found = m_db.exec(sql, {sessionId});
-    const Answer answer{.userId = found.rows.isEmpty() ? QString() : found.rows.first().value(0).toString(),
-        .live = !found.rows.isEmpty(),
-        .checkedMs = now};
+    const SqlResult found
+        = m_db.exec(u"SELECT %1 FROM sessions s JOIN users u ON u.id = s.user_id WHERE s.id = ?"_s.arg(
+                        asText(m_db, u"s.user_id"_s)),
+            {sessionId});
+    const Answer answer{.userId = found.scalar().toString(), .live = !found.rows.isEmpty(), .checkedMs = now};
     m_answers.insert(sessionId, answer);
     return answer.live && answer.userId == userId;
 }

@@ -1,10 +1,10 @@
 #include "auth/user_accounts.h"
 
 #include "auth/auth_errors.h"
-#include "auth/auth_sql.h"
 #include "auth/password_hash.h"
 #include "mail/mailer.h"
 #include "settings/server_settings.h"
+#include "store/stored_values.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,8 +2,8 @@
 #include "functions/functions.h"
 #include "functions/memberships_setup.h"
 
-#include "auth/auth_sql.h"
 #include "auth/password_hash.h"
+#include "store/stored_values.h"
 
 #include <QJsonArray>
 

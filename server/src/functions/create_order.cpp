@@ -94,8 +94,8 @@ void lockRestaurant(Database &db, const QString &restaurantId)
 
 int nextOrderNumber(Database &db, const QString &restaurantId)
 {
-    const SqlResult last = db.exec(u"SELECT MAX(order_number) FROM orders WHERE restaurant_id = ?"_s, {restaurantId});
-    return last.rows.value(0).value(0).toInt() + 1;
+    return db.exec(u"SELECT MAX(order_number) FROM orders WHERE restaurant_id = ?"_s, {restaurantId}).scalar().toInt()
+        + 1;
 }
 
 } // namespace

@@ -35,7 +35,7 @@ FunctionReply deleteAccount(FunctionCall &call)
         const SqlResult others = db.exec(
             u"SELECT COUNT(*) FROM restaurant_members WHERE restaurant_id = ? AND status = 'active' AND user_id <> ?"_s,
             {membership.restaurantId, call.caller.userId});
-        if (others.rows.value(0).value(0).toInt() > 0)
+        if (others.scalar().toInt() > 0)
             throw FunctionFailure(409, u"OWNER_HAS_MEMBERS"_s,
                 u"Ci sono ancora dipendenti attivi: revoca il loro accesso prima di eliminare l'account."_s);
         ownedRestaurants.append(membership.restaurantId);

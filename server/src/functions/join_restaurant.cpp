@@ -4,9 +4,9 @@
 #include "functions/memberships_setup.h"
 
 #include "auth/auth_errors.h"
-#include "auth/auth_sql.h"
 #include "auth/password_hash.h"
 #include "auth/user_accounts.h"
+#include "store/stored_values.h"
 
 #include <QJsonArray>
 

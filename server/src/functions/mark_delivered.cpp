@@ -2,7 +2,7 @@
 #include "functions/functions.h"
 #include "functions/order_rules.h"
 
-#include "auth/auth_sql.h"
+#include "store/stored_values.h"
 
 namespace orvenna::server {
 

@@ -19,7 +19,7 @@ const QString kNotUnderstood
 
 int numberOf(const QString &token)
 {
-    return detail::quantityOf(token).value_or(-1);
+    return spokenNumber(token).value_or(-1);
 }
 
 QJsonObject tableByNumber(FunctionCall &call, const QString &restaurantId, int number)

@@ -1,7 +1,7 @@
 #include "functions/function_failure.h"
 #include "functions/functions.h"
 
-#include "auth/auth_sql.h"
+#include "store/stored_values.h"
 
 namespace orvenna::server {
 

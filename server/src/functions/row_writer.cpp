@@ -1,8 +1,7 @@
 #include "functions/row_writer.h"
 
 #include "rest/row_codec.h"
-
-#include <QDateTime>
+#include "store/stored_values.h"
 
 namespace orvenna::server {
 
@@ -49,11 +48,8 @@ QJsonObject RowWriter::decodeRow(const TableSchema &table, const QVariantList &r
 
 void RowWriter::note(const QString &table, const QString &type, const QJsonObject &record, const QJsonObject &old)
 {
-    m_changes.append(RowChange{.table = table,
-        .type = type,
-        .record = record,
-        .oldRecord = old,
-        .commitTimestamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)});
+    m_changes.append(
+        RowChange{.table = table, .type = type, .record = record, .oldRecord = old, .commitTimestamp = timestampNow()});
 }
 
 QJsonObject RowWriter::insert(const QString &table, const QJsonObject &values)

@@ -1,6 +1,7 @@
 #include "policy/row_visibility.h"
 
 #include "policy/table_policies.h"
+#include "store/stored_values.h"
 
 namespace orvenna::server {
 
@@ -20,22 +21,21 @@ QStringList restaurantsOfRow(Database &db, const TablePolicy &policy, const QJso
             out.append(row.value(0).toString());
         return out;
     };
-    const QString text = db.dialect() == Dialect::postgres ? u"::text"_s : QString();
     switch (policy.owner) {
     case TablePolicy::Owner::restaurantColumn:
         return {record.value(u"restaurant_id"_s).toString()};
     case TablePolicy::Owner::restaurantRow:
         return {record.value(u"id"_s).toString()};
     case TablePolicy::Owner::viaMenuItem:
-        return lookup(
-            u"SELECT restaurant_id%1 FROM menu_items WHERE id = ?"_s.arg(text), record.value(u"menu_item_id"_s));
+        return lookup(u"SELECT %1 FROM menu_items WHERE id = ?"_s.arg(asText(db, u"restaurant_id"_s)),
+            record.value(u"menu_item_id"_s));
     case TablePolicy::Owner::viaVariant:
-        return lookup(u"SELECT m.restaurant_id%1 FROM menu_item_variants v JOIN menu_items m ON m.id = v.menu_item_id "
-                      "WHERE v.id = ?"_s.arg(text),
+        return lookup(u"SELECT %1 FROM menu_item_variants v JOIN menu_items m ON m.id = v.menu_item_id "
+                      "WHERE v.id = ?"_s.arg(asText(db, u"m.restaurant_id"_s)),
             record.value(u"variant_id"_s));
     case TablePolicy::Owner::profile:
-        return lookup(
-            u"SELECT restaurant_id%1 FROM restaurant_members WHERE user_id = ? AND status = 'active'"_s.arg(text),
+        return lookup(u"SELECT %1 FROM restaurant_members WHERE user_id = ? AND status = 'active'"_s.arg(
+                          asText(db, u"restaurant_id"_s)),
             record.value(u"id"_s));
     case TablePolicy::Owner::anySignedIn:
         break;
@@ -58,13 +58,13 @@ RowReaders readersOfRow(ServerContext &context, const QString &table, const QJso
     if (policy->owner == TablePolicy::Owner::profile && record.value(u"id"_s).isString())
         readers.users.insert(record.value(u"id"_s).toString());
     Database &db = context.db;
-    const QString text = db.dialect() == Dialect::postgres ? u"::text"_s : QString();
     for (const QString &restaurant : restaurantsOfRow(db, *policy, record)) {
         if (restaurant.isEmpty())
             continue;
-        const SqlResult members = db.exec(
-            u"SELECT user_id%1 FROM restaurant_members WHERE restaurant_id = ? AND status = 'active'"_s.arg(text),
-            {restaurant});
+        const SqlResult members
+            = db.exec(u"SELECT %1 FROM restaurant_members WHERE restaurant_id = ? AND status = 'active'"_s.arg(
+                          asText(db, u"user_id"_s)),
+                {restaurant});
         for (const QVariantList &row : members.rows)
             readers.users.insert(row.value(0).toString());
     }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace orvenna::server {
 
@@ -29,6 +31,10 @@ public:
         emit changed(change);
         emit publishedHere(change);
     }
+    // What one committed write did to each of its rows, in the order of `ids`, all with
+    // the same commit time; `records` and `oldRecords` hold the rows after and before by id.
+    void publishRows(const QString &table, const QString &type, const QStringList &ids,
+        const QHash<QString, QJsonObject> &records, const QHash<QString, QJsonObject> &oldRecords);
     // A change another server process made on the same database.
     void deliverFromElsewhere(const RowChange &change) { emit changed(change); }
 

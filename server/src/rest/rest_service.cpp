@@ -7,12 +7,11 @@
 #include "rest/row_codec.h"
 #include "rest/row_reader.h"
 #include "rest/sql_builder.h"
+#include "store/stored_values.h"
 
-#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QUuid>
 
 namespace orvenna::server {
 
@@ -32,11 +31,6 @@ struct RestCall {
 namespace {
 
 const QString prefix = u"/rest/v1/"_s;
-
-QString nowTimestamp()
-{
-    return QDateTime::currentDateTimeUtc().toString(u"yyyy-MM-ddTHH:mm:ss.zzzZ"_s);
-}
 
 QStringList preferences(const HttpRequest &request)
 {
@@ -106,7 +100,7 @@ void requireHomeReferences(
         const SqlResult strays = db.exec(
             u"SELECT COUNT(*) FROM "_s + rows + u" WHERE NOT "_s + referenceStaysHome(call.policy, key, u"\"t0\""_s),
             params);
-        if (strays.rows.value(0).value(0).toLongLong() == 0)
+        if (strays.scalar().toLongLong() == 0)
             continue;
         const QString shown = value.isString() ? value.toString() : jsonText(value);
         throw RestError{409, u"23503"_s,
@@ -114,14 +108,6 @@ void requireHomeReferences(
                 call.table.name, key.column),
             u"Key (%1)=(%2) is not present in table \"%3\"."_s.arg(key.column, shown.left(80), key.refTable), {}};
     }
-}
-
-// The top-level filters only: what selects the rows a write touches.
-QHash<QString, LevelOptions> embedLevels(const QueryPlan &plan)
-{
-    QHash<QString, LevelOptions> levels = plan.levels;
-    levels.remove(QString());
-    return levels;
 }
 
 QJsonArray inKeyOrder(const QJsonArray &rows, const QStringList &ids, const QString &key)
@@ -139,6 +125,14 @@ QJsonArray inKeyOrder(const QJsonArray &rows, const QStringList &ids, const QStr
             out.append(byId.value(id));
     }
     return out;
+}
+
+// The rows a PATCH or DELETE reaches: those the caller's policy for `access` allows
+// among the ones the request's top-level filters pick.
+SqlFragment reachedRows(const RestCall &call, Access access, Dialect dialect)
+{
+    return allOf({policyPredicate(call.policy, u"\"t0\""_s, access, call.scope),
+        conditionsSql(call.table, u"\"t0\""_s, call.plan.levels.value(QString()).conditions, dialect)});
 }
 
 HttpResponse rowsReply(int status, const RestCall &call, const QJsonArray &rows)
@@ -251,8 +245,7 @@ HttpResponse RestService::insert(const RestCall &call)
 
     Database &db = m_context.db;
     const Dialect dialect = db.dialect();
-    const QString keyName = call.table.primaryKey.value(0, u"id"_s);
-    const Column &key = requireColumn(call.table, keyName);
+    const Column &key = primaryKeyColumn(call.table);
     QStringList ids;
     Transaction transaction(db);
     for (QJsonObject row : rows) {
@@ -265,14 +258,14 @@ HttpResponse RestService::insert(const RestCall &call)
         if (!call.policy.createdBy.isEmpty())
             row.insert(call.policy.createdBy, call.scope.caller.userId);
         // The key is made here when the client leaves it out, so the row can be read back.
-        if (!row.contains(keyName) || row.value(keyName).isNull())
-            row.insert(keyName, QUuid::createUuid().toString(QUuid::WithoutBraces));
+        if (!row.contains(key.name) || row.value(key.name).isNull())
+            row.insert(key.name, newUuid());
         QStringList names;
         QStringList marks;
         QVariantList params;
         for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
             const Column &column = bodyColumn(call.table, it.key());
-            if (!rule.columns.isEmpty() && !rule.columns.contains(column.name) && column.name != keyName
+            if (!rule.columns.isEmpty() && !rule.columns.contains(column.name) && column.name != key.name
                 && column.name != call.policy.createdBy)
                 throwPermissionDenied(call);
             names.append(quoteIdentifier(column.name));
@@ -292,34 +285,26 @@ HttpResponse RestService::insert(const RestCall &call)
         const SqlResult permitted = db.exec(
             u"SELECT COUNT(*) FROM (SELECT "_s + derived.join(u", "_s) + u") AS \"t0\" WHERE "_s + allowed.sql,
             derivedParams + allowed.params);
-        if (permitted.rows.value(0).value(0).toLongLong() != 1)
+        if (permitted.scalar().toLongLong() != 1)
             throwNewRowViolation(call);
         requireHomeReferences(db, call, row, u"(SELECT "_s + derived.join(u", "_s) + u") AS \"t0\""_s, derivedParams);
         db.exec(u"INSERT INTO "_s + quoteIdentifier(call.table.name) + u" ("_s + names.join(u", "_s) + u") VALUES ("_s
                 + marks.join(u", "_s) + u')',
             params);
-        ids.append(encodeText(row.value(keyName).toString(), key, dialect).toString());
+        ids.append(encodeText(row.value(key.name).toString(), key, dialect).toString());
     }
 
     RowReader reader(db, m_context.schema, call.scope);
     QJsonArray representation;
     if (call.representation) {
-        forChunks(ids, [&](const QStringList &slice) {
-            const QJsonArray part = reader.read(
-                call.table, call.plan.select, embedLevels(call.plan), keyIn(u"\"t0\""_s, key, slice, dialect));
-            for (const QJsonValue &row : part)
-                representation.append(row);
-        });
-        representation = inKeyOrder(representation, ids, keyName);
+        representation = inKeyOrder(reader.readByKeys(call.table, call.plan, ids), ids, key.name);
         if (call.singular && representation.size() != 1)
             throwNotSingle(representation.size());
     }
     const QHash<QString, QJsonObject> records = reader.rowsById(call.table, ids);
     transaction.commit();
 
-    const QString committed = nowTimestamp();
-    for (const QString &id : ids)
-        m_context.bus.publish(RowChange{call.table.name, u"INSERT"_s, records.value(id), {}, committed});
+    m_context.bus.publishRows(call.table.name, u"INSERT"_s, ids, records, {});
     return rowsReply(201, call, representation).withHeader("Content-Range", "*/*");
 }
 
@@ -332,8 +317,7 @@ HttpResponse RestService::update(const RestCall &call)
 
     Database &db = m_context.db;
     const Dialect dialect = db.dialect();
-    const QString keyName = call.table.primaryKey.value(0, u"id"_s);
-    const Column &key = requireColumn(call.table, keyName);
+    const Column &key = primaryKeyColumn(call.table);
 
     QStringList assignedNames;
     QVariantList values;
@@ -347,26 +331,22 @@ HttpResponse RestService::update(const RestCall &call)
     // Rows remember when they last changed, whoever changes them.
     if (const Column *stamp = call.table.column(u"updated_at"_s); stamp && !body.contains(u"updated_at"_s)) {
         assignedNames.append(stamp->name);
-        values.append(nowTimestamp());
+        values.append(timestampNow());
     }
     QStringList assignments;
     for (const QString &name : std::as_const(assignedNames))
         assignments.append(quoteIdentifier(name) + u" = "_s + placeholder(*call.table.column(name), dialect));
 
     Transaction transaction(db);
-    const SqlFragment where = allOf({policyPredicate(call.policy, u"\"t0\""_s, Access::update, call.scope),
-        conditionsSql(call.table, u"\"t0\""_s, call.plan.levels.value(QString()).conditions, dialect)});
     const QString restaurant = restaurantExpression(call.policy, u"\"t0\""_s);
     const QString restaurantText = restaurant.isEmpty()
         ? u"NULL"_s
         : (dialect == Dialect::postgres ? u"CAST("_s + restaurant + u" AS text)"_s : restaurant);
     QStringList ids;
     QHash<QString, QString> restaurantBefore;
-    for (const QVariantList &row :
-        db.exec(u"SELECT "_s + selectExpression(u"\"t0\""_s, key, dialect) + u", "_s + restaurantText + u" FROM "_s
-                  + quoteIdentifier(call.table.name) + u" AS \"t0\" WHERE "_s + where.sql,
-              where.params)
-            .rows) {
+    const SqlFragment reached
+        = keysWhere(call.table, key, reachedRows(call, Access::update, dialect), dialect, restaurantText);
+    for (const QVariantList &row : db.exec(reached.sql, reached.params).rows) {
         ids.append(row.value(0).toString());
         restaurantBefore.insert(ids.last(), row.value(1).toString());
     }
@@ -392,21 +372,17 @@ HttpResponse RestService::update(const RestCall &call)
     RowReader reader(db, m_context.schema, call.scope);
     const QHash<QString, QJsonObject> before = reader.rowsById(call.table, ids);
     if (!assignments.isEmpty()) {
-        forChunks(ids, [&](const QStringList &slice) {
-            const SqlFragment in = keyIn(quoteIdentifier(call.table.name), key, slice, dialect);
-            db.exec(u"UPDATE "_s + quoteIdentifier(call.table.name) + u" SET "_s + assignments.join(u", "_s)
-                    + u" WHERE "_s + in.sql,
-                values + in.params);
-        });
+        execOnKeys(db, call.table, ids,
+            u"UPDATE "_s + quoteIdentifier(call.table.name) + u" SET "_s + assignments.join(u", "_s), values);
     }
 
     // The changed rows must still be writable by the caller, in the same restaurant.
     forChunks(ids, [&](const QStringList &slice) {
-        const SqlFragment check = allOf({keyIn(u"\"t0\""_s, key, slice, dialect),
-            policyPredicate(call.policy, u"\"t0\""_s, Access::update, call.scope, RowState::written)});
-        const SqlResult after = db.exec(u"SELECT "_s + selectExpression(u"\"t0\""_s, key, dialect) + u", "_s
-                + restaurantText + u" FROM "_s + quoteIdentifier(call.table.name) + u" AS \"t0\" WHERE "_s + check.sql,
-            check.params);
+        const SqlFragment check = keysWhere(call.table, key,
+            allOf({keyIn(u"\"t0\""_s, key, slice, dialect),
+                policyPredicate(call.policy, u"\"t0\""_s, Access::update, call.scope, RowState::written)}),
+            dialect, restaurantText);
+        const SqlResult after = db.exec(check.sql, check.params);
         if (after.rows.size() != slice.size())
             throwNewRowViolation(call);
         for (const QVariantList &row : after.rows) {
@@ -417,12 +393,7 @@ HttpResponse RestService::update(const RestCall &call)
 
     QJsonArray representation;
     if (call.representation) {
-        forChunks(ids, [&](const QStringList &slice) {
-            const QJsonArray part = reader.read(
-                call.table, call.plan.select, embedLevels(call.plan), keyIn(u"\"t0\""_s, key, slice, dialect));
-            for (const QJsonValue &row : part)
-                representation.append(row);
-        });
+        representation = reader.readByKeys(call.table, call.plan, ids);
         if (call.singular && representation.size() != 1)
             throwNotSingle(representation.size());
     } else if (call.singular && ids.size() != 1) {
@@ -431,9 +402,7 @@ HttpResponse RestService::update(const RestCall &call)
     const QHash<QString, QJsonObject> after = reader.rowsById(call.table, ids);
     transaction.commit();
 
-    const QString committed = nowTimestamp();
-    for (const QString &id : ids)
-        m_context.bus.publish(RowChange{call.table.name, u"UPDATE"_s, after.value(id), before.value(id), committed});
+    m_context.bus.publishRows(call.table.name, u"UPDATE"_s, ids, after, before);
     return rowsReply(200, call, representation);
 }
 
@@ -445,42 +414,26 @@ HttpResponse RestService::remove(const RestCall &call)
 
     Database &db = m_context.db;
     const Dialect dialect = db.dialect();
-    const QString keyName = call.table.primaryKey.value(0, u"id"_s);
-    const Column &key = requireColumn(call.table, keyName);
+    const Column &key = primaryKeyColumn(call.table);
 
     Transaction transaction(db);
-    const SqlFragment where = allOf({policyPredicate(call.policy, u"\"t0\""_s, Access::remove, call.scope),
-        conditionsSql(call.table, u"\"t0\""_s, call.plan.levels.value(QString()).conditions, dialect)});
+    const SqlFragment reached = keysWhere(call.table, key, reachedRows(call, Access::remove, dialect), dialect);
     QStringList ids;
-    for (const QVariantList &row : db.exec(u"SELECT "_s + selectExpression(u"\"t0\""_s, key, dialect) + u" FROM "_s
-                                             + quoteIdentifier(call.table.name) + u" AS \"t0\" WHERE "_s + where.sql,
-                                         where.params)
-                                       .rows)
+    for (const QVariantList &row : db.exec(reached.sql, reached.params).rows)
         ids.append(row.value(0).toString());
 
+    RowReader reader(db, m_context.schema, call.scope);
     QJsonArray representation;
-    if (call.representation) {
-        RowReader reader(db, m_context.schema, call.scope);
-        forChunks(ids, [&](const QStringList &slice) {
-            const QJsonArray part = reader.read(
-                call.table, call.plan.select, embedLevels(call.plan), keyIn(u"\"t0\""_s, key, slice, dialect));
-            for (const QJsonValue &row : part)
-                representation.append(row);
-        });
-    }
+    if (call.representation)
+        representation = reader.readByKeys(call.table, call.plan, ids);
     if (call.singular && ids.size() != 1)
         throwNotSingle(ids.size());
     // The whole rows go on the bus so realtime can judge who may hear of their deletion.
-    const QHash<QString, QJsonObject> before = RowReader(db, m_context.schema, call.scope).rowsById(call.table, ids);
-    forChunks(ids, [&](const QStringList &slice) {
-        const SqlFragment in = keyIn(quoteIdentifier(call.table.name), key, slice, dialect);
-        db.exec(u"DELETE FROM "_s + quoteIdentifier(call.table.name) + u" WHERE "_s + in.sql, in.params);
-    });
+    const QHash<QString, QJsonObject> before = reader.rowsById(call.table, ids);
+    execOnKeys(db, call.table, ids, u"DELETE FROM "_s + quoteIdentifier(call.table.name));
     transaction.commit();
 
-    const QString committed = nowTimestamp();
-    for (const QString &id : ids)
-        m_context.bus.publish(RowChange{call.table.name, u"DELETE"_s, {}, before.value(id), committed});
+    m_context.bus.publishRows(call.table.name, u"DELETE"_s, ids, {}, before);
     return rowsReply(200, call, representation);
 }
 

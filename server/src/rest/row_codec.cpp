@@ -1,6 +1,7 @@
 #include "rest/row_codec.h"
 
 #include "rest/rest_errors.h"
+#include "store/stored_values.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -64,7 +65,7 @@ QString canonicalTimestamp(const QString &text)
             offsetSeconds = -offsetSeconds;
     }
     const QDateTime utc = QDateTime(date, time, QTimeZone::utc()).addSecs(-offsetSeconds);
-    return utc.toString(u"yyyy-MM-ddTHH:mm:ss.zzzZ"_s);
+    return storedTimestamp(utc);
 }
 
 QString jsonText(const QJsonValue &value)
@@ -76,14 +77,12 @@ QString jsonText(const QJsonValue &value)
 QString selectExpression(const QString &alias, const Column &column, Dialect dialect)
 {
     const QString ref = alias + u'.' + quoted(column.name);
-    if (dialect == Dialect::sqlite)
-        return ref;
     switch (column.type) {
     case ColumnType::uuid:
     case ColumnType::json:
-        return ref + u"::text"_s;
+        return asText(dialect, ref);
     case ColumnType::timestamp:
-        return u"to_char("_s + ref + u" AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"')"_s;
+        return asTimestamp(dialect, ref);
     default:
         return ref;
     }

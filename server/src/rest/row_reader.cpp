@@ -166,8 +166,7 @@ QList<QJsonObject> RowReader::fetchLevel(const TableSchema &table, const QList<S
     const QString from = u" FROM "_s + quoteIdentifier(table.name) + u" AS \"t0\" WHERE "_s + filter.sql;
 
     if (total) {
-        const SqlResult counted = m_db.exec(u"SELECT COUNT(*)"_s + from, filter.params);
-        *total = counted.rows.isEmpty() ? 0 : counted.rows.first().value(0).toLongLong();
+        *total = m_db.exec(u"SELECT COUNT(*)"_s + from, filter.params).scalar().toLongLong();
     }
 
     QStringList expressions;
@@ -253,10 +252,33 @@ QList<QJsonObject> RowReader::fetchLevel(const TableSchema &table, const QList<S
     return out;
 }
 
+void execOnKeys(Database &db, const TableSchema &table, const QStringList &ids, const QString &statement,
+    const QVariantList &params)
+{
+    const Column &key = primaryKeyColumn(table);
+    forChunks(ids, [&](const QStringList &slice) {
+        const SqlFragment in = keyIn(quoteIdentifier(table.name), key, slice, db.dialect());
+        db.exec(statement + u" WHERE "_s + in.sql, params + in.params);
+    });
+}
+
+QJsonArray RowReader::readByKeys(const TableSchema &table, const QueryPlan &plan, const QStringList &ids)
+{
+    QHash<QString, LevelOptions> embedded = plan.levels;
+    embedded.remove(QString());
+    const Column &key = primaryKeyColumn(table);
+    QJsonArray rows;
+    forChunks(ids, [&](const QStringList &slice) {
+        for (const QJsonValue &row : read(table, plan.select, embedded, keyIn(u"\"t0\""_s, key, slice, m_db.dialect())))
+            rows.append(row);
+    });
+    return rows;
+}
+
 QHash<QString, QJsonObject> RowReader::rowsById(const TableSchema &table, const QStringList &ids)
 {
     QHash<QString, QJsonObject> rows;
-    const Column &key = requireColumn(table, table.primaryKey.value(0, u"id"_s));
+    const Column &key = primaryKeyColumn(table);
     QStringList expressions;
     for (const Column &column : table.columns)
         expressions.append(selectExpression(u"\"t0\""_s, column, m_db.dialect()));

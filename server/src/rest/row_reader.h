@@ -25,6 +25,11 @@ public:
     QJsonArray read(const TableSchema &table, const QList<SelectItem> &select,
         const QHash<QString, LevelOptions> &levels, const SqlFragment &where, std::optional<qint64> *total = nullptr);
 
+    // The rows with these primary keys as the plan's select shows them, under the read
+    // policy: what a write returns. The keys chose the rows, so the top level's filters,
+    // order and paging do not apply; the embedded levels' do.
+    QJsonArray readByKeys(const TableSchema &table, const QueryPlan &plan, const QStringList &ids);
+
     // Every column of the rows with these primary keys, whatever the policies: what a
     // write hands to the change bus.
     QHash<QString, QJsonObject> rowsById(const TableSchema &table, const QStringList &ids);
@@ -54,5 +59,10 @@ template <typename Fn> void forChunks(const QStringList &keys, Fn fn)
     for (qsizetype i = 0; i < keys.size(); i += chunk)
         fn(keys.mid(i, chunk));
 }
+
+// Runs `statement`, an UPDATE or DELETE of the table without its WHERE, on the rows with
+// these keys, a slice at a time; `params` bind the statement's own marks.
+void execOnKeys(Database &db, const TableSchema &table, const QStringList &ids, const QString &statement,
+    const QVariantList &params = {});
 
 } // namespace orvenna::server

@@ -2,6 +2,7 @@
 
 #include "rest/rest_errors.h"
 #include "rest/row_codec.h"
+#include "store/stored_values.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -40,7 +41,7 @@ SqlFragment conditionSql(const TableSchema &table, const QString &alias, const C
             values.append(encodeText(value, column, dialect));
         out = valueIn(ref, column, values, dialect);
     } else if (condition.op == u"like" || condition.op == u"ilike") {
-        const QString text = dialect == Dialect::postgres ? ref + u"::text"_s : ref;
+        const QString text = asText(dialect, ref);
         if (dialect == Dialect::postgres)
             out.sql = text + (condition.op == u"like" ? u" LIKE ?"_s : u" ILIKE ?"_s);
         else if (condition.op == u"like")
@@ -84,6 +85,11 @@ const Column &requireColumn(const TableSchema &table, const QString &name)
     if (!column)
         throwUnknownColumn(table.name, name);
     return *column;
+}
+
+const Column &primaryKeyColumn(const TableSchema &table)
+{
+    return requireColumn(table, table.primaryKey.value(0, u"id"_s));
 }
 
 SqlFragment conditionsSql(
@@ -134,6 +140,14 @@ SqlFragment valueIn(const QString &ref, const Column &column, const QVariantList
     return {ref + u" IN (SELECT "_s + castExpression(u"\"value\""_s, column, dialect)
             + u" FROM jsonb_array_elements_text(CAST(? AS jsonb)))"_s,
         {list}};
+}
+
+SqlFragment keysWhere(
+    const TableSchema &table, const Column &key, const SqlFragment &where, Dialect dialect, const QString &also)
+{
+    return {u"SELECT "_s + selectExpression(u"\"t0\""_s, key, dialect) + (also.isEmpty() ? QString() : u", "_s + also)
+            + u" FROM "_s + quoteIdentifier(table.name) + u" AS \"t0\" WHERE "_s + where.sql,
+        where.params};
 }
 
 SqlFragment allOf(const QList<SqlFragment> &parts)

@@ -9,6 +9,9 @@ namespace orvenna::server {
 // The column of the table, or a RestError 42703.
 const Column &requireColumn(const TableSchema &table, const QString &name);
 
+// The column the data API addresses a table's rows by: the first of its primary key.
+const Column &primaryKeyColumn(const TableSchema &table);
+
 // "alias"."col" <op> ? for each condition, joined by AND; "1 = 1" for none.
 SqlFragment conditionsSql(
     const TableSchema &table, const QString &alias, const QList<Condition> &conditions, Dialect dialect);
@@ -21,6 +24,11 @@ SqlFragment valueIn(const QString &ref, const Column &column, const QVariantList
 
 // ORDER BY terms (without the keywords); empty for none.
 QString orderSql(const TableSchema &table, const QString &alias, const QList<OrderTerm> &order);
+
+// SELECT of the rows of the table (aliased "t0") that meet `where`: their key as text,
+// then the `also` expression when given. How a write finds the rows it reaches.
+SqlFragment keysWhere(
+    const TableSchema &table, const Column &key, const SqlFragment &where, Dialect dialect, const QString &also = {});
 
 // Joins fragments with AND.
 SqlFragment allOf(const QList<SqlFragment> &parts);

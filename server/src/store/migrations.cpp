@@ -1,6 +1,7 @@
 #include "store/migrations.h"
 
-#include <QDateTime>
+#include "store/stored_values.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -58,8 +59,7 @@ int migrate(Database &db)
         Transaction transaction(db);
         for (const QString &statement : statementsOf(QString::fromUtf8(script.readAll())))
             db.exec(statement);
-        db.exec(u"INSERT INTO schema_migrations (version, applied_at) VALUES (?, ?)"_s,
-            {version, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)});
+        db.exec(u"INSERT INTO schema_migrations (version, applied_at) VALUES (?, ?)"_s, {version, timestampNow()});
         transaction.commit();
         ++count;
     }

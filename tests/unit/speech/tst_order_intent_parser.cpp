@@ -87,8 +87,8 @@ private slots:
     void edges();
     void splitSegments_data();
     void splitSegments();
-    void quantityOf_data();
-    void quantityOf();
+    void spokenNumber_data();
+    void spokenNumber();
     void correctionSearchAgreesWithPlainPattern();
     void randomInputsKeepInvariants();
     void hugeInputs();
@@ -231,7 +231,7 @@ void TestOrderIntentParser::splitSegments()
     QCOMPARE(orvenna::splitSegments(text), segments);
 }
 
-void TestOrderIntentParser::quantityOf_data()
+void TestOrderIntentParser::spokenNumber_data()
 {
     QTest::addColumn<QString>("token");
     QTest::addColumn<int>("value"); // -1: none
@@ -249,11 +249,11 @@ void TestOrderIntentParser::quantityOf_data()
     QTest::newRow("empty") << QString() << -1;
 }
 
-void TestOrderIntentParser::quantityOf()
+void TestOrderIntentParser::spokenNumber()
 {
     QFETCH(QString, token);
     QFETCH(int, value);
-    QCOMPARE(detail::quantityOf(token).value_or(-1), value);
+    QCOMPARE(orvenna::spokenNumber(token).value_or(-1), value);
 }
 
 // The correction search skips work the plain pattern would do; on short tails the

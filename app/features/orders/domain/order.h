@@ -1,7 +1,7 @@
 #pragma once
 
+#include "features/orders/domain/order_modification.h"
 #include "features/orders/domain/order_status.h"
-#include "features/speech/domain/order_modification.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/menu/domain/menu_item.h"
-#include "features/speech/domain/order_modification.h"
+#include "features/orders/domain/order_modification.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -158,9 +158,8 @@ ParsedOrderLine lineFor(const QString &spokenName, int quantity, QList<OrderModi
 // Sets the quantity of the corrected dish, or adds the dish when no line holds it yet.
 void applyCorrection(const OrderCorrection &correction, QList<ParsedOrderLine> &lines)
 {
-    const auto sameDish = std::find_if(lines.begin(), lines.end(), [&](const ParsedOrderLine &line) {
-        return line.menuItem && line.menuItem->id == correction.match.item.id;
-    });
+    const auto sameDish = std::find_if(lines.begin(), lines.end(),
+        [&](const ParsedOrderLine &line) { return line.menuItem && line.menuItem->id == correction.match.item.id; });
     if (sameDish != lines.end())
         *sameDish = sameDish->copyWith(correction.quantity);
     else
@@ -220,28 +219,7 @@ ParsedOrder parseOrderIntent(const QString &transcript, const QList<MenuItem> &m
     return ParsedOrder(std::move(lines));
 }
 
-std::optional<OrderCorrection> findOrderCorrection(const QString &transcript, const QList<MenuItem> &menuItems)
-{
-    static const QRegularExpression afterAnzi(uR"(anzi[,\s]+(.+)$)"_s);
-    const QRegularExpressionMatch anzi = afterAnzi.match(normalizeItalian(transcript));
-    if (!anzi.hasMatch())
-        return std::nullopt;
-    const std::optional<detail::CorrectionMatch> correction = detail::findCorrection(anzi.captured(1));
-    if (!correction)
-        return std::nullopt;
-    const std::optional<int> quantity = detail::quantityOf(correction->quantityToken);
-    if (!quantity || *quantity <= 0)
-        return std::nullopt;
-    const QString dishName = correction->dishName.trimmed();
-    const std::optional<MenuMatch> match = matchMenuItem(dishName, menuItems);
-    if (!match)
-        return std::nullopt;
-    return OrderCorrection{.spokenName = dishName, .quantity = *quantity, .match = *match};
-}
-
-namespace detail {
-
-std::optional<int> quantityOf(QStringView token)
+std::optional<int> spokenNumber(QStringView token)
 {
     if (!token.isEmpty() && token.size() <= 3 && std::all_of(token.cbegin(), token.cend(), isAsciiDigit)) {
         int value = 0;
@@ -256,6 +234,27 @@ std::optional<int> quantityOf(QStringView token)
     return word->value;
 }
 
+std::optional<OrderCorrection> findOrderCorrection(const QString &transcript, const QList<MenuItem> &menuItems)
+{
+    static const QRegularExpression afterAnzi(uR"(anzi[,\s]+(.+)$)"_s);
+    const QRegularExpressionMatch anzi = afterAnzi.match(normalizeItalian(transcript));
+    if (!anzi.hasMatch())
+        return std::nullopt;
+    const std::optional<detail::CorrectionMatch> correction = detail::findCorrection(anzi.captured(1));
+    if (!correction)
+        return std::nullopt;
+    const std::optional<int> quantity = spokenNumber(correction->quantityToken);
+    if (!quantity || *quantity <= 0)
+        return std::nullopt;
+    const QString dishName = correction->dishName.trimmed();
+    const std::optional<MenuMatch> match = matchMenuItem(dishName, menuItems);
+    if (!match)
+        return std::nullopt;
+    return OrderCorrection{.spokenName = dishName, .quantity = *quantity, .match = *match};
+}
+
+namespace detail {
+
 Segment parseSegment(const QString &segment)
 {
     static const QRegularExpression leadingArticle(uR"(^(al|alla|allo|il|la|lo|le|i|gli|un|uno|una)\s+)"_s);
@@ -268,7 +267,7 @@ Segment parseSegment(const QString &segment)
     Segment parsed;
     qsizetype nameStart = 0;
     if (count > 0) {
-        if (const std::optional<int> quantity = quantityOf(tokens.first())) {
+        if (const std::optional<int> quantity = spokenNumber(tokens.first())) {
             parsed.quantity = *quantity;
             nameStart = 1;
         }
@@ -279,7 +278,7 @@ Segment parseSegment(const QString &segment)
     for (qsizetype i = 0; i + 1 < count; ++i) {
         if (tokens[i] == "di"_L1 && tokens[i + 1] == "cui"_L1) {
             if (i + 2 < count) {
-                if (const std::optional<int> some = quantityOf(tokens[i + 2]))
+                if (const std::optional<int> some = spokenNumber(tokens[i + 2]))
                     affected = std::min(*some, parsed.quantity);
             }
             break;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "features/menu/domain/menu_item.h"
+#include "features/orders/domain/order_modification.h"
 #include "features/speech/domain/menu_matcher.h"
-#include "features/speech/domain/order_modification.h"
 
 #include <QList>
 #include <QString>
@@ -61,6 +61,10 @@ std::optional<OrderCorrection> findOrderCorrection(const QString &transcript, co
 // The transcript cut into one normalised piece per dish, table references removed.
 QStringList splitSegments(const QString &text);
 
+// A number as spoken, such as a quantity or a table number: one to three ASCII digits
+// or a known Italian number word.
+std::optional<int> spokenNumber(QStringView token);
+
 namespace detail {
 
 // One piece of a transcript: how many, which dish as said, and what changes.
@@ -69,9 +73,6 @@ struct Segment {
     QString name;
     QList<OrderModification> modifications;
 };
-
-// Value of a quantity token: one to three ASCII digits or a known Italian number word.
-std::optional<int> quantityOf(QStringView token);
 
 Segment parseSegment(const QString &segment);
 

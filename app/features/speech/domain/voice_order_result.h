@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/speech/domain/order_modification.h"
+#include "features/orders/domain/order_modification.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "features/speech/domain/order_modification.h"
+#include "features/orders/domain/order_modification.h"
 
 #include <QJsonDocument>
 #include <QTest>
