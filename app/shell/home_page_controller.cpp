@@ -1,20 +1,23 @@
 #include "shell/home_page_controller.h"
 
-#include "core/errors/app_exception.h"
 #include "core/preferences/preference_providers.h"
+#include "core/router/router.h"
 #include "core/supabase/supabase_providers.h"
 #include "features/auth/application/auth_providers.h"
+#include "features/auth/domain/form_rules.h"
 #include "features/employees/application/employees_providers.h"
 #include "features/menu/application/menu_providers.h"
 #include "features/orders/application/orders_providers.h"
 #include "features/restaurant/application/restaurant_session_provider.h"
+#include "features/restaurant/domain/first_steps.h"
 #include "features/tables/application/tables_providers.h"
 #include "shared/ui/app_context.h"
-#include "features/auth/domain/form_rules.h"
 #include "shared/ui/message_bar.h"
+#include "shared/ui/property_update.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPointer>
 
 namespace orvenna {
 
@@ -22,31 +25,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString roleLabelOf(MemberRole role)
-{
-    switch (role) {
-    case MemberRole::owner:
-        return u"Proprietario"_s;
-    case MemberRole::admin:
-        return u"Amministratore"_s;
-    case MemberRole::diningRoom:
-        return u"Sala"_s;
-    case MemberRole::kitchen:
-        return u"Cucina"_s;
-    }
-    return {};
-}
+const QString kDiningRoom = u"sala"_s;
+const QString kKitchen = u"kitchen"_s;
 
-QVariantMap entry(const QString &label, const QString &location)
-{
-    return {{u"label"_s, label}, {u"location"_s, location}};
-}
-
-QVariantMap step(const QString &title, const QString &subtitle, bool done, const QString &location)
-{
-    return {{u"title"_s, title}, {u"subtitle"_s, subtitle}, {u"done"_s, done}, {u"location"_s, location}};
-}
-
+// True when the value holds data that passes `test`.
 template <typename V> bool hasData(const V &value, const auto &test)
 {
     return value.value() && test(*value.value());
@@ -66,90 +48,106 @@ QString greetingAt(QTime time)
 HomePageController::HomePageController(QObject *parent)
     : QObject(parent)
     , m_app(AppContext::current())
+    , m_shortcuts({"label", "iconName", "location"})
+    , m_firstSteps({"title", "subtitle", "iconName", "done", "location"})
 {
     m_session = m_app.state.watch(restaurantSessionProvider, [this] { refresh(); });
     refresh();
 }
 
-HomePageController::~HomePageController()
-{
-    *m_alive = false;
-}
+HomePageController::~HomePageController() = default;
 
 void HomePageController::refresh()
 {
     const auto session = m_app.state.read(restaurantSessionProvider);
     // Shown on the error page without data, and beside the data when there is some.
-    m_errorMessage = session.error() ? session.error()->message() : QString();
-    if (session.error() && !(session.value() && *session.value())) {
-        m_state = u"error"_s;
-    } else if (!session.value()) {
-        m_state = u"loading"_s;
-    } else if (!*session.value()) {
-        m_state = u"none"_s;
-    } else {
-        m_state = u"session"_s;
-        const RestaurantSession &current = **session.value();
-        const MemberRole role = current.member.role;
-        m_restaurantName = current.restaurant.name;
-        m_joinCode = current.restaurant.joinCode;
-        m_roleLabel = roleLabelOf(role);
-        m_isOwner = role == MemberRole::owner;
-        m_canEnterSala = role != MemberRole::kitchen;
-        m_canEnterKitchen = role != MemberRole::diningRoom;
-        m_shortcuts.clear();
-        if (current.member.hasPermission(u"tables.manage"_s))
-            m_shortcuts.append(entry(u"Tavoli"_s, u"/sala?tab=3"_s));
-        if (current.member.canManageMenu())
-            m_shortcuts.append(entry(u"Menu"_s, m_canEnterSala ? u"/sala?tab=0"_s : u"/kitchen"_s));
-        if (current.member.canCreateOrders())
-            m_shortcuts.append(entry(u"Nuovo ordine"_s, u"/sala?tab=1"_s));
-        if (m_isOwner)
-            watchFirstSteps(current.restaurant.id);
-    }
-    if (m_state != u"session" || !m_isOwner) {
-        m_stepSources.clear();
-        m_stepsRestaurant.clear();
-        m_firstSteps.clear();
-    }
-    emit changed();
+    updateProperty(this, m_errorMessage, session.error() ? session.error()->message() : QString(),
+        &HomePageController::errorMessageChanged);
+    State state = State::Ready;
+    if (session.error() && !(session.value() && *session.value()))
+        state = State::Error;
+    else if (!session.value())
+        state = State::Loading;
+    else if (!*session.value())
+        state = State::NoRestaurant;
+    else
+        showSession(**session.value());
+    if (state != State::Ready || !m_isOwner)
+        stopFirstSteps();
+    updateProperty(this, m_state, state, &HomePageController::stateChanged);
+}
+
+void HomePageController::showSession(const RestaurantSession &session)
+{
+    const RestaurantMember &member = session.member;
+    updateProperty(this, m_restaurantName, session.restaurant.name, &HomePageController::restaurantNameChanged);
+    updateProperty(this, m_joinCode, session.restaurant.joinCode, &HomePageController::joinCodeChanged);
+    updateProperty(this, m_roleLabel, memberRoleLabel(member.role), &HomePageController::roleLabelChanged);
+    updateProperty(this, m_isOwner, member.role == MemberRole::owner, &HomePageController::isOwnerChanged);
+    updateProperty(this, m_canEnterSala, entersDiningRoom(member.role), &HomePageController::canEnterSalaChanged);
+    updateProperty(this, m_canEnterKitchen, entersKitchen(member.role), &HomePageController::canEnterKitchenChanged);
+    QList<RowListModel::Row> shortcuts;
+    if (member.canManageTables())
+        shortcuts.append({u"Tavoli"_s, u"table_restaurant"_s, salaLocation(SalaTab::tables)});
+    if (member.canManageMenu())
+        shortcuts.append({u"Menu"_s, u"restaurant_menu"_s, m_canEnterSala ? salaLocation(SalaTab::menu) : locations::kitchen});
+    if (member.canCreateOrders())
+        shortcuts.append({u"Nuovo ordine"_s, u"add_shopping_cart"_s, salaLocation(SalaTab::order)});
+    m_shortcuts.setRows(std::move(shortcuts));
+    if (m_isOwner)
+        watchFirstSteps(session.restaurant.id);
 }
 
 void HomePageController::watchFirstSteps(const QString &restaurantId)
 {
-    ProviderContainer &state = m_app.state;
     if (m_stepsRestaurant != restaurantId) {
         m_stepsRestaurant = restaurantId;
         m_stepSources.clear();
-        const auto update = [this] {
-            watchFirstSteps(m_stepsRestaurant);
-            emit changed();
-        };
+        const auto update = [this] { showFirstSteps(); };
+        ProviderContainer &state = m_app.state;
         m_stepSources.push_back(state.watch(tablesProvider, restaurantId, update));
         m_stepSources.push_back(state.watch(menuCatalogProvider, restaurantId, update));
         m_stepSources.push_back(state.watch(membersProvider, restaurantId, update));
         m_stepSources.push_back(state.watch(orderHistoryProvider, restaurantId, update));
     }
+    showFirstSteps();
+}
+
+void HomePageController::showFirstSteps()
+{
+    ProviderContainer &state = m_app.state;
+    const QString &restaurant = m_stepsRestaurant;
     const std::optional<AuthUser> user = state.read(currentUserProvider);
-    const QString me = user ? user->id : QString();
-    const bool tables
-        = hasData(state.read(tablesProvider, restaurantId), [](const auto &list) { return !list.isEmpty(); });
-    const bool dishes = hasData(
-        state.read(menuCatalogProvider, restaurantId), [](const MenuCatalog &c) { return !c.items.isEmpty(); });
-    const bool staff = hasData(state.read(membersProvider, restaurantId), [&](const QList<RestaurantMember> &members) {
-        return std::any_of(members.begin(), members.end(),
-            [&](const RestaurantMember &member) { return member.userId != me && member.isActive(); });
+    const auto notEmpty = [](const auto &list) { return !list.isEmpty(); };
+    FirstSteps steps;
+    steps.tables = hasData(state.read(tablesProvider, restaurant), notEmpty);
+    steps.dishes
+        = hasData(state.read(menuCatalogProvider, restaurant), [](const MenuCatalog &c) { return !c.items.isEmpty(); });
+    steps.staff = hasData(state.read(membersProvider, restaurant),
+        [&](const QList<RestaurantMember> &members) { return hasOtherActiveStaff(members, user ? user->id : QString()); });
+    steps.orders = hasData(state.read(orderHistoryProvider, restaurant), notEmpty);
+    updateProperty(this, m_stepsDone, steps.done(), &HomePageController::stepsDoneChanged);
+    if (steps.complete()) {
+        m_firstSteps.setRows({});
+        return;
+    }
+    m_firstSteps.setRows({
+        {u"Crea i tavoli"_s, u"Aggiungi i tavoli del ristorante"_s, u"table_restaurant"_s, steps.tables,
+            salaLocation(SalaTab::tables)},
+        {u"Prepara il menu"_s, u"Categorie e piatti con i prezzi"_s, u"restaurant_menu"_s, steps.dishes,
+            salaLocation(SalaTab::menu)},
+        {u"Invita il personale"_s, u"Sala e cucina con i loro ruoli"_s, u"group_add"_s, steps.staff,
+            locations::employees},
+        {u"Invia il primo ordine"_s, u"Prova il flusso completo sala → cucina"_s, u"send"_s, steps.orders,
+            salaLocation(SalaTab::order)},
     });
-    const bool orders
-        = hasData(state.read(orderHistoryProvider, restaurantId), [](const auto &list) { return !list.isEmpty(); });
-    const QVariantList steps{
-        step(u"Crea i tavoli"_s, u"Aggiungi i tavoli del ristorante"_s, tables, u"/sala?tab=3"_s),
-        step(u"Prepara il menu"_s, u"Categorie e piatti con i prezzi"_s, dishes, u"/sala?tab=0"_s),
-        step(u"Invita il personale"_s, u"Sala e cucina con i loro ruoli"_s, staff, u"/employees"_s),
-        step(u"Invia il primo ordine"_s, u"Prova il flusso completo sala → cucina"_s, orders, u"/sala?tab=1"_s),
-    };
-    m_stepsDone = int(tables) + int(dishes) + int(staff) + int(orders);
-    m_firstSteps = m_stepsDone == steps.size() ? QVariantList() : steps;
+}
+
+void HomePageController::stopFirstSteps()
+{
+    m_stepSources.clear();
+    m_stepsRestaurant.clear();
+    m_firstSteps.setRows({});
 }
 
 void HomePageController::retry()
@@ -157,23 +155,17 @@ void HomePageController::retry()
     m_app.state.invalidate(restaurantSessionProvider);
 }
 
-void HomePageController::openDepartment(const QString &department, int tab)
+void HomePageController::openDepartment(const QString &department)
 {
-    m_app.state.read(preferencesProvider)->setText(u"last_department"_s, department);
-    QString location = department == u"kitchen" ? u"/kitchen"_s : u"/sala"_s;
-    if (tab >= 0)
-        location += u"?tab="_s + QString::number(tab);
-    m_app.router.push(location);
+    open(department == kKitchen ? locations::kitchen : locations::diningRoom);
 }
 
 void HomePageController::open(const QString &location)
 {
-    if (location.startsWith(u"/sala"))
-        openDepartment(u"sala"_s, location.contains(u"tab=") ? location.section(u'=', 1).toInt() : -1);
-    else if (location == u"/kitchen")
-        openDepartment(u"kitchen"_s);
-    else
-        m_app.router.push(location);
+    const QString page = Router::pageOf(location);
+    if (page == kDiningRoom || page == kKitchen)
+        m_app.state.read(preferencesProvider)->setText(u"last_department"_s, page);
+    m_app.router.push(location);
 }
 
 void HomePageController::copyJoinCode()
@@ -214,20 +206,17 @@ bool HomePageController::createRestaurant(const QString &restaurantName, const Q
 
 QCoro::Task<> HomePageController::runCreate(QString restaurantName, QString ownerName)
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    const QPointer<HomePageController> self(this);
     AppContext &app = m_app;
-    m_busy = true;
-    emit changed();
+    updateProperty(this, m_busy, true, &HomePageController::busyChanged);
     try {
         co_await app.state.read(authRepositoryProvider)->createRestaurantForCurrentUser(ownerName, restaurantName);
         app.state.invalidate(restaurantSessionProvider);
     } catch (...) {
         app.messages.showAppError(std::current_exception());
     }
-    if (!*alive)
-        co_return;
-    m_busy = false;
-    emit changed();
+    if (self)
+        updateProperty(this, m_busy, false, &HomePageController::busyChanged);
 }
 
 } // namespace orvenna

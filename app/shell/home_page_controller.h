@@ -1,20 +1,19 @@
 #pragma once
 
 #include "core/state/subscription.h"
+#include "shared/ui/row_list_model.h"
 
 #include <QObject>
 #include <QString>
 #include <QTime>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcorotask.h>
 
-#include <memory>
-
 namespace orvenna {
 
 class AppContext;
+struct RestaurantSession;
 
 // The greeting of the hour: "Buongiorno" before 12, "Buon pomeriggio" until 17:59,
 // "Buonasera" from 18.
@@ -25,46 +24,57 @@ QString greetingAt(QTime time);
 class HomePageController : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    // "loading", "error", "none" or "session".
-    Q_PROPERTY(QString state READ state NOTIFY changed)
-    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
-    Q_PROPERTY(QString greeting READ greeting NOTIFY changed)
-    Q_PROPERTY(QString restaurantName READ restaurantName NOTIFY changed)
-    Q_PROPERTY(QString joinCode READ joinCode NOTIFY changed)
+    // What the page shows: a spinner, the failure, the creation of a restaurant, or the restaurant.
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
+    // The last failure to read the session; shown beside the data when there is some.
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    // The greeting of the hour the page opened.
+    Q_PROPERTY(QString greeting READ greeting CONSTANT)
+    Q_PROPERTY(QString restaurantName READ restaurantName NOTIFY restaurantNameChanged)
+    // The code the staff join with.
+    Q_PROPERTY(QString joinCode READ joinCode NOTIFY joinCodeChanged)
     // "Proprietario", "Amministratore", "Sala" or "Cucina".
-    Q_PROPERTY(QString roleLabel READ roleLabel NOTIFY changed)
-    Q_PROPERTY(bool isOwner READ isOwner NOTIFY changed)
-    Q_PROPERTY(bool canEnterSala READ canEnterSala NOTIFY changed)
-    Q_PROPERTY(bool canEnterKitchen READ canEnterKitchen NOTIFY changed)
-    // Each {label, location}, in the order shown.
-    Q_PROPERTY(QVariantList shortcuts READ shortcuts NOTIFY changed)
-    // Each {title, subtitle, done, location}; empty when the card is not shown.
-    Q_PROPERTY(QVariantList firstSteps READ firstSteps NOTIFY changed)
-    Q_PROPERTY(int stepsDone READ stepsDone NOTIFY changed)
+    Q_PROPERTY(QString roleLabel READ roleLabel NOTIFY roleLabelChanged)
+    // The member owns the restaurant.
+    Q_PROPERTY(bool isOwner READ isOwner NOTIFY isOwnerChanged)
+    // The member's role works in the dining room.
+    Q_PROPERTY(bool canEnterSala READ canEnterSala NOTIFY canEnterSalaChanged)
+    // The member's role works in the kitchen.
+    Q_PROPERTY(bool canEnterKitchen READ canEnterKitchen NOTIFY canEnterKitchenChanged)
+    // Roles label, iconName and location, in the order shown.
+    Q_PROPERTY(RowListModel *shortcuts READ shortcuts CONSTANT)
+    // Roles title, subtitle, iconName, done and location; empty when the card is not shown.
+    Q_PROPERTY(RowListModel *firstSteps READ firstSteps CONSTANT)
+    // How many of the first steps are done.
+    Q_PROPERTY(int stepsDone READ stepsDone NOTIFY stepsDoneChanged)
     // A restaurant is being created.
-    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
 public:
+    enum class State { Loading, Error, NoRestaurant, Ready };
+    Q_ENUM(State)
+
     explicit HomePageController(QObject *parent = nullptr);
     ~HomePageController() override;
 
-    QString state() const { return m_state; }
+    State state() const { return m_state; }
     QString errorMessage() const { return m_errorMessage; }
-    QString greeting() const { return greetingAt(QTime::currentTime()); }
+    QString greeting() const { return m_greeting; }
     QString restaurantName() const { return m_restaurantName; }
     QString joinCode() const { return m_joinCode; }
     QString roleLabel() const { return m_roleLabel; }
     bool isOwner() const { return m_isOwner; }
     bool canEnterSala() const { return m_canEnterSala; }
     bool canEnterKitchen() const { return m_canEnterKitchen; }
-    QVariantList shortcuts() const { return m_shortcuts; }
-    QVariantList firstSteps() const { return m_firstSteps; }
+    RowListModel *shortcuts() { return &m_shortcuts; }
+    RowListModel *firstSteps() { return &m_firstSteps; }
     int stepsDone() const { return m_stepsDone; }
     bool busy() const { return m_busy; }
 
     Q_INVOKABLE void retry();
     // Opens "sala" or "kitchen", remembering it as the last department.
-    Q_INVOKABLE void openDepartment(const QString &department, int tab = -1);
+    Q_INVOKABLE void openDepartment(const QString &department);
+    // Opens a location of a shortcut or a step; a department is remembered as the last.
     Q_INVOKABLE void open(const QString &location);
     Q_INVOKABLE void copyJoinCode();
     Q_INVOKABLE void signOut();
@@ -73,29 +83,41 @@ public:
     Q_INVOKABLE QString nameError(const QString &name) const;
 
 signals:
-    void changed();
+    void stateChanged();
+    void errorMessageChanged();
+    void restaurantNameChanged();
+    void joinCodeChanged();
+    void roleLabelChanged();
+    void isOwnerChanged();
+    void canEnterSalaChanged();
+    void canEnterKitchenChanged();
+    void stepsDoneChanged();
+    void busyChanged();
 
 private:
     void refresh();
+    void showSession(const RestaurantSession &session);
     void watchFirstSteps(const QString &restaurantId);
+    void showFirstSteps();
+    void stopFirstSteps();
     QCoro::Task<> runCreate(QString restaurantName, QString ownerName);
     QCoro::Task<> runSignOut();
 
     AppContext &m_app;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     Subscription m_session;
     QString m_stepsRestaurant;
     std::vector<Subscription> m_stepSources;
-    QString m_state = QStringLiteral("loading");
+    State m_state = State::Loading;
     QString m_errorMessage;
+    const QString m_greeting = greetingAt(QTime::currentTime());
     QString m_restaurantName;
     QString m_joinCode;
     QString m_roleLabel;
     bool m_isOwner = false;
     bool m_canEnterSala = false;
     bool m_canEnterKitchen = false;
-    QVariantList m_shortcuts;
-    QVariantList m_firstSteps;
+    RowListModel m_shortcuts;
+    RowListModel m_firstSteps;
     int m_stepsDone = 0;
     bool m_busy = false;
 };

@@ -10,6 +10,7 @@
 #include "features/tables/application/tables_providers.h"
 #include "core/router/router.h"
 #include "core/supabase/session_store.h"
+#include "shell/home_page_controller.h"
 #include "shell/program.h"
 #include "shell/root_state.h"
 
@@ -263,7 +264,7 @@ void TestScreens::kitchenMemberAndNoRestaurant()
     QTRY_COMPARE_WITH_TIMEOUT(home->property("roleLabel").toString(), u"Cucina"_s, 10000);
     QVERIFY(!home->property("canEnterSala").toBool());
     QVERIFY(home->property("canEnterKitchen").toBool());
-    QVERIFY(home->property("firstSteps").toList().isEmpty());
+    QCOMPARE(home->property("firstSteps").value<RowListModel *>()->count(), 0);
     screenshot(u"home-kitchen"_s);
 
     // Revoked, the cook has no restaurant any more.
@@ -277,7 +278,8 @@ void TestScreens::kitchenMemberAndNoRestaurant()
     const QJsonObject revoke{{u"restaurant_id"_s, restaurantId}, {u"member_id"_s, member}};
     awaited(owner.invoke(u"revoke-member"_s, revoke));
     QMetaObject::invokeMethod(home, "retry");
-    QTRY_COMPARE_WITH_TIMEOUT(home->property("state").toString(), u"none"_s, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        home->property("state").value<HomePageController::State>(), HomePageController::State::NoRestaurant, 10000);
     QVERIFY(m_program->root()->syncedRestaurant().isEmpty());
     screenshot(u"home-no-restaurant"_s);
 }

@@ -1,7 +1,5 @@
 #include "core/router/router.h"
 
-#include <QHash>
-#include <QUrl>
 #include <QUrlQuery>
 
 namespace orvenna {
@@ -10,41 +8,26 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString pathOf(const QString &location)
-{
-    return location.section(u'?', 0, 0);
-}
-
-const QHash<QString, QString> &routes()
-{
-    static const QHash<QString, QString> table{
-        {u"/auth"_s, u"auth"_s},
-        {u"/legal/terms"_s, u"legalTerms"_s},
-        {u"/legal/privacy"_s, u"legalPrivacy"_s},
-        {u"/join"_s, u"join"_s},
-        {u"/home"_s, u"home"_s},
-        {u"/sala"_s, u"sala"_s},
-        {u"/voice"_s, u"voice"_s},
-        {u"/kitchen"_s, u"kitchen"_s},
-        {u"/employees"_s, u"employees"_s},
-        {u"/settings"_s, u"settings"_s},
-        {u"/settings/devices"_s, u"devices"_s},
-    };
-    return table;
-}
 
 } // namespace
 
 Router::Router(std::function<bool()> isSignedIn, QObject *parent)
     : QObject(parent)
     , m_isSignedIn(std::move(isSignedIn))
-    , m_stack{guarded(u"/home"_s)}
+    , m_stack{guarded(locations::home)}
 {
 }
 
 QString Router::pageOf(const QString &location)
 {
-    return routes().value(pathOf(location), u"notFound"_s);
+    const std::optional<Route> route = routeOf(location);
+    return route ? route->page : u"notFound"_s;
+}
+
+QString Router::title() const
+{
+    const std::optional<Route> route = routeOf(location());
+    return route ? route->title : QString();
 }
 
 int Router::salaTab(const QString &location)
@@ -56,14 +39,13 @@ int Router::salaTab(const QString &location)
 
 std::optional<QString> Router::redirectOf(const QString &location) const
 {
-    const QString path = pathOf(location);
-    if (!m_isSignedIn()) {
-        if (path == u"/auth" || path == u"/join" || path.startsWith(u"/legal/"))
-            return std::nullopt;
-        return u"/auth"_s;
-    }
-    if (path == u"/auth")
-        return u"/home"_s;
+    // A location outside the table shows the not-found page to whoever is signed in.
+    const RouteAccess access = routeOf(location).value_or(Route{.access = RouteAccess::signedIn}).access;
+    const bool signedIn = m_isSignedIn();
+    if (access == RouteAccess::signedIn && !signedIn)
+        return locations::signIn;
+    if (access == RouteAccess::signedOut && signedIn)
+        return locations::home;
     return std::nullopt;
 }
 

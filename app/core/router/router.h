@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/router/routes.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -8,16 +10,17 @@
 
 namespace orvenna {
 
-// Where the application is: a location such as "/home" or "/sala?tab=3" mapped to one
-// page, with a back stack. One guard keeps whoever is not signed in on the sign-in,
-// join and legal pages; it runs before every navigation and again on every
-// authentication event.
+// Where the application is: a location such as "/home" or "/sala?tab=3" mapped by the
+// route table to one page, with a back stack. One guard applies each route's access;
+// it runs before every navigation and again on every authentication event.
 class Router : public QObject {
     Q_OBJECT
     // The location shown, with its query.
     Q_PROPERTY(QString location READ location NOTIFY locationChanged)
     // The page of the location ("auth", "home", … or "notFound").
     Q_PROPERTY(QString page READ page NOTIFY locationChanged)
+    // The title of that page's bar; empty where the page draws its own.
+    Q_PROPERTY(QString title READ title NOTIFY locationChanged)
     // True when back has somewhere to return to.
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY locationChanged)
 
@@ -28,6 +31,7 @@ public:
 
     QString location() const { return m_stack.last(); }
     QString page() const { return pageOf(location()); }
+    QString title() const;
     bool canGoBack() const { return m_stack.size() > 1; }
     const QStringList &stack() const { return m_stack; }
 
@@ -41,8 +45,10 @@ public:
 
     // The page a location shows, "notFound" outside the route table.
     static QString pageOf(const QString &location);
-    // The tab of "/sala?tab=": 0 when missing or not a whole number.
+    // The tab number of "/sala?tab=": 0 when missing or not a whole number.
     Q_INVOKABLE static int salaTab(const QString &location);
+    // Opens the dining room on a tab.
+    void openSala(SalaTab tab) { push(salaLocation(tab)); }
 
 signals:
     void locationChanged();

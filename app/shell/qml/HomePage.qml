@@ -58,13 +58,13 @@ Page {
 
     LoadingView {
         anchors.centerIn: parent
-        visible: controller.state === "loading"
+        visible: controller.state === HomePageController.Loading
         message: "Caricamento ristorante..."
     }
     ErrorView {
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 420)
-        visible: controller.state === "error"
+        visible: controller.state === HomePageController.Error
         message: controller.errorMessage
         retryEnabled: true
         onRetry: controller.retry()
@@ -104,7 +104,7 @@ Page {
         objectName: "noRestaurantView"
         anchors.fill: parent
         contentWidth: availableWidth
-        visible: controller.state === "none"
+        visible: controller.state === HomePageController.NoRestaurant
 
         ColumnLayout {
             width: Math.min(page.width - 48, 520)
@@ -161,7 +161,7 @@ Page {
         objectName: "homeContent"
         anchors.fill: parent
         contentWidth: availableWidth
-        visible: controller.state === "session"
+        visible: controller.state === HomePageController.Ready
 
         ColumnLayout {
             id: content
@@ -255,7 +255,7 @@ Page {
             FadeSlideIn {
                 Layout.fillWidth: true
                 delay: 50
-                visible: controller.firstSteps.length > 0
+                visible: controller.firstSteps.count > 0
 
                 Card {
                     objectName: "firstSteps"
@@ -299,43 +299,55 @@ Page {
                             ItemDelegate {
                                 id: stepRow
 
-                                required property var modelData
+                                required property string title
+                                required property string subtitle
+                                required property string iconName
+                                required property bool done
+                                required property string location
 
                                 Layout.fillWidth: true
-                                enabled: !modelData.done
-                                onClicked: controller.open(modelData.location)
+                                enabled: !stepRow.done
+                                onClicked: controller.open(stepRow.location)
                                 contentItem: RowLayout {
                                     spacing: 12
                                     Rectangle {
                                         width: 32
                                         height: 32
                                         radius: 16
-                                        color: stepRow.modelData.done ? "#DCEDC8" : Theme.primaryContainer
-                                        Label {
+                                        color: stepRow.done ? "#DCEDC8" : Theme.primaryContainer
+                                        Icon {
                                             anchors.centerIn: parent
-                                            text: stepRow.modelData.done ? "✓" : "•"
-                                            color: stepRow.modelData.done ? "#33691E" : Theme.onPrimaryContainer
+                                            name: stepRow.done ? "check" : stepRow.iconName
+                                            size: 18
+                                            color: stepRow.done ? "#33691E" : Theme.onPrimaryContainer
                                         }
                                     }
                                     ColumnLayout {
                                         Layout.fillWidth: true
                                         spacing: 2
                                         Label {
-                                            text: stepRow.modelData.title
+                                            text: stepRow.title
                                             font.weight: Font.Bold
-                                            font.strikeout: stepRow.modelData.done
+                                            font.strikeout: stepRow.done
                                             color: Theme.onSurface
                                         }
                                         Label {
                                             Layout.fillWidth: true
-                                            text: stepRow.modelData.subtitle
+                                            text: stepRow.subtitle
                                             color: Theme.onSurfaceVariant
                                             elide: Text.ElideRight
                                         }
                                     }
                                     Label {
-                                        text: stepRow.modelData.done ? "Fatto" : "→"
-                                        color: stepRow.modelData.done ? "#33691E" : Theme.primary
+                                        visible: stepRow.done
+                                        text: "Fatto"
+                                        color: "#33691E"
+                                    }
+                                    Icon {
+                                        visible: !stepRow.done
+                                        name: "arrow_forward"
+                                        size: 20
+                                        color: Theme.primary
                                     }
                                 }
                             }
@@ -412,7 +424,7 @@ Page {
             FadeSlideIn {
                 Layout.fillWidth: true
                 delay: 240
-                visible: controller.shortcuts.length > 0
+                visible: controller.shortcuts.count > 0
                 Label {
                     text: "Scorciatoie"
                     font.pixelSize: 17
@@ -423,7 +435,7 @@ Page {
             FadeSlideIn {
                 Layout.fillWidth: true
                 delay: 280
-                visible: controller.shortcuts.length > 0
+                visible: controller.shortcuts.count > 0
 
                 Row {
                     spacing: 20
@@ -433,20 +445,22 @@ Page {
                         Column {
                             id: shortcut
 
-                            required property var modelData
+                            required property string label
+                            required property string iconName
+                            required property string location
 
                             spacing: 6
                             RoundButton {
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 width: 56
                                 height: 56
-                                text: shortcut.modelData.label.charAt(0)
                                 highlighted: true
-                                onClicked: controller.open(shortcut.modelData.location)
+                                onClicked: controller.open(shortcut.location)
+                                contentItem: Icon { name: shortcut.iconName; color: Theme.onPrimary }
                             }
                             Label {
                                 anchors.horizontalCenter: parent.horizontalCenter
-                                text: shortcut.modelData.label
+                                text: shortcut.label
                                 color: Theme.onSurface
                                 font.pixelSize: 12
                             }

@@ -17,62 +17,32 @@ ApplicationWindow {
     Material.background: Theme.surface
     Material.foreground: Theme.onSurface
 
-    function pageProperties(page: string, location: string): var {
-        switch (page) {
-        case "legalTerms":
-            return { title: "Termini d'uso", source: "assets/legal/terms_it.md" }
-        case "legalPrivacy":
-            return { title: "Informativa privacy", source: "assets/legal/privacy_it.md" }
-        case "sala":
-            return { title: "Sala" }
-        case "voice":
-            return { title: "Ordine vocale" }
-        case "kitchen":
-            return { title: "Cucina" }
-        case "employees":
-            return { title: "Dipendenti" }
-        case "settings":
-            return { title: "Impostazioni" }
-        case "devices":
-            return { title: "Dispositivi" }
-        case "notFound":
-            return { location: location }
-        }
-        return {}
-    }
-
-    function pageComponent(page: string): Component {
-        switch (page) {
-        case "auth":
-            return authPage
-        case "join":
-            return joinPage
-        case "home":
-            return homePage
-        case "legalTerms":
-        case "legalPrivacy":
-            return legalPage
-        case "notFound":
-            return notFoundPage
-        }
-        return placeholderPage
-    }
+    // The page of each route of the router's table; a route whose page is not built yet
+    // shows the placeholder.
+    readonly property var pageOf: ({
+        auth: authPage,
+        join: joinPage,
+        home: homePage,
+        legalTerms: termsPage,
+        legalPrivacy: privacyPage,
+        notFound: notFoundPage
+    })
 
     function show(kind: string) {
-        const page = window.pageComponent(Navigator.page)
-        const properties = window.pageProperties(Navigator.page, Navigator.location)
+        const page = window.pageOf[Navigator.page] ?? placeholderPage
         if (kind === "push")
-            pages.push(page, properties)
+            pages.push(page, { title: Navigator.title })
         else if (kind === "back")
             pages.pop()
         else
-            pages.replace(null, page, properties)
+            pages.replace(null, page, { title: Navigator.title })
     }
 
     Component { id: authPage; AuthPage {} }
     Component { id: joinPage; JoinPage {} }
     Component { id: homePage; HomePage {} }
-    Component { id: legalPage; LegalPage {} }
+    Component { id: termsPage; LegalPage { source: "assets/legal/terms_it.md" } }
+    Component { id: privacyPage; LegalPage { source: "assets/legal/privacy_it.md" } }
     Component { id: placeholderPage; PlaceholderPage {} }
     Component { id: notFoundPage; NotFoundPage {} }
 

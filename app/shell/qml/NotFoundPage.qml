@@ -7,8 +7,10 @@ import Orvenna.Ui
 Page {
     id: page
 
+    // Where the user wanted to go, as it was when the page opened.
     property string location: ""
 
+    Component.onCompleted: page.location = Navigator.location
     background: Rectangle { color: Theme.surface }
     header: TopBar { title: "Pagina non trovata" }
 

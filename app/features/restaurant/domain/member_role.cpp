@@ -29,4 +29,29 @@ QString memberRoleWire(MemberRole role)
     return QStringLiteral("dining_room");
 }
 
+QString memberRoleLabel(MemberRole role)
+{
+    switch (role) {
+    case MemberRole::owner:
+        return QStringLiteral("Proprietario");
+    case MemberRole::admin:
+        return QStringLiteral("Amministratore");
+    case MemberRole::diningRoom:
+        return QStringLiteral("Sala");
+    case MemberRole::kitchen:
+        return QStringLiteral("Cucina");
+    }
+    return {};
+}
+
+bool entersDiningRoom(MemberRole role)
+{
+    return role != MemberRole::kitchen;
+}
+
+bool entersKitchen(MemberRole role)
+{
+    return role != MemberRole::diningRoom;
+}
+
 } // namespace orvenna

@@ -10,6 +10,15 @@
 
 namespace orvenna {
 
+// The permission names members hold, as the backend stores them.
+namespace permissions {
+inline const QString ordersCreate = QStringLiteral("orders.create");
+inline const QString ordersCancel = QStringLiteral("orders.cancel");
+inline const QString menuWrite = QStringLiteral("menu.write");
+inline const QString tablesManage = QStringLiteral("tables.manage");
+inline const QString settingsManage = QStringLiteral("settings.manage");
+} // namespace permissions
+
 // One row of "restaurant_members", optionally with the profile nested under "profiles".
 struct RestaurantMember {
     QString id;
@@ -23,9 +32,10 @@ struct RestaurantMember {
     bool isActive() const { return status == u"active"; }
     // The owner holds every permission; other roles only those listed.
     bool hasPermission(const QString &permission) const;
-    bool canCreateOrders() const { return hasPermission(QStringLiteral("orders.create")); }
-    bool canManageMenu() const { return hasPermission(QStringLiteral("menu.write")); }
-    bool canManageSettings() const { return hasPermission(QStringLiteral("settings.manage")); }
+    bool canCreateOrders() const { return hasPermission(permissions::ordersCreate); }
+    bool canManageMenu() const { return hasPermission(permissions::menuWrite); }
+    bool canManageTables() const { return hasPermission(permissions::tablesManage); }
+    bool canManageSettings() const { return hasPermission(permissions::settingsManage); }
 
     static RestaurantMember fromMap(const QJsonObject &row);
 };
