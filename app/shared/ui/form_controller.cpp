@@ -3,17 +3,14 @@
 #include "core/errors/app_exception.h"
 #include "shared/ui/app_context.h"
 
+#include <QPointer>
+
 namespace orvenna {
 
 FormController::FormController(QObject *parent)
     : QObject(parent)
     , m_app(AppContext::current())
 {
-}
-
-FormController::~FormController()
-{
-    *m_alive = false;
 }
 
 void FormController::setBusy(bool busy)
@@ -42,6 +39,23 @@ bool FormController::acceptFields(QVariantMap errors)
     m_fieldErrors = std::move(errors);
     emit fieldErrorsChanged();
     return m_fieldErrors.isEmpty();
+}
+
+QCoro::Task<bool> FormController::attempt(QCoro::Task<> operation)
+{
+    const QPointer<FormController> self(this);
+    setBusy(true);
+    setError({});
+    try {
+        co_await std::move(operation);
+    } catch (...) {
+        if (self) {
+            showCurrentFailure();
+            setBusy(false);
+        }
+        co_return false;
+    }
+    co_return !self.isNull();
 }
 
 } // namespace orvenna

@@ -4,14 +4,16 @@
 #include <QString>
 #include <QVariantMap>
 
-#include <memory>
+#include <qcoro/qcorotask.h>
+
 
 namespace orvenna {
 
 class AppContext;
 
 // What every form page shows while it works: busy, the error box, and the messages
-// under the fields. Its operations check `alive` after each wait: the page may be gone.
+// under the fields. Operations run through `attempt`, which knows the page may be gone
+// by the time a reply comes.
 class FormController : public QObject {
     Q_OBJECT
     // An operation is running.
@@ -23,7 +25,6 @@ class FormController : public QObject {
 
 public:
     explicit FormController(QObject *parent = nullptr);
-    ~FormController() override;
 
     bool busy() const { return m_busy; }
     QString errorMessage() const { return m_errorMessage; }
@@ -39,12 +40,15 @@ protected:
     void setError(const QString &message);
     // Shows the failure being handled in the error box.
     void showCurrentFailure();
+    // Follows one operation of the form, just started: busy while it runs, the error box
+    // emptied before and showing the failure after. True when it succeeded and the page
+    // is still there (the caller may then touch the page); busy stays on after a success,
+    // as the page usually moves on, and is cleared after a failure.
+    QCoro::Task<bool> attempt(QCoro::Task<> operation);
     // Shows the messages of the failed checks; true when every check passed.
     bool acceptFields(QVariantMap errors);
 
     AppContext &m_app;
-    // False once the page is gone.
-    const std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
 private:
     bool m_busy = false;

@@ -7,6 +7,8 @@
 #include "features/auth/domain/form_rules.h"
 #include "shared/ui/message_bar.h"
 
+#include <QPointer>
+
 namespace orvenna {
 
 using namespace Qt::StringLiterals;
@@ -14,6 +16,20 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kCooldownSeconds = 60;
+
+// Signs in, or registers a restaurant; `codeSent` tells whether the new account waits
+// for its e-mailed code.
+QCoro::Task<> sendCredentials(std::shared_ptr<AuthRepository> repository, bool registering, QString restaurantName,
+    QString ownerName, QString email, QString password, QString phone, bool &codeSent)
+{
+    if (!registering) {
+        co_await repository->signIn(email, password);
+        co_return;
+    }
+    const RegistrationOutcome outcome
+        = co_await repository->registerRestaurant(email, ownerName, password, phone, restaurantName);
+    codeSent = outcome.requiresEmailVerification;
+}
 
 } // namespace
 
@@ -65,37 +81,20 @@ void AuthPageController::submitCredentials(const QString &restaurantName, const 
 QCoro::Task<> AuthPageController::runCredentials(
     QString restaurantName, QString ownerName, QString email, QString password, QString phone)
 {
-    const std::shared_ptr<bool> alive = m_alive;
     const bool registering = m_view == u"register";
     const auto repository = m_app.state.read(authRepositoryProvider);
-    setBusy(true);
-    setError({});
-    try {
-        if (registering) {
-            const RegistrationOutcome outcome
-                = co_await repository->registerRestaurant(email, ownerName, password, phone, restaurantName);
-            if (!*alive)
-                co_return;
-            if (outcome.requiresEmailVerification) {
-                m_pendingEmail = email.trimmed().toLower();
-                emit pendingEmailChanged();
-                startCooldown();
-                setView(u"verifyOtp"_s);
-                setBusy(false);
-                co_return;
-            }
-        } else {
-            co_await repository->signIn(email, password);
-            if (!*alive)
-                co_return;
-        }
+    bool codeSent = false;
+    if (!co_await attempt(
+            sendCredentials(repository, registering, restaurantName, ownerName, email, password, phone, codeSent)))
+        co_return;
+    if (!codeSent) {
         afterSignIn();
         co_return;
-    } catch (...) {
-        if (!*alive)
-            co_return;
-        showCurrentFailure();
     }
+    m_pendingEmail = email.trimmed().toLower();
+    emit pendingEmailChanged();
+    startCooldown();
+    setView(u"verifyOtp"_s);
     setBusy(false);
 }
 
@@ -112,22 +111,9 @@ void AuthPageController::verifyCode(const QString &code, const QString &emailInp
 
 QCoro::Task<> AuthPageController::runVerify(QString code, QString email)
 {
-    const std::shared_ptr<bool> alive = m_alive;
     const auto repository = m_app.state.read(authRepositoryProvider);
-    setBusy(true);
-    setError({});
-    try {
-        co_await repository->verifySignupOtp(code, email);
-        if (!*alive)
-            co_return;
+    if (co_await attempt(repository->verifySignupOtp(code, email)))
         afterSignIn();
-        co_return;
-    } catch (...) {
-        if (!*alive)
-            co_return;
-        showCurrentFailure();
-    }
-    setBusy(false);
 }
 
 void AuthPageController::resendCode(const QString &emailInput)
@@ -139,21 +125,11 @@ void AuthPageController::resendCode(const QString &emailInput)
 
 QCoro::Task<> AuthPageController::runResend(QString email)
 {
-    const std::shared_ptr<bool> alive = m_alive;
     const auto repository = m_app.state.read(authRepositoryProvider);
-    setBusy(true);
-    setError({});
-    try {
-        co_await repository->resendSignupOtp(email);
-        if (!*alive)
-            co_return;
-        startCooldown();
-        m_app.messages.showMessage(u"Codice reinviato. Controlla la tua email."_s);
-    } catch (...) {
-        if (!*alive)
-            co_return;
-        showCurrentFailure();
-    }
+    if (!co_await attempt(repository->resendSignupOtp(email)))
+        co_return;
+    startCooldown();
+    m_app.messages.showMessage(u"Codice reinviato. Controlla la tua email."_s);
     setBusy(false);
 }
 
@@ -165,15 +141,15 @@ void AuthPageController::recoverPassword(const QString &email)
 
 QCoro::Task<> AuthPageController::runRecover(QString email)
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    // Asked from a dialog: the form stays usable meanwhile, so this is no attempt of it.
+    const QPointer<AuthPageController> self(this);
     const auto repository = m_app.state.read(authRepositoryProvider);
     try {
         co_await repository->sendPasswordReset(email);
-        if (!*alive)
-            co_return;
-        m_app.messages.showMessage(u"Se l'account esiste, riceverai un'email per reimpostare la password."_s);
+        if (self)
+            m_app.messages.showMessage(u"Se l'account esiste, riceverai un'email per reimpostare la password."_s);
     } catch (...) {
-        if (*alive)
+        if (self)
             showCurrentFailure();
     }
 }
@@ -186,18 +162,9 @@ void AuthPageController::signInWithGoogle()
 
 QCoro::Task<> AuthPageController::runGoogle()
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    // The browser finishes the sign-in; the page only waits for it to open.
     const auto repository = m_app.state.read(authRepositoryProvider);
-    setBusy(true);
-    setError({});
-    try {
-        co_await repository->signInWithGoogle();
-    } catch (...) {
-        if (!*alive)
-            co_return;
-        showCurrentFailure();
-    }
-    if (*alive)
+    if (co_await attempt(repository->signInWithGoogle()))
         setBusy(false);
 }
 

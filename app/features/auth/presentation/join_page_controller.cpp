@@ -10,6 +10,18 @@ namespace orvenna {
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Joins, and signs in with the account the join created when nobody was signed in.
+QCoro::Task<> joinAndSignIn(std::shared_ptr<AuthRepository> repository, JoinRequest request, bool signedIn)
+{
+    co_await repository->joinRestaurant(request);
+    if (!signedIn)
+        co_await repository->signIn(request.email.value_or(QString()), request.password.value_or(QString()));
+}
+
+} // namespace
+
 JoinPageController::JoinPageController(QObject *parent)
     : FormController(parent)
 {
@@ -43,33 +55,19 @@ void JoinPageController::join(const QString &restaurantCode, const QString &invi
 QCoro::Task<> JoinPageController::run(
     QString restaurantCode, QString invitationCode, QString email, QString password, QString deviceName, bool signedIn)
 {
-    const std::shared_ptr<bool> alive = m_alive;
     const auto repository = m_app.state.read(authRepositoryProvider);
-    setBusy(true);
-    setError({});
-    try {
-        JoinRequest request{.deviceName = deviceName,
-            .invitationCode = invitationCode,
-            .joinCode = restaurantCode,
-            .platform = u"windows"_s};
-        if (!signedIn) {
-            request.email = email;
-            request.password = password;
-        }
-        co_await repository->joinRestaurant(request);
-        if (!signedIn)
-            co_await repository->signIn(email, password);
-        if (!*alive)
-            co_return;
-        m_app.state.invalidate(restaurantSessionProvider);
-        m_app.router.go(u"/home"_s);
-        co_return;
-    } catch (...) {
-        if (!*alive)
-            co_return;
-        showCurrentFailure();
+    JoinRequest request{.deviceName = deviceName,
+        .invitationCode = invitationCode,
+        .joinCode = restaurantCode,
+        .platform = u"windows"_s};
+    if (!signedIn) {
+        request.email = email;
+        request.password = password;
     }
-    setBusy(false);
+    if (!co_await attempt(joinAndSignIn(repository, request, signedIn)))
+        co_return;
+    m_app.state.invalidate(restaurantSessionProvider);
+    m_app.router.go(locations::home);
 }
 
 } // namespace orvenna
