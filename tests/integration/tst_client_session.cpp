@@ -15,7 +15,6 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QUrlQuery>
-#include <QUuid>
 
 using namespace orvenna;
 using namespace Qt::StringLiterals;
@@ -70,11 +69,6 @@ QUrl redirectOf(const QUrl &url)
     const QUrl location(QString::fromUtf8(reply->rawHeader("Location")));
     reply->deleteLater();
     return location;
-}
-
-QString uniqueAddress()
-{
-    return u"u%1@example.it"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
 }
 
 } // namespace
@@ -158,7 +152,7 @@ void TestClientSession::registrationSignsInOrAsksForTheCode()
     Machine machine(client);
     QCOMPARE(machine.session(), std::nullopt);
 
-    const QString email = uniqueAddress();
+    const QString email = uniqueEmail();
     const RegistrationOutcome outcome = QCoro::waitFor(repository.registerRestaurant(
         u"  "_s + email.toUpper() + u' ', u" Mario "_s, kPassword, u"   "_s, u" Da Mario "_s));
     QCOMPARE(outcome.requiresEmailVerification, confirmation);
@@ -233,7 +227,7 @@ void TestClientSession::refusals()
     QCOMPARE(wrongPassword->action(), std::optional(AppErrorAction::signIn));
 
     const std::optional<AppException> badInvitation = failure(repository.joinRestaurant({.deviceName = u"Sala"_s,
-        .email = uniqueAddress(),
+        .email = uniqueEmail(),
         .invitationCode = u"NOPE"_s,
         .joinCode = u"ZZZZZZ"_s,
         .password = kPassword,

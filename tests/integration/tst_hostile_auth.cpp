@@ -9,7 +9,6 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QUrlQuery>
-#include <QUuid>
 
 #include <list>
 #include <memory>

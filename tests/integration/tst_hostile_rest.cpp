@@ -9,7 +9,6 @@
 #include <QNetworkReply>
 #include <QTest>
 #include <QTimer>
-#include <QUuid>
 
 using namespace Qt::StringLiterals;
 

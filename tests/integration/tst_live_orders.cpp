@@ -5,7 +5,6 @@
 #include "features/orders/application/orders_providers.h"
 
 #include <QTest>
-#include <QUuid>
 
 using namespace orvenna;
 using namespace Qt::StringLiterals;
@@ -52,7 +51,7 @@ void TestLiveOrders::orderAppearsOnTheOtherMachineAndSurvivesARestart()
         const QList<QJsonObject> items{
             QJsonObject{{u"menu_item_id"_s, dish}, {u"quantity"_s, 1}, {u"modifications"_s, QJsonArray()}}};
         return QCoro::waitFor(diningOrders.createOrder(
-            restaurantId, table, 2, {}, items, QUuid::createUuid().toString(QUuid::WithoutBraces)));
+            restaurantId, table, 2, {}, items, newId()));
     };
     order();
     QTRY_COMPARE_WITH_TIMEOUT(orders().size(), 1, 10000);

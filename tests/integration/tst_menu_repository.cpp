@@ -5,7 +5,6 @@
 #include "features/menu/data/menu_repository.h"
 
 #include <QTest>
-#include <QUuid>
 
 #include <algorithm>
 
@@ -183,7 +182,7 @@ void TestMenuRepository::archivedDishComesBackWhenSaved()
 void TestMenuRepository::refusals()
 {
     const QString restaurant = m_restaurant->restaurantId();
-    const QString unknown = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString unknown = newId();
     QCOMPARE(failureCode(
                  failureOf(m_menu->saveItem(restaurant, unknown, {.categoryId = m_category, .name = u"Fantasma"_s}))),
         u"NOT_FOUND"_s);

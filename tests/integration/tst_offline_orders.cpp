@@ -9,7 +9,6 @@
 
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUuid>
 
 using namespace orvenna;
 using namespace Qt::StringLiterals;
@@ -102,7 +101,7 @@ void TestOfflineOrders::orderTakenOfflineArrivesOnce()
 void TestOfflineOrders::refusedOrderIsGivenUpAfterFiveRefusals()
 {
     const QString restaurantId = m_restaurant->restaurantId();
-    const QString missingTable = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString missingTable = newId();
     const QList<QJsonObject> items{
         {{u"menu_item_id"_s, m_dish.id}, {u"quantity"_s, 1}, {u"modifications"_s, QJsonArray()}}};
     QCoro::waitFor(m_machine->database->enqueueOperation(u"refused-1"_s, restaurantId, u"create_order"_s,

@@ -7,7 +7,6 @@
 
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUuid>
 
 using namespace orvenna;
 using namespace Qt::StringLiterals;
@@ -36,7 +35,7 @@ void TestOrdersRepository::initTestCase()
     QVERIFY(m_server->isRunning());
     m_store = std::make_unique<FileSessionStore>(m_storeDir.path());
     m_client = std::make_unique<SupabaseClient>(QUrl(m_server->baseUrl() + u'/'), m_server->publishableKey(), *m_store);
-    const QString email = u"owner%1@example.it"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+    const QString email = uniqueEmail();
     const FunctionReply registered = QCoro::waitFor(m_client->invoke(u"register-restaurant"_s,
         QJsonObject{{u"restaurant_name"_s, u"Da Mario"_s}, {u"owner_name"_s, u"Mario"_s}, {u"email"_s, email},
             {u"password"_s, u"Password123!"_s}}));
@@ -63,7 +62,7 @@ void TestOrdersRepository::serviceFromOrderToDelivery()
     const QList<QJsonObject> items{
         QJsonObject{{u"menu_item_id"_s, m_dish}, {u"quantity"_s, 2}, {u"modifications"_s, QJsonArray()}}};
     const QJsonObject created = QCoro::waitFor(orders.createOrder(
-        m_restaurant, m_table, 2, QString(), items, QUuid::createUuid().toString(QUuid::WithoutBraces)));
+        m_restaurant, m_table, 2, QString(), items, newId()));
     QVERIFY(created.value(u"order_number"_s).isDouble());
 
     const QList<Order> active = QCoro::waitFor(orders.fetchActiveOrders(m_restaurant));
@@ -95,7 +94,7 @@ void TestOrdersRepository::serviceFromOrderToDelivery()
 void TestOrdersRepository::refusals()
 {
     OrdersRepository orders(*m_client);
-    const QString unknown = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString unknown = newId();
     const QList<QJsonObject> items{
         QJsonObject{{u"menu_item_id"_s, m_dish}, {u"quantity"_s, 1}, {u"modifications"_s, QJsonArray()}}};
     QCOMPARE(

@@ -7,7 +7,6 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
-#include <QUuid>
 
 using namespace Qt::StringLiterals;
 
@@ -211,7 +210,7 @@ void TestRealtime::refusedJoin()
     }
     if (token == u"member"_s || token == u"expired"_s) {
         const QString user
-            = RestFixture(*m_server).addUser(QUuid::createUuid().toString(QUuid::Id128) + u"@example.com"_s);
+            = RestFixture(*m_server).addUser(uniqueEmail());
         token = QString::fromUtf8(signedAccessToken(*m_server, user, token == u"member"_s ? 600 : -60));
     }
 
@@ -245,7 +244,7 @@ void TestRealtime::channelClosesWhenItsTokenStopsBeingValid()
         m_server = std::make_unique<ServerProcess>();
         QVERIFY(m_server->isRunning());
     }
-    const QString user = RestFixture(*m_server).addUser(QUuid::createUuid().toString(QUuid::Id128) + u"@example.com"_s);
+    const QString user = RestFixture(*m_server).addUser(uniqueEmail());
     RealtimeClient client(*m_server, u"1.0.0"_s, m_server->publishableKey());
     QVERIFY(client.open());
     const std::optional<PhoenixFrame> reply = client.join(u"room"_s, QJsonArray{binding(u"*"_s, u"orders"_s)},

@@ -9,7 +9,6 @@
 #include "features/settings/data/devices_repository.h"
 
 #include <QTest>
-#include <QUuid>
 
 using namespace orvenna;
 using namespace Qt::StringLiterals;
@@ -91,7 +90,7 @@ void TestStaffRepositories::membersNewestFirstWithProfiles()
     QCOMPARE(members.at(0).userId, m_dining->currentUser()->id);
     QCOMPARE(members.at(0).email, std::optional(m_dining->currentUser()->email));
 
-    const QString elsewhere = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString elsewhere = newId();
     QVERIFY(QCoro::waitFor(employees.fetchMembers(elsewhere)).isEmpty());
 }
 
@@ -106,7 +105,7 @@ void TestStaffRepositories::invitationsAndRefusals()
     const RestaurantMember self = QCoro::waitFor(owner.fetchMembers(id)).constLast();
     QCOMPARE(failureCode(failureOf(owner.revoke(self.id, id))), u"FORBIDDEN"_s); // the owner stays
     QCOMPARE(
-        failureCode(failureOf(owner.revoke(QUuid::createUuid().toString(QUuid::WithoutBraces), id))), u"NOT_FOUND"_s);
+        failureCode(failureOf(owner.revoke(newId(), id))), u"NOT_FOUND"_s);
 }
 
 void TestStaffRepositories::revokedMemberIsListedWithoutProfile()
