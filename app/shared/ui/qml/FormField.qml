@@ -32,13 +32,15 @@ ColumnLayout {
     TextField {
         id: input
 
+        readonly property bool centred: input.horizontalAlignment === TextInput.AlignHCenter
+
         Layout.fillWidth: true
         Layout.preferredHeight: 56
         leftPadding: 16
         rightPadding: 16 + trailingRow.width
         topPadding: field.hint !== "" ? 24 : 8
         bottomPadding: field.hint !== "" ? 6 : 16
-        placeholderText: field.hint !== "" ? field.hint : field.label
+        placeholderText: input.centred ? "" : field.hint !== "" ? field.hint : field.label
         onAccepted: field.accepted()
         onTextEdited: {
             if (!field.upperCase || input.text === input.text.toUpperCase())
@@ -54,6 +56,20 @@ ColumnLayout {
             border.color: field.error !== "" ? Theme.error : input.activeFocus ? Theme.primary : Theme.outlineVariant
         }
 
+        // The style hides the placeholder of a focused centred field; a field focused as
+        // soon as it is shown (the e-mailed code) would never show its hint.
+        Label {
+            x: input.leftPadding
+            y: input.topPadding
+            width: input.width - input.leftPadding - input.rightPadding
+            height: input.height - input.topPadding - input.bottomPadding
+            visible: input.centred && input.length === 0 && input.preeditText === ""
+            text: field.hint !== "" ? field.hint : field.label
+            font: input.font
+            color: input.placeholderTextColor
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: input.verticalAlignment
+        }
         Label {
             x: input.leftPadding
             y: 7
