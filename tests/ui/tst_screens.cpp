@@ -4,12 +4,14 @@
 
 #include "staffed_restaurant.h"
 
+#include "core/errors/app_exception.h"
 #include "core/preferences/preference_providers.h"
+#include "core/router/router.h"
+#include "core/supabase/session_store.h"
 #include "features/auth/presentation/auth_page_controller.h"
 #include "features/restaurant/application/restaurant_session_provider.h"
 #include "features/tables/application/tables_providers.h"
-#include "core/router/router.h"
-#include "core/supabase/session_store.h"
+#include "shared/ui/message_bar.h"
 #include "shell/home_page_controller.h"
 #include "shell/program.h"
 #include "shell/root_state.h"
@@ -43,12 +45,17 @@ private slots:
     void signInErrorsAppearInTheErrorBox();
     void registrationGoesThroughTheCodeToHome();
     void kitchenMemberAndNoRestaurant();
+    void joinCodesTypedInLowerCase();
+    void replacedMessageGetsItsFullTime_data();
+    void replacedMessageGetsItsFullTime();
     void missingConfiguration();
 
 private:
     QQuickItem *find(const QString &objectName) const;
     QQuickItem *page() const;
     void setText(const QString &field, const QString &text);
+    // Types into the field key by key, as the user would.
+    void type(const QString &field, const QString &text);
     void click(QQuickItem *item);
     void click(const QString &objectName) { click(find(objectName)); }
     // Saves the window in the light and in the dark theme.
@@ -129,6 +136,17 @@ void TestScreens::setText(const QString &field, const QString &text)
     QQuickItem *item = find(field);
     QVERIFY2(item, qPrintable(field));
     item->setProperty("text", text);
+}
+
+void TestScreens::type(const QString &field, const QString &text)
+{
+    QQuickItem *item = find(field);
+    QVERIFY2(item, qPrintable(field));
+    auto *input = item->property("input").value<QQuickItem *>();
+    input->forceActiveFocus();
+    QVERIFY(input->hasActiveFocus());
+    for (const QChar key : text)
+        QTest::keyClick(m_window, key.toLatin1());
 }
 
 void TestScreens::click(QQuickItem *item)
@@ -215,6 +233,8 @@ void TestScreens::registrationGoesThroughTheCodeToHome()
     click(u"submitButton"_s);
     QTRY_COMPARE_WITH_TIMEOUT(controller->view(), u"verifyOtp"_s, 10000);
     QCOMPARE(controller->pendingEmail(), email);
+    // The code is typed straight away, without a click into its field.
+    QTRY_VERIFY_WITH_TIMEOUT(find(u"codeField"_s)->property("input").value<QQuickItem *>()->hasActiveFocus(), 5000);
 
     // The resend button waits 60 seconds, counted by the page's clock.
     QQuickItem *resend = find(u"resendButton"_s);
@@ -282,6 +302,61 @@ void TestScreens::kitchenMemberAndNoRestaurant()
         home->property("state").value<HomePageController::State>(), HomePageController::State::NoRestaurant, 10000);
     QVERIFY(m_program->root()->syncedRestaurant().isEmpty());
     screenshot(u"home-no-restaurant"_s);
+}
+
+void TestScreens::joinCodesTypedInLowerCase()
+{
+    // A waiter invited elsewhere types both codes in lower case on the join page.
+    StaffedRestaurant restaurant(*m_server);
+    const QString invitation = restaurant.invite(u"dining_room"_s);
+    awaited(m_client->signOut());
+    QVERIFY(waitForPage(u"authPage"_s));
+    m_program->router().go(u"/join"_s);
+    QVERIFY(waitForPage(u"joinPage"_s));
+    type(u"restaurantCodeField"_s, restaurant.joinCode().toLower());
+    type(u"invitationCodeField"_s, invitation.toLower());
+    QCOMPARE(find(u"restaurantCodeField"_s)->property("text").toString(), restaurant.joinCode());
+    QCOMPARE(find(u"invitationCodeField"_s)->property("text").toString(), invitation);
+    setText(u"emailField"_s, uniqueEmail());
+    setText(u"passwordField"_s, kPassword);
+    screenshot(u"join-filled"_s);
+    click(u"joinButton"_s);
+    QVERIFY(waitForPage(u"homePage"_s));
+    auto *home = page()->findChild<QObject *>(u"homeController"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(home->property("roleLabel").toString(), u"Sala"_s, 10000);
+}
+
+void TestScreens::replacedMessageGetsItsFullTime_data()
+{
+    QTest::addColumn<bool>("waitsForTheUser");
+    QTest::newRow("message") << false;
+    QTest::newRow("error with an action") << true;
+}
+
+void TestScreens::replacedMessageGetsItsFullTime()
+{
+    QFETCH(bool, waitsForTheUser);
+    const QQuickItem *bar
+        = visualFind(m_window->contentItem(), [](QQuickItem *item) { return item->objectName() == u"messageBar"; });
+    QVERIFY(bar);
+    MessageBar &messages = m_program->messages();
+    messages.showMessage(u"Codice copiato"_s);
+    QVERIFY(bar->isVisible());
+    QTest::qWait(3000);
+    if (waitsForTheUser)
+        messages.showAppError(std::make_exception_ptr(AppException::fromCode(u"FORBIDDEN"_s)));
+    else
+        messages.showMessage(u"Codice reinviato. Controlla la tua email."_s);
+
+    // Past the end of the first message's 4 seconds, well inside the second's.
+    QTest::qWait(1500);
+    QVERIFY(bar->isVisible());
+    if (waitsForTheUser) {
+        QCOMPARE(bar->property("actionText").toString(), u"Contatta il titolare"_s);
+        messages.dismiss();
+    } else
+        QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 10000);
+    QVERIFY(!bar->isVisible());
 }
 
 void TestScreens::missingConfiguration()

@@ -34,24 +34,22 @@ Page {
             }
             ConnectionBadge { online: onlineStatus.online }
             ToolButton {
-                font.capitalization: Font.MixedCase
-                text: "⚙"
-                font.pixelSize: 20
                 implicitWidth: 44
                 implicitHeight: 44
                 onClicked: Navigator.push("/settings")
                 ToolTip.text: "Impostazioni"
                 ToolTip.visible: hovered
+                Accessible.name: "Impostazioni"
+                contentItem: Icon { name: "settings"; color: Theme.onSurface }
             }
             ToolButton {
-                font.capitalization: Font.MixedCase
-                text: "Esci"
-                font.pixelSize: 14
                 implicitWidth: 44
                 implicitHeight: 44
                 onClicked: controller.signOut()
                 ToolTip.text: "Esci"
                 ToolTip.visible: hovered
+                Accessible.name: "Esci"
+                contentItem: Icon { name: "logout"; color: Theme.onSurface }
             }
         }
     }
@@ -122,7 +120,7 @@ Page {
                     GradientStop { position: 0; color: Theme.primary }
                     GradientStop { position: 1; color: Qt.tint(Theme.primary, Qt.rgba(Theme.tertiary.r, Theme.tertiary.g, Theme.tertiary.b, 0.65)) }
                 }
-                Label { anchors.centerIn: parent; text: "⌂"; font.pixelSize: 36; color: Theme.onPrimary }
+                Icon { anchors.centerIn: parent; name: "storefront"; size: 36; color: Theme.onPrimary }
             }
             Label {
                 Layout.fillWidth: true
@@ -224,23 +222,52 @@ Page {
                         RowLayout {
                             spacing: 12
                             Rectangle {
-                                implicitWidth: roleText.implicitWidth + 20
+                                implicitWidth: role.implicitWidth + 20
                                 implicitHeight: 28
                                 radius: 14
                                 color: Qt.rgba(1, 1, 1, 0.2)
-                                Label {
-                                    id: roleText
+                                Row {
+                                    id: role
 
                                     anchors.centerIn: parent
-                                    text: (controller.isOwner ? "♛ " : "") + controller.roleLabel
-                                    color: Theme.onPrimary
-                                    font.weight: Font.Bold
+                                    spacing: 4
+                                    Icon {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        visible: controller.isOwner
+                                        name: "workspace_premium"
+                                        size: 16
+                                        color: Theme.onPrimary
+                                    }
+                                    Label {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: controller.roleLabel
+                                        color: Theme.onPrimary
+                                        font.weight: Font.Bold
+                                    }
                                 }
                             }
-                            Label {
-                                text: controller.joinCode + "  · copia"
-                                font.family: "monospace"
-                                color: Theme.onPrimary
+                            Item {
+                                implicitWidth: joinCode.implicitWidth
+                                implicitHeight: joinCode.implicitHeight
+
+                                Row {
+                                    id: joinCode
+
+                                    spacing: 6
+                                    Label {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: controller.joinCode
+                                        font.family: "monospace"
+                                        color: Theme.onPrimary
+                                    }
+                                    Icon {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        name: "content_copy"
+                                        size: 16
+                                        color: Theme.onPrimary
+                                    }
+                                }
+                                // The whole row copies, its icon as well as the code.
                                 MouseArea {
                                     anchors.fill: parent
                                     cursorShape: Qt.PointingHandCursor
@@ -483,7 +510,7 @@ Page {
 
                         width: parent.width
                         title: "Gestione dipendenti"
-                        iconText: "☺"
+                        iconName: "groups"
                         Label {
                             text: "Invita il personale, assegna ruoli, revoca accessi"
                             color: Theme.onSurfaceVariant
@@ -509,7 +536,7 @@ Page {
 
                         width: parent.width
                         title: "Impostazioni"
-                        iconText: "⚙"
+                        iconName: "settings"
                         Label {
                             text: "Ristorante, dispositivi, audio"
                             color: Theme.onSurfaceVariant

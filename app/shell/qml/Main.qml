@@ -70,6 +70,7 @@ ApplicationWindow {
     MessageBar {
         id: bar
 
+        objectName: "messageBar"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 16
@@ -80,10 +81,21 @@ ApplicationWindow {
         onActionTriggered: Messages.trigger()
         onDismissed: Messages.dismiss()
 
+        // Every message shown gets its full time, also one that replaces another.
         Timer {
-            running: bar.visible && Messages.timeout > 0
-            interval: Messages.timeout
+            id: dismissal
+
             onTriggered: Messages.dismiss()
+        }
+        Connections {
+            target: Messages
+            function onChanged() {
+                dismissal.stop()
+                if (Messages.text !== "" && Messages.timeout > 0) {
+                    dismissal.interval = Messages.timeout
+                    dismissal.start()
+                }
+            }
         }
     }
 }

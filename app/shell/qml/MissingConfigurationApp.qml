@@ -22,10 +22,10 @@ ApplicationWindow {
             spacing: 16
 
             Item { Layout.preferredHeight: 48 }
-            Label {
+            Icon {
                 Layout.alignment: Qt.AlignHCenter
-                text: "⚙"
-                font.pixelSize: 64
+                name: "settings"
+                size: 64
                 color: Theme.primary
             }
             Label {

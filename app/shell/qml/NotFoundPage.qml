@@ -17,7 +17,7 @@ Page {
     EmptyState {
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 420)
-        iconText: "?"
+        iconName: "search_off"
         title: "Pagina non trovata"
         message: page.location
         actionText: "Vai alla home"

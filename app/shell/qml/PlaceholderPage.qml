@@ -15,7 +15,7 @@ Page {
     EmptyState {
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 420)
-        iconText: "…"
+        iconName: "construction"
         title: page.title
         message: "Questa sezione arriverà presto."
     }

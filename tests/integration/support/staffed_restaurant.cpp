@@ -55,13 +55,18 @@ std::pair<QString, QJsonObject> StaffedRestaurant::addTableAndDish(int tableNumb
     return {tableId, QCoro::waitFor(owner().insertSingle(u"menu_items"_s, dish))};
 }
 
-SupabaseClient &StaffedRestaurant::join(const QString &role, const QString &deviceName, const QString &platform)
+QString StaffedRestaurant::invite(const QString &role)
 {
     const QJsonObject invitation{{u"restaurant_id"_s, m_restaurantId}, {u"role"_s, role}};
-    const QString code = QCoro::waitFor(owner().invoke(u"create-invitation"_s, invitation))
-                             .body.toObject()
-                             .value(u"invitation_code"_s)
-                             .toString();
+    return QCoro::waitFor(owner().invoke(u"create-invitation"_s, invitation))
+        .body.toObject()
+        .value(u"invitation_code"_s)
+        .toString();
+}
+
+SupabaseClient &StaffedRestaurant::join(const QString &role, const QString &deviceName, const QString &platform)
+{
+    const QString code = invite(role);
     SupabaseClient &client = newMachine().client;
     const QString email = uniqueEmail();
     const QJsonObject joining{{u"join_code"_s, m_joinCode}, {u"invitation_code"_s, code},

@@ -20,10 +20,14 @@ public:
     orvenna::SupabaseClient &owner() { return m_machines.front().client; }
     const QString &restaurantId() const { return m_restaurantId; }
     const QString &ownerEmail() const { return m_ownerEmail; }
+    const QString &joinCode() const { return m_joinCode; }
 
     // A table and one dish (in a category of its own) that the owner adds; returns the
     // table's id and the dish's row.
     std::pair<QString, QJsonObject> addTableAndDish(int tableNumber);
+
+    // A fresh invitation of the owner's for `role` (its wire name).
+    QString invite(const QString &role);
 
     // A new account that joined with `role` (its wire name) from a machine called `deviceName`.
     orvenna::SupabaseClient &join(const QString &role, const QString &deviceName, const QString &platform);

@@ -100,7 +100,7 @@ QCoro::Task<> AuthRepository::createRestaurantForCurrentUser(
 QCoro::Task<> AuthRepository::joinRestaurant(JoinRequest request){ORVENNA_AS_APP_EXCEPTION({
     QJsonObject body{{u"join_code"_s, request.joinCode.trimmed().toUpper()}};
     if (!request.invitationCode.trimmed().isEmpty())
-        body.insert(u"invitation_code"_s, request.invitationCode.trimmed());
+        body.insert(u"invitation_code"_s, request.invitationCode.trimmed().toUpper());
     body.insert(u"device_name"_s, request.deviceName);
     body.insert(u"platform"_s, request.platform);
     if (request.email && !request.email->trimmed().isEmpty())

@@ -48,6 +48,7 @@ public:
     QCoro::Task<> signOut();
     QCoro::Task<> deleteAccount();
     QCoro::Task<> createRestaurantForCurrentUser(QString ownerName, QString restaurantName);
+    // Both codes go out trimmed and in capitals, however they were typed.
     QCoro::Task<> joinRestaurant(JoinRequest request);
     // Completes a browser sign-in from the link the operating system handed over.
     QCoro::Task<> handleSignInCallback(QUrl link);

@@ -4,12 +4,13 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvenna.Ui
 
-// What a page shows instead of an empty list: a large glyph, a title, an optional hint
+// What a page shows instead of an empty list: a large icon, a title, an optional hint
 // and an optional button that leads somewhere useful.
 Item {
     id: root
 
-    property string iconText
+    // A Material icon name; none when empty.
+    property string iconName
     property string title
     property string message
     property string actionText
@@ -28,14 +29,13 @@ Item {
         anchors.margins: 24
         spacing: 8
 
-        Label {
-            Layout.fillWidth: true
+        Icon {
+            Layout.alignment: Qt.AlignHCenter
             Layout.bottomMargin: 4
-            visible: root.iconText.length > 0
-            text: root.iconText
+            visible: root.iconName.length > 0
+            name: root.iconName
+            size: 56
             color: Theme.outline
-            font.pixelSize: 56
-            horizontalAlignment: Text.AlignHCenter
         }
 
         Label {

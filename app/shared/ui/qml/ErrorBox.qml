@@ -22,10 +22,10 @@ Rectangle {
         anchors.margins: 12
         spacing: 10
 
-        Label {
-            text: "!"
-            font.pixelSize: 16
-            font.weight: Font.Black
+        Icon {
+            Layout.alignment: Qt.AlignTop
+            name: "error_outline"
+            size: 20
             color: Theme.onErrorContainer
         }
         Label {

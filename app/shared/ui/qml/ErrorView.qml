@@ -25,32 +25,11 @@ Item {
         anchors.margins: 24
         spacing: 12
 
-        // Circled exclamation mark, drawn so it looks the same with any font.
-        Rectangle {
+        Icon {
             Layout.alignment: Qt.AlignHCenter
-            implicitWidth: 48
-            implicitHeight: 48
-            radius: width / 2
-            color: "transparent"
-            border.width: 4
-            border.color: Theme.error
-
-            Rectangle {
-                x: (parent.width - width) / 2
-                y: 12
-                width: 4
-                height: 15
-                radius: 2
-                color: Theme.error
-            }
-            Rectangle {
-                x: (parent.width - width) / 2
-                y: 31
-                width: 5
-                height: 5
-                radius: 2.5
-                color: Theme.error
-            }
+            name: "error_outline"
+            size: 48
+            color: Theme.error
         }
 
         Label {
@@ -84,35 +63,11 @@ Item {
                     anchors.centerIn: parent
                     spacing: 8
 
-                    // Circular arrow: an open arc with a head at its clockwise end.
-                    Canvas {
-                        id: refreshIcon
-
-                        readonly property color ink: Theme.primary
-
+                    Icon {
                         anchors.verticalCenter: parent.verticalCenter
-                        width: 18
-                        height: 18
-                        onInkChanged: requestPaint()
-                        onPaint: {
-                            const ctx = getContext("2d");
-                            const c = 9, r = 5.5, end = Math.PI * 1.55;
-                            ctx.reset();
-                            ctx.strokeStyle = refreshIcon.ink;
-                            ctx.fillStyle = refreshIcon.ink;
-                            ctx.lineWidth = 2;
-                            ctx.beginPath();
-                            ctx.arc(c, c, r, 0, end, false);
-                            ctx.stroke();
-                            const ex = c + r * Math.cos(end), ey = c + r * Math.sin(end);
-                            const tx = -Math.sin(end), ty = Math.cos(end);
-                            ctx.beginPath();
-                            ctx.moveTo(ex + tx * 4, ey + ty * 4);
-                            ctx.lineTo(ex - ty * 3.5, ey + tx * 3.5);
-                            ctx.lineTo(ex + ty * 3.5, ey - tx * 3.5);
-                            ctx.closePath();
-                            ctx.fill();
-                        }
+                        name: "refresh"
+                        size: 18
+                        color: Theme.primary
                     }
 
                     Label {

@@ -5,11 +5,16 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orvenna.Ui
 
-// A filled text field with its label and the message of a failed check under it.
+// A filled text field with its label and the message of a failed check under it. The
+// label stands in the empty field; a field with a hint (a sample of what to type) keeps
+// its label small above the text and shows the hint in the empty field instead.
 ColumnLayout {
     id: field
 
-    property alias label: input.placeholderText
+    property string label
+    property string hint
+    // What is typed turns into capitals at once, so what is sent is what is seen.
+    property bool upperCase: false
     property alias text: input.text
     property alias echoMode: input.echoMode
     property alias inputMethodHints: input.inputMethodHints
@@ -27,11 +32,23 @@ ColumnLayout {
     TextField {
         id: input
 
+        readonly property bool centred: input.horizontalAlignment === TextInput.AlignHCenter
+
         Layout.fillWidth: true
         Layout.preferredHeight: 56
         leftPadding: 16
         rightPadding: 16 + trailingRow.width
+        topPadding: field.hint !== "" ? 24 : 8
+        bottomPadding: field.hint !== "" ? 6 : 16
+        placeholderText: input.centred ? "" : field.hint !== "" ? field.hint : field.label
         onAccepted: field.accepted()
+        onTextEdited: {
+            if (!field.upperCase || input.text === input.text.toUpperCase())
+                return
+            const cursor = input.cursorPosition
+            input.text = input.text.toUpperCase()
+            input.cursorPosition = cursor
+        }
         background: Rectangle {
             radius: 16
             color: Qt.rgba(Theme.surfaceContainerHighest.r, Theme.surfaceContainerHighest.g, Theme.surfaceContainerHighest.b, 0.4)
@@ -39,6 +56,28 @@ ColumnLayout {
             border.color: field.error !== "" ? Theme.error : input.activeFocus ? Theme.primary : Theme.outlineVariant
         }
 
+        // The style hides the placeholder of a focused centred field; a field focused as
+        // soon as it is shown (the e-mailed code) would never show its hint.
+        Label {
+            x: input.leftPadding
+            y: input.topPadding
+            width: input.width - input.leftPadding - input.rightPadding
+            height: input.height - input.topPadding - input.bottomPadding
+            visible: input.centred && input.length === 0 && input.preeditText === ""
+            text: field.hint !== "" ? field.hint : field.label
+            font: input.font
+            color: input.placeholderTextColor
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: input.verticalAlignment
+        }
+        Label {
+            x: input.leftPadding
+            y: 7
+            visible: field.hint !== ""
+            text: field.label
+            font.pixelSize: 12
+            color: field.error !== "" ? Theme.error : input.activeFocus ? Theme.primary : Theme.onSurfaceVariant
+        }
         Row {
             id: trailingRow
 

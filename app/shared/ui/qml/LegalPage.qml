@@ -92,10 +92,12 @@ Page {
                 radius: 12
                 color: Qt.rgba(Theme.tertiaryContainer.r, Theme.tertiaryContainer.g, Theme.tertiaryContainer.b, 0.5)
 
-                InfoIcon {
+                Icon {
                     x: 12
                     y: 12
-                    tint: Theme.onTertiaryContainer
+                    name: "info"
+                    size: 18
+                    color: Theme.onTertiaryContainer
                 }
                 Label {
                     id: noteText

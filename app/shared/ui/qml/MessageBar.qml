@@ -66,29 +66,12 @@ Rectangle {
             }
         }
 
-        // Close cross drawn from two bars, independent of the font.
         ToolButton {
             implicitWidth: 44
             implicitHeight: 44
             Accessible.name: "Chiudi"
             onClicked: root.dismissed()
-
-            contentItem: Item {
-                Repeater {
-                    model: [45, -45]
-
-                    Rectangle {
-                        required property int modelData
-
-                        anchors.centerIn: parent
-                        width: 14
-                        height: 2
-                        radius: 1
-                        rotation: modelData
-                        color: Theme.onInverseSurface
-                    }
-                }
-            }
+            contentItem: Icon { name: "close"; size: 20; color: Theme.onInverseSurface }
         }
     }
 }

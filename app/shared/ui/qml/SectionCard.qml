@@ -4,13 +4,14 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvenna.Ui
 
-// A card opening with a glyph badge and a title. Its children are laid out in a column
+// A card opening with an icon badge and a title. Its children are laid out in a column
 // below the title (give them Layout.fillWidth to stretch), and the card grows to fit.
 Card {
     id: root
 
     property string title
-    property string iconText
+    // A Material icon name.
+    property string iconName
     default property alias content: body.data
 
     implicitWidth: column.implicitWidth + 40
@@ -33,11 +34,11 @@ Card {
                 radius: 12
                 color: Theme.primaryContainer
 
-                Label {
+                Icon {
                     anchors.centerIn: parent
-                    text: root.iconText
+                    name: root.iconName
+                    size: 18
                     color: Theme.onPrimaryContainer
-                    font.pixelSize: 18
                 }
             }
 

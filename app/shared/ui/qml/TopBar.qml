@@ -22,13 +22,12 @@ ToolBar {
 
         ToolButton {
             visible: Navigator.canGoBack
-            text: "←"
-            font.pixelSize: 20
             implicitWidth: 44
             implicitHeight: 44
             onClicked: Navigator.back()
             ToolTip.text: "Indietro"
             ToolTip.visible: hovered
+            contentItem: Icon { name: "arrow_back"; size: 24; color: Theme.onSurface }
         }
         Label {
             Layout.fillWidth: true

@@ -107,13 +107,38 @@ Page {
 
                 Card {
                     Layout.fillWidth: true
-                    implicitHeight: (page.coding ? codeForm.implicitHeight : credentials.implicitHeight) + 40
+                    // While the forms cross-fade the card holds the taller of the two.
+                    implicitHeight: Math.max(credentials.visible ? credentials.implicitHeight : 0,
+                                             codeForm.visible ? codeForm.implicitHeight : 0) + 40
+
+                    states: State {
+                        name: "coding"
+                        when: page.coding
+                        PropertyChanges { target: credentials; opacity: 0 }
+                        PropertyChanges { target: codeForm; opacity: 1 }
+                    }
+                    // The form that arrives eases out, the one that leaves eases in.
+                    transitions: [
+                        Transition {
+                            to: "coding"
+                            NumberAnimation { target: credentials; property: "opacity"; duration: 260; easing.type: Easing.InCubic }
+                            NumberAnimation { target: codeForm; property: "opacity"; duration: 260; easing.type: Easing.OutCubic }
+                        },
+                        Transition {
+                            from: "coding"
+                            NumberAnimation { target: credentials; property: "opacity"; duration: 260; easing.type: Easing.OutCubic }
+                            NumberAnimation { target: codeForm; property: "opacity"; duration: 260; easing.type: Easing.InCubic }
+                        }
+                    ]
 
                     ColumnLayout {
                         id: credentials
 
-                        visible: !page.coding
-                        anchors.fill: parent
+                        visible: opacity > 0
+                        enabled: !page.coding
+                        anchors.top: parent.top
+                        anchors.left: parent.left
+                        anchors.right: parent.right
                         anchors.margins: 20
                         spacing: 12
 
@@ -154,34 +179,36 @@ Page {
                             }
                         }
 
-                        SectionLabel { visible: page.registering; text: "Il tuo ristorante" }
-                        FormField {
-                            id: restaurantName
-
-                            objectName: "restaurantNameField"
+                        Collapsible {
                             Layout.fillWidth: true
-                            visible: page.registering
-                            label: "Nome ristorante"
-                            error: controller.fieldErrors.restaurantName ?? ""
-                        }
-                        FormField {
-                            id: ownerName
+                            shown: page.registering
 
-                            objectName: "ownerNameField"
-                            Layout.fillWidth: true
-                            visible: page.registering
-                            label: "Nome proprietario"
-                            error: controller.fieldErrors.ownerName ?? ""
-                        }
-                        FormField {
-                            id: phone
+                            SectionLabel { iconName: "storefront"; text: "Il tuo ristorante" }
+                            FormField {
+                                id: restaurantName
 
-                            Layout.fillWidth: true
-                            visible: page.registering
-                            label: "Telefono (facoltativo)"
-                            inputMethodHints: Qt.ImhDialableCharactersOnly
+                                objectName: "restaurantNameField"
+                                Layout.fillWidth: true
+                                label: "Nome ristorante"
+                                error: controller.fieldErrors.restaurantName ?? ""
+                            }
+                            FormField {
+                                id: ownerName
+
+                                objectName: "ownerNameField"
+                                Layout.fillWidth: true
+                                label: "Nome proprietario"
+                                error: controller.fieldErrors.ownerName ?? ""
+                            }
+                            FormField {
+                                id: phone
+
+                                Layout.fillWidth: true
+                                label: "Telefono (facoltativo)"
+                                inputMethodHints: Qt.ImhDialableCharactersOnly
+                            }
+                            SectionLabel { iconName: "person_outline"; text: "Il tuo account" }
                         }
-                        SectionLabel { visible: page.registering; text: "Il tuo account" }
                         FormField {
                             id: email
 
@@ -207,57 +234,49 @@ Page {
                                     confirmation.input.forceActiveFocus()
                             }
 
-                            ToolButton {
-                                id: showPassword
+                            RevealButton { id: showPassword }
+                        }
+                        Collapsible {
+                            Layout.fillWidth: true
+                            shown: page.registering
 
-                                checkable: true
-                                text: checked ? "◉" : "◎"
-                                ToolTip.text: checked ? "Nascondi password" : "Mostra password"
-                                ToolTip.visible: hovered
+                            PasswordStrengthMeter {
+                                Layout.fillWidth: true
+                                readonly property var strength: controller.passwordStrength(password.text)
+                                score: strength.score
+                                label: strength.label
+                            }
+                            FormField {
+                                id: confirmation
+
+                                objectName: "confirmationField"
+                                Layout.fillWidth: true
+                                label: "Conferma password"
+                                echoMode: showConfirmation.checked ? TextInput.Normal : TextInput.Password
+                                error: controller.fieldErrors.confirmation ?? ""
+
+                                RevealButton { id: showConfirmation }
+                            }
+                            RowLayout {
+                                spacing: 0
+
+                                CheckBox { id: terms; objectName: "termsBox"; enabled: !controller.busy }
+                                Label { text: "Accetto i "; color: Theme.onSurface }
+                                LinkText { text: "Termini d'uso"; onClicked: Navigator.push("/legal/terms") }
+                                Label { text: " e l'"; color: Theme.onSurface }
+                                LinkText { text: "Informativa privacy"; onClicked: Navigator.push("/legal/privacy") }
                             }
                         }
-                        PasswordStrengthMeter {
+                        Collapsible {
                             Layout.fillWidth: true
-                            visible: page.registering
-                            readonly property var strength: controller.passwordStrength(password.text)
-                            score: strength.score
-                            label: strength.label
-                        }
-                        FormField {
-                            id: confirmation
+                            shown: !page.registering
 
-                            objectName: "confirmationField"
-                            Layout.fillWidth: true
-                            visible: page.registering
-                            label: "Conferma password"
-                            echoMode: showConfirmation.checked ? TextInput.Normal : TextInput.Password
-                            error: controller.fieldErrors.confirmation ?? ""
-
-                            ToolButton {
-                                id: showConfirmation
-
-                                checkable: true
-                                text: checked ? "◉" : "◎"
-                                ToolTip.text: checked ? "Nascondi password" : "Mostra password"
-                                ToolTip.visible: hovered
+                            TextButton {
+                                Layout.alignment: Qt.AlignRight
+                                enabled: !controller.busy
+                                text: "Password dimenticata?"
+                                onClicked: recovery.open()
                             }
-                        }
-                        RowLayout {
-                            visible: page.registering
-                            spacing: 0
-
-                            CheckBox { id: terms; objectName: "termsBox"; enabled: !controller.busy }
-                            Label { text: "Accetto i "; color: Theme.onSurface }
-                            LinkText { text: "Termini d'uso"; onClicked: Navigator.push("/legal/terms") }
-                            Label { text: " e l'"; color: Theme.onSurface }
-                            LinkText { text: "Informativa privacy"; onClicked: Navigator.push("/legal/privacy") }
-                        }
-                        TextButton {
-                            Layout.alignment: Qt.AlignRight
-                            visible: !page.registering
-                            enabled: !controller.busy
-                            text: "Password dimenticata?"
-                            onClicked: recovery.open()
                         }
                         ErrorBox {
                             objectName: "errorBox"
@@ -310,10 +329,16 @@ Page {
                     ColumnLayout {
                         id: codeForm
 
-                        visible: page.coding
-                        anchors.fill: parent
+                        opacity: 0
+                        visible: opacity > 0
+                        enabled: page.coding
+                        anchors.top: parent.top
+                        anchors.left: parent.left
+                        anchors.right: parent.right
                         anchors.margins: 20
                         spacing: 12
+                        // The code is the one thing to type here.
+                        onVisibleChanged: if (visible) code.input.forceActiveFocus()
 
                         Rectangle {
                             Layout.alignment: Qt.AlignHCenter
@@ -321,10 +346,10 @@ Page {
                             height: 64
                             radius: 32
                             color: Theme.primaryContainer
-                            Label {
+                            Icon {
                                 anchors.centerIn: parent
-                                text: "✉"
-                                font.pixelSize: 28
+                                name: "mail_outline"
+                                size: 30
                                 color: Theme.onPrimaryContainer
                             }
                         }
@@ -377,17 +402,23 @@ Page {
                         TextButton {
                             Layout.alignment: Qt.AlignHCenter
                             enabled: !controller.busy
-                            text: "← Modifica email"
+                            iconName: "arrow_back"
+                            text: "Modifica email"
                             onClicked: controller.view = "register"
                         }
                     }
                 }
 
-                Label {
+                RowLayout {
                     Layout.alignment: Qt.AlignHCenter
-                    text: "Connessione cifrata · i dati restano nel tuo ristorante"
-                    font.pixelSize: 12
-                    color: Theme.onSurfaceVariant
+                    spacing: 6
+
+                    Icon { name: "lock"; size: 14; color: Theme.onSurfaceVariant }
+                    Label {
+                        text: "Connessione cifrata · i dati restano nel tuo ristorante"
+                        font.pixelSize: 12
+                        color: Theme.onSurfaceVariant
+                    }
                 }
                 RowLayout {
                     Layout.alignment: Qt.AlignHCenter

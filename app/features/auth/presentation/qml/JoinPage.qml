@@ -41,7 +41,7 @@ Page {
                         anchors.margins: 14
                         spacing: 10
 
-                        InfoIcon { tint: Theme.onPrimaryContainer }
+                        Icon { name: "info"; size: 20; color: Theme.onPrimaryContainer }
                         Label {
                             Layout.fillWidth: true
                             wrapMode: Text.WordWrap
@@ -64,17 +64,22 @@ Page {
                         FormField {
                             id: restaurantCode
 
+                            objectName: "restaurantCodeField"
                             Layout.fillWidth: true
-                            label: "Codice ristorante (es. RIST-AB12-CD34)"
-                            font.capitalization: Font.AllUppercase
+                            label: "Codice ristorante"
+                            hint: "RIST-AB12-CD34"
+                            upperCase: true
+                            inputMethodHints: Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText
                             error: controller.fieldErrors.restaurantCode ?? ""
                         }
                         FormField {
                             id: invitationCode
 
+                            objectName: "invitationCodeField"
                             Layout.fillWidth: true
                             label: "Codice invito (se richiesto)"
-                            font.capitalization: Font.AllUppercase
+                            upperCase: true
+                            inputMethodHints: Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText
                         }
                         Rectangle {
                             Layout.fillWidth: true
@@ -92,6 +97,7 @@ Page {
                         FormField {
                             id: email
 
+                            objectName: "emailField"
                             Layout.fillWidth: true
                             visible: !controller.signedIn
                             label: "Email"
@@ -101,20 +107,14 @@ Page {
                         FormField {
                             id: password
 
+                            objectName: "passwordField"
                             Layout.fillWidth: true
                             visible: !controller.signedIn
                             label: "Password"
                             echoMode: showPassword.checked ? TextInput.Normal : TextInput.Password
                             error: controller.fieldErrors.password ?? ""
 
-                            ToolButton {
-                                id: showPassword
-
-                                checkable: true
-                                text: checked ? "◉" : "◎"
-                                ToolTip.text: checked ? "Nascondi password" : "Mostra password"
-                                ToolTip.visible: hovered
-                            }
+                            RevealButton { id: showPassword }
                         }
                         FormField {
                             id: deviceName
@@ -123,8 +123,9 @@ Page {
                             label: "Nome dispositivo"
                             text: "windows - dispositivo"
                         }
-                        ErrorBox { Layout.fillWidth: true; message: controller.errorMessage }
+                        ErrorBox { objectName: "errorBox"; Layout.fillWidth: true; message: controller.errorMessage }
                         FilledButton {
+                            objectName: "joinButton"
                             Layout.fillWidth: true
                             Layout.preferredHeight: 52
                             enabled: !controller.busy
