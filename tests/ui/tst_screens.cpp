@@ -218,7 +218,7 @@ void TestScreens::registrationGoesThroughTheCodeToHome()
     QVERIFY(waitForPage(u"authPage"_s));
     auto *controller = page()->findChild<AuthPageController *>(u"authController"_s);
     controller->setAutomaticTicks(false);
-    controller->setView(u"register"_s);
+    controller->setView(AuthPageController::View::Register);
     const QString email = uniqueEmail();
     setText(u"restaurantNameField"_s, u"Trattoria da Gino"_s);
     setText(u"ownerNameField"_s, u"Gino Rossi"_s);
@@ -231,7 +231,7 @@ void TestScreens::registrationGoesThroughTheCodeToHome()
         u"Per creare un ristorante devi accettare i Termini d'uso e l'Informativa privacy."_s);
     find(u"termsBox"_s)->setProperty("checked", true);
     click(u"submitButton"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(controller->view(), u"verifyOtp"_s, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(controller->view(), AuthPageController::View::VerifyOtp, 10000);
     QCOMPARE(controller->pendingEmail(), email);
     // The code is typed straight away, without a click into its field.
     QTRY_VERIFY_WITH_TIMEOUT(find(u"codeField"_s)->property("input").value<QQuickItem *>()->hasActiveFocus(), 5000);

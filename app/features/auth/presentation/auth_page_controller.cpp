@@ -40,7 +40,7 @@ AuthPageController::AuthPageController(QObject *parent)
     connect(&m_ticker, &QTimer::timeout, this, &AuthPageController::tick);
 }
 
-void AuthPageController::setView(const QString &view)
+void AuthPageController::setView(View view)
 {
     if (view == m_view)
         return;
@@ -55,7 +55,7 @@ void AuthPageController::submitCredentials(const QString &restaurantName, const 
 {
     if (busy())
         return;
-    const bool registering = m_view == u"register";
+    const bool registering = m_view == View::Register;
     QVariantMap errors;
     const auto check = [&errors](const QString &field, const QString &message) {
         if (!message.isEmpty())
@@ -81,7 +81,7 @@ void AuthPageController::submitCredentials(const QString &restaurantName, const 
 QCoro::Task<> AuthPageController::runCredentials(
     QString restaurantName, QString ownerName, QString email, QString password, QString phone)
 {
-    const bool registering = m_view == u"register";
+    const bool registering = m_view == View::Register;
     const auto repository = m_app.state.read(authRepositoryProvider);
     bool codeSent = false;
     if (!co_await attempt(
@@ -94,7 +94,7 @@ QCoro::Task<> AuthPageController::runCredentials(
     m_pendingEmail = email.trimmed().toLower();
     emit pendingEmailChanged();
     startCooldown();
-    setView(u"verifyOtp"_s);
+    setView(View::VerifyOtp);
     setBusy(false);
 }
 

@@ -16,18 +16,21 @@ namespace orvenna {
 class AuthPageController : public FormController {
     Q_OBJECT
     QML_ELEMENT
-    // "signIn", "register" or "verifyOtp".
-    Q_PROPERTY(QString view READ view WRITE setView NOTIFY viewChanged)
+    // The form shown: signing in, registering a restaurant, or the e-mailed code.
+    Q_PROPERTY(View view READ view WRITE setView NOTIFY viewChanged)
     // The address the confirmation code went to.
     Q_PROPERTY(QString pendingEmail READ pendingEmail NOTIFY pendingEmailChanged)
     // Seconds before a new code may be asked for.
     Q_PROPERTY(int cooldown READ cooldown NOTIFY cooldownChanged)
 
 public:
+    enum class View { SignIn, Register, VerifyOtp };
+    Q_ENUM(View)
+
     explicit AuthPageController(QObject *parent = nullptr);
 
-    QString view() const { return m_view; }
-    void setView(const QString &view);
+    View view() const { return m_view; }
+    void setView(View view);
     QString pendingEmail() const { return m_pendingEmail; }
     int cooldown() const { return m_cooldown; }
 
@@ -58,7 +61,7 @@ private:
     QCoro::Task<> runGoogle();
     void afterSignIn();
     void startCooldown();
-    QString m_view = QStringLiteral("signIn");
+    View m_view = View::SignIn;
     QString m_pendingEmail;
     int m_cooldown = 0;
     QTimer m_ticker;

@@ -11,8 +11,8 @@ Page {
     id: page
 
     objectName: "authPage"
-    readonly property bool registering: controller.view === "register"
-    readonly property bool coding: controller.view === "verifyOtp"
+    readonly property bool registering: controller.view === AuthPageController.Register
+    readonly property bool coding: controller.view === AuthPageController.VerifyOtp
 
     background: Rectangle {
         gradient: Gradient {
@@ -148,7 +148,7 @@ Page {
                             enabled: !controller.busy
 
                             Repeater {
-                                model: [{ view: "signIn", label: "Accedi" }, { view: "register", label: "Crea ristorante" }]
+                                model: [{ view: AuthPageController.SignIn, label: "Accedi" }, { view: AuthPageController.Register, label: "Crea ristorante" }]
 
                                 Button {
                                     id: segment
@@ -404,7 +404,7 @@ Page {
                             enabled: !controller.busy
                             iconName: "arrow_back"
                             text: "Modifica email"
-                            onClicked: controller.view = "register"
+                            onClicked: controller.view = AuthPageController.Register
                         }
                     }
                 }
