@@ -90,7 +90,8 @@ void HomePageController::showSession(const RestaurantSession &session)
     if (member.canManageTables())
         shortcuts.append({u"Tavoli"_s, u"table_restaurant"_s, salaLocation(SalaTab::tables)});
     if (member.canManageMenu())
-        shortcuts.append({u"Menu"_s, u"restaurant_menu"_s, m_canEnterSala ? salaLocation(SalaTab::menu) : locations::kitchen});
+        shortcuts.append(
+            {u"Menu"_s, u"restaurant_menu"_s, m_canEnterSala ? salaLocation(SalaTab::menu) : locations::kitchen});
     if (member.canCreateOrders())
         shortcuts.append({u"Nuovo ordine"_s, u"add_shopping_cart"_s, salaLocation(SalaTab::order)});
     m_shortcuts.setRows(std::move(shortcuts));
@@ -123,8 +124,9 @@ void HomePageController::showFirstSteps()
     steps.tables = hasData(state.read(tablesProvider, restaurant), notEmpty);
     steps.dishes
         = hasData(state.read(menuCatalogProvider, restaurant), [](const MenuCatalog &c) { return !c.items.isEmpty(); });
-    steps.staff = hasData(state.read(membersProvider, restaurant),
-        [&](const QList<RestaurantMember> &members) { return hasOtherActiveStaff(members, user ? user->id : QString()); });
+    steps.staff = hasData(state.read(membersProvider, restaurant), [&](const QList<RestaurantMember> &members) {
+        return hasOtherActiveStaff(members, user ? user->id : QString());
+    });
     steps.orders = hasData(state.read(orderHistoryProvider, restaurant), notEmpty);
     updateProperty(this, m_stepsDone, steps.done(), &HomePageController::stepsDoneChanged);
     if (steps.complete()) {

@@ -362,9 +362,7 @@ void TestFunctions::roleRules()
     const Owner owner = registerOwner(*m_server);
     const QByteArray token = role == u"outsider" ? registerOwner(*m_server).token : joinAs(*m_server, owner, role);
     const QJsonObject body{{u"restaurant_id"_s, owner.restaurantId}, {u"role"_s, u"kitchen"_s},
-        {u"order_id"_s, newId()},
-        {u"member_id"_s, newId()},
-        {u"table_id"_s, newId()}, {u"items"_s, QJsonArray()},
+        {u"order_id"_s, newId()}, {u"member_id"_s, newId()}, {u"table_id"_s, newId()}, {u"items"_s, QJsonArray()},
         {u"idempotency_key"_s, u"k"_s}};
     const TestReply reply = callFunction(*m_server, function, body, token);
     QCOMPARE(reply.status, status);
@@ -473,14 +471,12 @@ void TestFunctions::orderRefusals_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("code");
 
-    QTest::newRow("unknown table") << u"table_id"_s << QJsonValue(newId())
-                                   << 404 << u"TABLE_NOT_FOUND"_s;
+    QTest::newRow("unknown table") << u"table_id"_s << QJsonValue(newId()) << 404 << u"TABLE_NOT_FOUND"_s;
     QTest::newRow("no items") << u"items"_s << QJsonValue(QJsonArray()) << 422 << u"VALIDATION_ERROR"_s;
     QTest::newRow("quantity 100") << u"quantity"_s << QJsonValue(100) << 422 << u"VALIDATION_ERROR"_s;
     QTest::newRow("quantity 0") << u"quantity"_s << QJsonValue(0) << 422 << u"VALIDATION_ERROR"_s;
     QTest::newRow("unknown modification") << u"modification"_s << QJsonValue(u"SWAP"_s) << 422 << u"VALIDATION_ERROR"_s;
-    QTest::newRow("unknown dish") << u"menu_item_id"_s << QJsonValue(newId())
-                                  << 409 << u"MENU_ITEM_UNAVAILABLE"_s;
+    QTest::newRow("unknown dish") << u"menu_item_id"_s << QJsonValue(newId()) << 409 << u"MENU_ITEM_UNAVAILABLE"_s;
 }
 
 void TestFunctions::orderRefusals()

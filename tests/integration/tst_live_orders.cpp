@@ -50,8 +50,7 @@ void TestLiveOrders::orderAppearsOnTheOtherMachineAndSurvivesARestart()
     const auto order = [&] {
         const QList<QJsonObject> items{
             QJsonObject{{u"menu_item_id"_s, dish}, {u"quantity"_s, 1}, {u"modifications"_s, QJsonArray()}}};
-        return QCoro::waitFor(diningOrders.createOrder(
-            restaurantId, table, 2, {}, items, newId()));
+        return QCoro::waitFor(diningOrders.createOrder(restaurantId, table, 2, {}, items, newId()));
     };
     order();
     QTRY_COMPARE_WITH_TIMEOUT(orders().size(), 1, 10000);

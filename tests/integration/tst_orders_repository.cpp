@@ -61,8 +61,7 @@ void TestOrdersRepository::serviceFromOrderToDelivery()
     OrdersRepository orders(*m_client);
     const QList<QJsonObject> items{
         QJsonObject{{u"menu_item_id"_s, m_dish}, {u"quantity"_s, 2}, {u"modifications"_s, QJsonArray()}}};
-    const QJsonObject created = QCoro::waitFor(orders.createOrder(
-        m_restaurant, m_table, 2, QString(), items, newId()));
+    const QJsonObject created = QCoro::waitFor(orders.createOrder(m_restaurant, m_table, 2, QString(), items, newId()));
     QVERIFY(created.value(u"order_number"_s).isDouble());
 
     const QList<Order> active = QCoro::waitFor(orders.fetchActiveOrders(m_restaurant));

@@ -209,8 +209,7 @@ void TestRealtime::refusedJoin()
         QVERIFY(m_server->isRunning());
     }
     if (token == u"member"_s || token == u"expired"_s) {
-        const QString user
-            = RestFixture(*m_server).addUser(uniqueEmail());
+        const QString user = RestFixture(*m_server).addUser(uniqueEmail());
         token = QString::fromUtf8(signedAccessToken(*m_server, user, token == u"member"_s ? 600 : -60));
     }
 

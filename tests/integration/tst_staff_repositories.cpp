@@ -104,8 +104,7 @@ void TestStaffRepositories::invitationsAndRefusals()
     QCOMPARE(failureCode(failureOf(kitchen.invite(id, MemberRole::kitchen))), u"FORBIDDEN"_s);
     const RestaurantMember self = QCoro::waitFor(owner.fetchMembers(id)).constLast();
     QCOMPARE(failureCode(failureOf(owner.revoke(self.id, id))), u"FORBIDDEN"_s); // the owner stays
-    QCOMPARE(
-        failureCode(failureOf(owner.revoke(newId(), id))), u"NOT_FOUND"_s);
+    QCOMPARE(failureCode(failureOf(owner.revoke(newId(), id))), u"NOT_FOUND"_s);
 }
 
 void TestStaffRepositories::revokedMemberIsListedWithoutProfile()

@@ -6,11 +6,6 @@ namespace orvenna {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-
-} // namespace
-
 Router::Router(std::function<bool()> isSignedIn, QObject *parent)
     : QObject(parent)
     , m_isSignedIn(std::move(isSignedIn))

@@ -3,10 +3,9 @@
 #include "core/errors/app_error_action.h"
 
 #include <QObject>
+#include <QQmlEngine>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-#include <QQmlEngine>
 
 #include <exception>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "features/auth/domain/form_rules.h"
-#include "shell/home_page_controller.h"
 #include "shared/ui/legal_document.h"
+#include "shell/home_page_controller.h"
 
 #include <QTest>
 

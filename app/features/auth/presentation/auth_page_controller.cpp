@@ -1,10 +1,10 @@
 #include "features/auth/presentation/auth_page_controller.h"
 
 #include "features/auth/application/auth_providers.h"
+#include "features/auth/domain/form_rules.h"
 #include "features/auth/domain/password_strength.h"
 #include "features/restaurant/application/restaurant_session_provider.h"
 #include "shared/ui/app_context.h"
-#include "features/auth/domain/form_rules.h"
 #include "shared/ui/message_bar.h"
 
 #include <QPointer>

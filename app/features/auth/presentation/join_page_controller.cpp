@@ -2,9 +2,9 @@
 
 #include "core/supabase/supabase_providers.h"
 #include "features/auth/application/auth_providers.h"
+#include "features/auth/domain/form_rules.h"
 #include "features/restaurant/application/restaurant_session_provider.h"
 #include "shared/ui/app_context.h"
-#include "features/auth/domain/form_rules.h"
 
 namespace orvenna {
 
