@@ -57,9 +57,10 @@ function(orvenna_domain_library name)
     orvenna_warnings(${name})
 endfunction()
 
-# orvenna_test(<name> SOURCES ... LIBS ... LABEL <label>): a Qt Test executable registered with CTest.
+# orvenna_test(<name> SOURCES ... LIBS ... LABEL <label> [LAUNCHER command...]): a Qt Test
+# executable registered with CTest, run through LAUNCHER when one is given.
 function(orvenna_test name)
-    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS;LAUNCHER" ${ARGN})
     if(NOT ARG_LABEL)
         set(ARG_LABEL unit)
     endif()
@@ -67,7 +68,7 @@ function(orvenna_test name)
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     orvenna_warnings(${name})
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${ARG_LAUNCHER} $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()

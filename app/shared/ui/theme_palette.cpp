@@ -8,8 +8,9 @@ ThemePalette::ThemePalette(ProviderContainer &state, QObject *parent)
     : QObject(parent)
     , m_state(state)
 {
-    m_mode = state.watch(themeModeProvider, [this] { apply(m_state.read(themeModeProvider)); });
-    apply(state.read(themeModeProvider));
+    m_mode = state.watch(themeModeProvider, [this] { apply(); });
+    connect(&m_system, &SystemColorScheme::changed, this, &ThemePalette::apply);
+    apply();
 }
 
 ThemePalette *ThemePalette::create(QQmlEngine *, QJSEngine *)
@@ -17,9 +18,10 @@ ThemePalette *ThemePalette::create(QQmlEngine *, QJSEngine *)
     return sharedWithQml(AppContext::current().theme);
 }
 
-void ThemePalette::apply(ThemeMode mode)
+void ThemePalette::apply()
 {
-    m_dark = mode == ThemeMode::dark;
+    const ThemeMode mode = m_state.read(themeModeProvider);
+    m_dark = mode == ThemeMode::dark || (mode == ThemeMode::system && m_system.prefersDark());
     m_scheme = appColorScheme(m_dark ? Brightness::Dark : Brightness::Light);
     emit changed();
 }

@@ -3,6 +3,7 @@
 #include "core/preferences/preference_providers.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_color_scheme.h"
+#include "shared/ui/system_color_scheme.h"
 
 #include <QObject>
 #include <QQmlEngine>
@@ -10,8 +11,8 @@
 
 namespace orvenna {
 
-// The colour roles of the theme in force, for the pages (light or dark as the theme
-// mode says; "system" follows the light theme, as Qt 6.4 cannot tell the system's).
+// The colour roles of the theme in force, for the pages: light or dark as the theme
+// mode says, and for "system" as the desktop asks, following it while the program runs.
 // The properties are the roles of the scheme, each notified with `changed`.
 class ThemePalette : public QObject {
     Q_OBJECT
@@ -91,9 +92,10 @@ signals:
     void changed();
 
 private:
-    void apply(ThemeMode mode);
+    void apply();
 
     ProviderContainer &m_state;
+    SystemColorScheme m_system;
     Subscription m_mode;
     bool m_dark = false;
     ColorScheme m_scheme;
