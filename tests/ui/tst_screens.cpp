@@ -45,6 +45,7 @@ private slots:
     void signInErrorsAppearInTheErrorBox();
     void registrationGoesThroughTheCodeToHome();
     void kitchenMemberAndNoRestaurant();
+    void devicesAreTheOwnersToRevoke();
     void joinCodesTypedInLowerCase();
     void replacedMessageGetsItsFullTime_data();
     void replacedMessageGetsItsFullTime();
@@ -61,6 +62,8 @@ private:
     // Saves the window in the light and in the dark theme.
     void screenshot(const QString &name);
     bool waitForPage(const QString &page);
+    // Signs out whoever is in and signs `email` in through the sign-in page, up to home.
+    void signInHere(const QString &email);
 
     std::unique_ptr<ServerProcess> m_server;
     QTemporaryDir m_storeDir;
@@ -147,6 +150,16 @@ void TestScreens::type(const QString &field, const QString &text)
     QVERIFY(input->hasActiveFocus());
     for (const QChar key : text)
         QTest::keyClick(m_window, key.toLatin1());
+}
+
+void TestScreens::signInHere(const QString &email)
+{
+    awaited(m_client->signOut());
+    QVERIFY(waitForPage(u"authPage"_s));
+    setText(u"emailField"_s, email);
+    setText(u"passwordField"_s, kPassword);
+    click(u"submitButton"_s);
+    QVERIFY(waitForPage(u"homePage"_s));
 }
 
 void TestScreens::click(QQuickItem *item)
@@ -274,12 +287,7 @@ void TestScreens::kitchenMemberAndNoRestaurant()
     const QString restaurantId = restaurant.restaurantId();
 
     // …and signs in here: the kitchen is open to them, the dining room is not.
-    awaited(m_client->signOut());
-    QVERIFY(waitForPage(u"authPage"_s));
-    setText(u"emailField"_s, cookEmail);
-    setText(u"passwordField"_s, kPassword);
-    click(u"submitButton"_s);
-    QVERIFY(waitForPage(u"homePage"_s));
+    signInHere(cookEmail);
     auto *home = page()->findChild<QObject *>(u"homeController"_s);
     QTRY_COMPARE_WITH_TIMEOUT(home->property("roleLabel").toString(), u"Cucina"_s, 10000);
     QVERIFY(!home->property("canEnterSala").toBool());
@@ -324,6 +332,48 @@ void TestScreens::joinCodesTypedInLowerCase()
     QVERIFY(waitForPage(u"homePage"_s));
     auto *home = page()->findChild<QObject *>(u"homeController"_s);
     QTRY_COMPARE_WITH_TIMEOUT(home->property("roleLabel").toString(), u"Sala"_s, 10000);
+}
+
+void TestScreens::devicesAreTheOwnersToRevoke()
+{
+    StaffedRestaurant restaurant(*m_server);
+    const QString cookEmail = restaurant.join(u"kitchen"_s, u"Tablet cucina"_s, u"android"_s).currentUser()->email;
+    restaurant.join(u"dining_room"_s, u"Cassa"_s, u"windows"_s);
+    const auto openDevicesAs = [&](const QString &email) {
+        signInHere(email);
+        m_program->router().push(u"/settings/devices"_s);
+        QVERIFY(waitForPage(u"devicesPage"_s));
+    };
+
+    openDevicesAs(restaurant.ownerEmail());
+    auto *devices = page()->findChild<QObject *>(u"devicesController"_s)->property("devices").value<RowListModel *>();
+    QTRY_COMPARE_WITH_TIMEOUT(devices->count(), 2, 10000);
+    const auto valueOf = [devices](const QString &device, const QByteArray &role) {
+        for (int row = 0; row < devices->count(); ++row) {
+            const QModelIndex index = devices->index(row);
+            if (devices->data(index, devices->roleNames().key("name")).toString() == device)
+                return devices->data(index, devices->roleNames().key(role));
+        }
+        return QVariant();
+    };
+    QCOMPARE(valueOf(u"Tablet cucina"_s, "iconName").toString(), u"smartphone"_s);
+    QCOMPARE(valueOf(u"Cassa"_s, "iconName").toString(), u"computer"_s);
+    QVERIFY(valueOf(u"Cassa"_s, "detail").toString().startsWith(u"windows · ultimo accesso "_s));
+    screenshot(u"devices"_s);
+
+    // Revoked through its button and the confirmation, the till stays listed as revoked.
+    click(u"revoke-Cassa"_s);
+    QQuickItem *confirm = nullptr;
+    QTRY_VERIFY((confirm = visualFind(m_window->contentItem(), [](QQuickItem *item) {
+        return item->property("text").toString() == u"Revoca" && item->isVisible();
+    })));
+    click(confirm);
+    QTRY_VERIFY_WITH_TIMEOUT(valueOf(u"Cassa"_s, "revoked").toBool(), 10000);
+    QVERIFY(!valueOf(u"Tablet cucina"_s, "revoked").toBool());
+
+    // Anybody else is shown the door.
+    openDevicesAs(cookEmail);
+    QTRY_VERIFY_WITH_TIMEOUT(find(u"notAllowed"_s) && find(u"notAllowed"_s)->isVisible(), 10000);
 }
 
 void TestScreens::replacedMessageGetsItsFullTime_data()

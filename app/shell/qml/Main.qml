@@ -4,6 +4,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Orvenna.Ui
 import Orvenna.Auth
+import Orvenna.Settings
 
 // The program's window: the router's pages in a stack, the message bar above them.
 ApplicationWindow {
@@ -25,6 +26,7 @@ ApplicationWindow {
         home: homePage,
         legalTerms: termsPage,
         legalPrivacy: privacyPage,
+        devices: devicesPage,
         notFound: notFoundPage
     })
 
@@ -44,6 +46,7 @@ ApplicationWindow {
     Component { id: termsPage; LegalPage { source: "assets/legal/terms_it.md" } }
     Component { id: privacyPage; LegalPage { source: "assets/legal/privacy_it.md" } }
     Component { id: placeholderPage; PlaceholderPage {} }
+    Component { id: devicesPage; DevicesPage {} }
     Component { id: notFoundPage; NotFoundPage {} }
 
     StackView {

@@ -18,4 +18,10 @@ DeviceRecord DeviceRecord::fromMap(const QJsonObject &row)
     };
 }
 
+bool DeviceRecord::isHandheld() const
+{
+    const QString name = platform.toLower();
+    return name.contains(u"android") || name.contains(u"ios");
+}
+
 } // namespace orvenna

@@ -17,6 +17,8 @@ struct DeviceRecord {
     std::optional<QDateTime> revokedAt; // none while the device may still be used
 
     bool isRevoked() const { return revokedAt.has_value(); }
+    // A phone or tablet rather than a computer, by its platform.
+    bool isHandheld() const;
 
     static DeviceRecord fromMap(const QJsonObject &row);
 };

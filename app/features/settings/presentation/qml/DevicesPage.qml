@@ -1,0 +1,141 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvenna.Ui
+import Orvenna.Settings
+
+// The machines that entered the restaurant, for the owner to revoke.
+Page {
+    id: page
+
+    objectName: "devicesPage"
+    background: Rectangle { color: Theme.surface }
+    header: TopBar {
+        visible: controller.state !== DevicesPageController.NoSession
+        title: page.title
+    }
+
+    DevicesPageController { id: controller; objectName: "devicesController" }
+
+    Label {
+        anchors.centerIn: parent
+        visible: controller.state === DevicesPageController.NoSession
+        text: "Sessione non disponibile"
+        color: Theme.onSurfaceVariant
+    }
+    EmptyState {
+        objectName: "notAllowed"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 420)
+        visible: controller.state === DevicesPageController.NotAllowed
+        iconName: "lock"
+        title: "Accesso non autorizzato"
+    }
+    LoadingView {
+        anchors.fill: parent
+        visible: controller.state === DevicesPageController.Loading
+    }
+    ErrorView {
+        anchors.fill: parent
+        visible: controller.state === DevicesPageController.Error
+        message: controller.errorMessage
+        retryEnabled: true
+        onRetry: controller.retry()
+    }
+    EmptyState {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 420)
+        visible: controller.state === DevicesPageController.Empty
+        iconName: "devices"
+        title: "Nessun dispositivo"
+        message: "I dispositivi compaiono al primo accesso al ristorante."
+    }
+
+    ListView {
+        id: list
+
+        objectName: "devicesList"
+        anchors.fill: parent
+        anchors.margins: 16
+        visible: controller.state === DevicesPageController.Ready
+        spacing: 8
+        model: controller.devices
+
+        delegate: Card {
+            id: card
+
+            required property string deviceId
+            required property string name
+            required property string detail
+            required property string iconName
+            required property bool revoked
+
+            width: ListView.view.width
+            implicitHeight: row.implicitHeight + 32
+
+            RowLayout {
+                id: row
+
+                anchors.fill: parent
+                anchors.margins: 16
+                spacing: 16
+
+                Icon { name: card.iconName; color: Theme.primary }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Label {
+                        Layout.fillWidth: true
+                        text: card.name
+                        font.weight: Font.Bold
+                        color: Theme.onSurface
+                        elide: Text.ElideRight
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: card.detail
+                        color: Theme.onSurfaceVariant
+                        elide: Text.ElideRight
+                    }
+                }
+                RoundButton {
+                    objectName: "revoke-" + card.name
+                    visible: !card.revoked
+                    flat: true
+                    contentItem: Icon { name: "block"; color: Theme.error }
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Revoca dispositivo"
+                    onClicked: {
+                        confirm.deviceId = card.deviceId
+                        confirm.open()
+                    }
+                }
+                StatusChip {
+                    visible: card.revoked
+                    label: "Revocato"
+                    color: Theme.outline
+                }
+            }
+        }
+    }
+
+    Dialog {
+        id: confirm
+
+        property string deviceId
+
+        objectName: "revokeDialog"
+        anchors.centerIn: parent
+        width: Math.min(page.width - 48, 440)
+        modal: true
+        title: "Revocare il dispositivo?"
+        background: Rectangle { radius: 24; color: Theme.surfaceContainerHigh }
+        Label { text: "Il dispositivo dovrà effettuare nuovamente l'accesso." }
+        footer: DialogButtonBox {
+            Button { text: "Annulla"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole; flat: true }
+            Button { text: "Revoca"; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole; flat: true }
+        }
+        onAccepted: controller.revoke(confirm.deviceId)
+    }
+}
