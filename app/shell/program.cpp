@@ -20,6 +20,7 @@
 void qml_register_types_Orvenna();
 void qml_register_types_Orvenna_Ui();
 void qml_register_types_Orvenna_Auth();
+void qml_register_types_Orvenna_Employees();
 void qml_register_types_Orvenna_Settings();
 
 namespace orvenna {
@@ -35,6 +36,7 @@ void registerModules()
     std::call_once(once, [] {
         qml_register_types_Orvenna_Ui();
         qml_register_types_Orvenna_Auth();
+        qml_register_types_Orvenna_Employees();
         qml_register_types_Orvenna_Settings();
         qml_register_types_Orvenna();
         QQuickStyle::setStyle(u"Material"_s);

@@ -1,5 +1,6 @@
 #include "shared/ui/theme_palette.h"
 
+#include "core/theme/brand_gradient.h"
 #include "shared/ui/app_context.h"
 
 namespace orvenna {
@@ -16,6 +17,12 @@ ThemePalette::ThemePalette(ProviderContainer &state, QObject *parent)
 ThemePalette *ThemePalette::create(QQmlEngine *, QJSEngine *)
 {
     return sharedWithQml(AppContext::current().theme);
+}
+
+QColor ThemePalette::brandGradientEnd() const
+{
+    const QGradientStops stops = brandGradient(m_scheme.primary, m_scheme.tertiary, m_scheme.secondary).stops();
+    return stops.isEmpty() ? m_scheme.primary : stops.constLast().second;
 }
 
 void ThemePalette::apply()

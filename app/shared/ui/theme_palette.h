@@ -50,6 +50,8 @@ class ThemePalette : public QObject {
     Q_PROPERTY(QColor surfaceContainer READ surfaceContainer NOTIFY changed)
     Q_PROPERTY(QColor surfaceContainerHigh READ surfaceContainerHigh NOTIFY changed)
     Q_PROPERTY(QColor surfaceContainerHighest READ surfaceContainerHighest NOTIFY changed)
+    // Where the brand gradient ends; it starts at primary.
+    Q_PROPERTY(QColor brandGradientEnd READ brandGradientEnd NOTIFY changed)
 
 public:
     explicit ThemePalette(ProviderContainer &state, QObject *parent = nullptr);
@@ -87,6 +89,7 @@ public:
     QColor surfaceContainer() const { return m_scheme.surfaceContainer; }
     QColor surfaceContainerHigh() const { return m_scheme.surfaceContainerHigh; }
     QColor surfaceContainerHighest() const { return m_scheme.surfaceContainerHighest; }
+    QColor brandGradientEnd() const;
 
 signals:
     void changed();

@@ -4,6 +4,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvenna
 import Orvenna.Ui
+import Orvenna.Employees
 
 // The first page after sign-in: the restaurant, its departments, shortcuts and set-up.
 Page {
@@ -115,11 +116,7 @@ Page {
                 width: 72
                 height: 72
                 radius: 22
-                gradient: Gradient {
-                    orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: Theme.primary }
-                    GradientStop { position: 1; color: Qt.tint(Theme.primary, Qt.rgba(Theme.tertiary.r, Theme.tertiary.g, Theme.tertiary.b, 0.65)) }
-                }
+                gradient: BrandGradient {}
                 Icon { anchors.centerIn: parent; name: "storefront"; size: 36; color: Theme.onPrimary }
             }
             Label {
@@ -192,11 +189,7 @@ Page {
                     width: parent.width
                     implicitHeight: hero.implicitHeight + 40
                     radius: 22
-                    gradient: Gradient {
-                        orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: Theme.primary }
-                        GradientStop { position: 1; color: Qt.tint(Theme.primary, Qt.rgba(Theme.tertiary.r, Theme.tertiary.g, Theme.tertiary.b, 0.65)) }
-                    }
+                    gradient: BrandGradient {}
 
                     ColumnLayout {
                         id: hero
@@ -501,26 +494,10 @@ Page {
                 delay: 320
                 visible: controller.isOwner
 
-                Item {
+                StaffCard {
+                    objectName: "staffCard"
                     width: parent.width
-                    implicitHeight: carde.implicitHeight
-
-                    SectionCard {
-                        id: carde
-
-                        width: parent.width
-                        title: "Gestione dipendenti"
-                        iconName: "groups"
-                        Label {
-                            text: "Invita il personale, assegna ruoli, revoca accessi"
-                            color: Theme.onSurfaceVariant
-                        }
-                    }
-                    MouseArea {
-                        anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: Navigator.push("/employees")
-                    }
+                    onActivated: Navigator.push("/employees")
                 }
             }
             FadeSlideIn {
