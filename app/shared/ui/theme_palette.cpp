@@ -19,17 +19,13 @@ ThemePalette *ThemePalette::create(QQmlEngine *, QJSEngine *)
     return sharedWithQml(AppContext::current().theme);
 }
 
-QColor ThemePalette::brandGradientEnd() const
-{
-    const QGradientStops stops = brandGradient(m_scheme.primary, m_scheme.tertiary, m_scheme.secondary).stops();
-    return stops.isEmpty() ? m_scheme.primary : stops.constLast().second;
-}
-
 void ThemePalette::apply()
 {
     const ThemeMode mode = m_state.read(themeModeProvider);
     m_dark = mode == ThemeMode::dark || (mode == ThemeMode::system && m_system.prefersDark());
     m_scheme = appColorScheme(m_dark ? Brightness::Dark : Brightness::Light);
+    const QGradientStops stops = brandGradient(m_scheme.primary, m_scheme.tertiary, m_scheme.secondary).stops();
+    m_brandGradientEnd = stops.isEmpty() ? m_scheme.primary : stops.constLast().second;
     emit changed();
 }
 

@@ -89,7 +89,7 @@ public:
     QColor surfaceContainer() const { return m_scheme.surfaceContainer; }
     QColor surfaceContainerHigh() const { return m_scheme.surfaceContainerHigh; }
     QColor surfaceContainerHighest() const { return m_scheme.surfaceContainerHighest; }
-    QColor brandGradientEnd() const;
+    QColor brandGradientEnd() const { return m_brandGradientEnd; }
 
 signals:
     void changed();
@@ -102,6 +102,7 @@ private:
     Subscription m_mode;
     bool m_dark = false;
     ColorScheme m_scheme;
+    QColor m_brandGradientEnd;
 };
 
 } // namespace orvenna

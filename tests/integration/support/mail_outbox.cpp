@@ -23,9 +23,18 @@ int mailCount(const ServerProcess &server)
     return int(QDir(server.dataDir() + u"/outbox"_s).entryList({u"*.eml"_s}, QDir::Files).size());
 }
 
+namespace {
+
+QString signupCodeIn(const QString &mail)
+{
+    return captured(mail, u"codice di conferma è: (\\d{6})"_s);
+}
+
+} // namespace
+
 QString signupCode(const ServerProcess &server)
 {
-    return captured(latestMail(server), u"codice di conferma è: (\\d{6})"_s);
+    return signupCodeIn(latestMail(server));
 }
 
 QString signupCodeFor(const ServerProcess &server, const QString &email)
@@ -34,7 +43,7 @@ QString signupCodeFor(const ServerProcess &server, const QString &email)
     for (QDeadlineTimer patience(10000); !patience.hasExpired(); QThread::msleep(50)) {
         const QString mail = latestMail(server);
         if (mail.contains(email, Qt::CaseInsensitive))
-            return captured(mail, u"codice di conferma è: (\\d{6})"_s);
+            return signupCodeIn(mail);
     }
     return {};
 }
