@@ -22,6 +22,10 @@ void qml_register_types_Orvenna_Ui();
 void qml_register_types_Orvenna_Auth();
 void qml_register_types_Orvenna_Employees();
 void qml_register_types_Orvenna_Settings();
+void qml_register_types_Orvenna_Menu();
+void qml_register_types_Orvenna_Tables();
+void qml_register_types_Orvenna_Orders();
+void qml_register_types_Orvenna_Sala();
 
 namespace orvenna {
 
@@ -38,6 +42,10 @@ void registerModules()
         qml_register_types_Orvenna_Auth();
         qml_register_types_Orvenna_Employees();
         qml_register_types_Orvenna_Settings();
+        qml_register_types_Orvenna_Menu();
+        qml_register_types_Orvenna_Tables();
+        qml_register_types_Orvenna_Orders();
+        qml_register_types_Orvenna_Sala();
         qml_register_types_Orvenna();
         QQuickStyle::setStyle(u"Material"_s);
     });

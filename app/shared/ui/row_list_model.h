@@ -14,7 +14,9 @@
 namespace orvenna {
 
 // A list for QML: named roles, and rows holding one value per role in the same order.
-// New rows replace the old ones with a reset; the lists of a screen are short.
+// The first role is the row's key: new rows update the list in place (rows removed,
+// inserted, moved and changed by key), so the delegates of unchanged rows live on with
+// their state, and a view keeps its place.
 class RowListModel : public QAbstractListModel {
     Q_OBJECT
     // How many rows there are.
@@ -36,6 +38,8 @@ signals:
     void countChanged();
 
 private:
+    void moveOrInsert(qsizetype row, const Row &wanted);
+
     QList<QByteArray> m_roles;
     QList<Row> m_rows;
 };

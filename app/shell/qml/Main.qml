@@ -4,7 +4,9 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Orvenna.Ui
 import Orvenna.Auth
+import Orvenna.Employees
 import Orvenna.Settings
+import Orvenna.Sala
 
 // The program's window: the router's pages in a stack, the message bar above them.
 ApplicationWindow {
@@ -27,6 +29,9 @@ ApplicationWindow {
         legalTerms: termsPage,
         legalPrivacy: privacyPage,
         devices: devicesPage,
+        sala: salaPage,
+        employees: employeesPage,
+        settings: settingsPage,
         notFound: notFoundPage
     })
 
@@ -47,6 +52,9 @@ ApplicationWindow {
     Component { id: privacyPage; LegalPage { source: "assets/legal/privacy_it.md" } }
     Component { id: placeholderPage; PlaceholderPage {} }
     Component { id: devicesPage; DevicesPage {} }
+    Component { id: salaPage; SalaShell {} }
+    Component { id: employeesPage; EmployeesPage {} }
+    Component { id: settingsPage; SettingsPage {} }
     Component { id: notFoundPage; NotFoundPage {} }
 
     StackView {

@@ -30,6 +30,8 @@ class TestRowListModel : public QObject {
 private slots:
     void rowsAreReadByRoleName();
     void followsAProviderUntilDestroyed();
+    void rowsChangeInPlaceByKey_data();
+    void rowsChangeInPlaceByKey();
 };
 
 void TestRowListModel::rowsAreReadByRoleName()
@@ -73,6 +75,52 @@ void TestRowListModel::followsAProviderUntilDestroyed()
     // A model that is gone no longer listens.
     model.reset();
     state.set(dishesProvider, {});
+}
+
+void TestRowListModel::rowsChangeInPlaceByKey_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("one arrives in the middle") << QStringList{u"a"_s, u"c"_s} << QStringList{u"a"_s, u"b"_s, u"c"_s};
+    QTest::newRow("one leaves") << QStringList{u"a"_s, u"b"_s, u"c"_s} << QStringList{u"a"_s, u"c"_s};
+    QTest::newRow("reversed") << QStringList{u"a"_s, u"b"_s, u"c"_s} << QStringList{u"c"_s, u"b"_s, u"a"_s};
+    QTest::newRow("all new") << QStringList{u"a"_s, u"b"_s} << QStringList{u"x"_s, u"y"_s, u"z"_s};
+    QTest::newRow("a key twice, then once") << QStringList{u"a"_s, u"a"_s, u"b"_s} << QStringList{u"b"_s, u"a"_s};
+    QTest::newRow("emptied") << QStringList{u"a"_s, u"b"_s} << QStringList{};
+}
+
+void TestRowListModel::rowsChangeInPlaceByKey()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    const auto rowsOf = [](const QStringList &keys, const QString &label) {
+        QList<RowListModel::Row> rows;
+        for (const QString &key : keys)
+            rows.append({key, label + key});
+        return rows;
+    };
+    RowListModel model({"key", "label"});
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setRows(rowsOf(before, u"old "_s));
+    QList<QPersistentModelIndex> kept;
+    for (int row = 0; row < model.count(); ++row)
+        kept.append(model.index(row));
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+
+    model.setRows(rowsOf(after, u"new "_s));
+    QCOMPARE(resets.size(), 0);
+    QCOMPARE(model.count(), after.size());
+    for (int row = 0; row < model.count(); ++row) {
+        QCOMPARE(roleValue(model, row, "key").toString(), after.at(row));
+        QCOMPARE(roleValue(model, row, "label").toString(), u"new "_s + after.at(row));
+    }
+    // A row still listed is the same row, wherever it went.
+    for (int row = 0; row < kept.size(); ++row) {
+        if (kept.at(row).isValid())
+            QCOMPARE(kept.at(row).data(model.roleNames().key("key")).toString(), before.at(row));
+        else
+            QVERIFY(after.count(before.at(row)) < before.count(before.at(row)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRowListModel)

@@ -31,4 +31,10 @@ QCoro::Task<std::optional<RestaurantSession>> resolveSession(Ref ref)
 
 const Provider<AsyncValue<std::optional<RestaurantSession>>> restaurantSessionProvider(resolveSession);
 
+std::optional<RestaurantSession> knownRestaurantSession(ProviderContainer &state)
+{
+    const auto session = state.read(restaurantSessionProvider);
+    return session.value() && !session.error() ? *session.value() : std::nullopt;
+}
+
 } // namespace orvenna

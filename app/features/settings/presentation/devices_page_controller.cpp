@@ -35,17 +35,16 @@ DevicesPageController::~DevicesPageController() = default;
 
 void DevicesPageController::followSession()
 {
-    const auto session = m_app.state.read(restaurantSessionProvider);
-    const bool hasSession = session.value() && *session.value();
-    const bool owner = hasSession && (*session.value())->member.role == MemberRole::owner;
-    const QString restaurant = owner ? (*session.value())->restaurant.id : QString();
+    const auto session = knownRestaurantSession(m_app.state);
+    const bool owner = session && session->member.role == MemberRole::owner;
+    const QString restaurant = owner ? session->restaurant.id : QString();
     if (restaurant != m_restaurantId) {
         m_restaurantId = restaurant;
         m_deviceSource = restaurant.isEmpty()
             ? Subscription()
             : m_app.state.watch(devicesProvider, restaurant, [this] { showDevices(); });
     }
-    if (!hasSession)
+    if (!session)
         updateProperty(this, m_state, State::NoSession, &DevicesPageController::stateChanged);
     else if (!owner)
         updateProperty(this, m_state, State::NotAllowed, &DevicesPageController::stateChanged);

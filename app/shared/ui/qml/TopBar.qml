@@ -4,11 +4,14 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvenna.Ui
 
-// The flat top bar in the page colour: back when there is somewhere to return, the title.
+// The flat top bar in the page colour: back when there is somewhere to return (or, for a
+// page that always offers it, home), the title.
 ToolBar {
     id: bar
 
     property string title: ""
+    // Back also without a previous location, going home then.
+    property bool homeWhenNoBack: false
     default property alias actions: actionsRow.data
 
     implicitHeight: 64
@@ -21,17 +24,17 @@ ToolBar {
         spacing: 8
 
         ToolButton {
-            visible: Navigator.canGoBack
+            visible: Navigator.canGoBack || bar.homeWhenNoBack
             implicitWidth: 44
             implicitHeight: 44
-            onClicked: Navigator.back()
+            onClicked: Navigator.canGoBack ? Navigator.back() : Navigator.go("/home")
             ToolTip.text: "Indietro"
             ToolTip.visible: hovered
             contentItem: Icon { name: "arrow_back"; size: 24; color: Theme.onSurface }
         }
         Label {
             Layout.fillWidth: true
-            Layout.leftMargin: Navigator.canGoBack ? 0 : 8
+            Layout.leftMargin: Navigator.canGoBack || bar.homeWhenNoBack ? 0 : 8
             text: bar.title
             font.pixelSize: 20
             font.weight: Font.ExtraBold

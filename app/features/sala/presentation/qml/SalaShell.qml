@@ -1,0 +1,87 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvenna.Ui
+import Orvenna.Sala
+import Orvenna.Menu
+import Orvenna.Orders
+import Orvenna.Tables
+
+// The dining room: menu, new order, outgoing orders and tables, all four kept alive side
+// by side so that each keeps its scroll, search and dialogs across a tab switch.
+Page {
+    id: page
+
+    objectName: "salaShell"
+    background: Rectangle { color: Theme.surface }
+    header: TopBar {
+        title: controller.accessible ? controller.title : "Sala"
+        homeWhenNoBack: controller.accessible
+    }
+    footer: TabBar {
+        id: tabs
+
+        objectName: "salaTabs"
+        visible: controller.accessible
+        currentIndex: controller.tab
+        onCurrentIndexChanged: controller.tab = currentIndex
+        background: Rectangle { color: Theme.surfaceContainer }
+
+        Repeater {
+            model: [
+                { label: "Menu", icon: "menu_book" },
+                { label: "Ordine", icon: "add_circle" },
+                { label: "Uscite", icon: "outbox" },
+                { label: "Tavoli", icon: "table_restaurant" }
+            ]
+            delegate: TabButton {
+                id: destination
+
+                required property var modelData
+                required property int index
+
+                objectName: "salaTab" + index
+                height: 64
+                contentItem: ColumnLayout {
+                    spacing: 2
+                    Icon {
+                        Layout.alignment: Qt.AlignHCenter
+                        name: destination.modelData.icon
+                        color: destination.checked ? Theme.primary : Theme.onSurfaceVariant
+                    }
+                    Label {
+                        Layout.alignment: Qt.AlignHCenter
+                        text: destination.modelData.label
+                        font.pixelSize: 12
+                        font.weight: destination.checked ? Font.Bold : Font.Medium
+                        color: destination.checked ? Theme.primary : Theme.onSurfaceVariant
+                    }
+                }
+            }
+        }
+    }
+
+    SalaShellController { id: controller; objectName: "salaController" }
+
+    EmptyState {
+        objectName: "salaLocked"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 460)
+        visible: !controller.accessible
+        iconName: "lock"
+        title: "Reparto non accessibile"
+        message: "Il tuo ruolo non ha accesso alla sala. Chiedi al titolare se ti serve."
+    }
+
+    StackLayout {
+        anchors.fill: parent
+        visible: controller.accessible
+        currentIndex: controller.tab
+
+        MenuPage {}
+        OrderCreatePage {}
+        OutgoingOrdersPage {}
+        TablesPage {}
+    }
+}

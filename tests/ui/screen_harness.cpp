@@ -1,0 +1,139 @@
+#include "screen_harness.h"
+
+#include "task_failure.h"
+
+#include "core/preferences/preference_providers.h"
+#include "core/state/provider_container.h"
+
+#include <QDir>
+#include <QTest>
+
+using namespace orvenna;
+using namespace Qt::StringLiterals;
+
+const QString ScreenHarness::password = u"Password123!"_s;
+
+QQuickItem *visualFind(QQuickItem *root, const std::function<bool(QQuickItem *)> &test)
+{
+    for (QQuickItem *child : root->childItems()) {
+        if (test(child))
+            return child;
+        if (QQuickItem *found = visualFind(child, test))
+            return found;
+    }
+    return nullptr;
+}
+
+bool ScreenHarness::start(const QStringList &serverArguments)
+{
+    m_server = std::make_unique<ServerProcess>(serverArguments);
+    if (!m_server->isRunning())
+        return false;
+    m_store = std::make_unique<FileSessionStore>(m_storeDir.path());
+    m_client = std::make_unique<SupabaseClient>(QUrl(m_server->baseUrl() + u'/'), m_server->publishableKey(), *m_store);
+    QCoro::waitFor(m_client->restoreSession());
+    m_program = std::make_unique<Program>(m_client.get());
+    m_window = m_program->load(u"Main"_s);
+    if (!m_window)
+        return false;
+    m_window->setGeometry(10, 10, 1280, 720);
+    m_window->show();
+    QDir().mkpath(qEnvironmentVariable("ORVENNA_SCREENSHOTS"));
+    return QTest::qWaitForWindowExposed(m_window);
+}
+
+void ScreenHarness::stop()
+{
+    m_program.reset();
+    m_window = nullptr;
+}
+
+QQuickItem *ScreenHarness::page() const
+{
+    const QQuickItem *stack
+        = visualFind(m_window->contentItem(), [](QQuickItem *item) { return item->objectName() == u"pages"; });
+    if (!stack || stack->property("busy").toBool())
+        return nullptr;
+    return stack->property("currentItem").value<QQuickItem *>();
+}
+
+QQuickItem *ScreenHarness::find(const QString &objectName) const
+{
+    QQuickItem *current = page();
+    return current ? visualFind(current, [&](QQuickItem *item) { return item->objectName() == objectName; }) : nullptr;
+}
+
+QQuickItem *ScreenHarness::findText(const QString &text) const
+{
+    // Popups live in the window's overlay, outside the page.
+    return visualFind(m_window->contentItem()->parentItem(),
+        [&](QQuickItem *item) { return item->isVisible() && item->property("text").toString() == text; });
+}
+
+bool ScreenHarness::waitForPage(const QString &name)
+{
+    // A location opened again replaces its page: wait for the new one.
+    QTest::qWait(50);
+    return QTest::qWaitFor([&] { return page() && page()->objectName() == name; }, 10000);
+}
+
+void ScreenHarness::setText(const QString &field, const QString &text)
+{
+    QQuickItem *item = find(field);
+    QVERIFY2(item, qPrintable(field));
+    item->setProperty("text", text);
+}
+
+void ScreenHarness::type(const QString &field, const QString &text)
+{
+    QQuickItem *item = find(field);
+    QVERIFY2(item, qPrintable(field));
+    auto *input = item->property("input").value<QQuickItem *>();
+    if (!input)
+        input = item;
+    input->forceActiveFocus();
+    QVERIFY(input->hasActiveFocus());
+    for (const QChar key : text)
+        QTest::keyClick(m_window, key.toLatin1());
+}
+
+void ScreenHarness::click(QQuickItem *item)
+{
+    QVERIFY(item);
+    QVERIFY(item->isEnabled());
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    if (m_window->contentItem()->contains(centre))
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
+    else // below the fold: pressed as the keyboard would
+        QMetaObject::invokeMethod(item, "clicked");
+}
+
+void ScreenHarness::clickText(const QString &text)
+{
+    QQuickItem *button = nullptr;
+    QVERIFY2(QTest::qWaitFor([&] { return (button = findText(text)) != nullptr; }, 5000), qPrintable(text));
+    click(button);
+}
+
+void ScreenHarness::screenshot(const QString &name)
+{
+    const QString folder = qEnvironmentVariable("ORVENNA_SCREENSHOTS");
+    for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+        m_program->state().set(themeModeProvider, mode);
+        QTest::qWait(450); // entrance animations and the theme change settle
+        const QImage image = m_window->grabWindow();
+        QVERIFY(!image.isNull());
+        QVERIFY(image.save(folder + u'/' + name + (mode == ThemeMode::dark ? u"-dark.png"_s : u"-light.png"_s)));
+    }
+    m_program->state().set(themeModeProvider, ThemeMode::light);
+}
+
+void ScreenHarness::signInHere(const QString &email)
+{
+    awaited(m_client->signOut());
+    QVERIFY(waitForPage(u"authPage"_s));
+    setText(u"emailField"_s, email);
+    setText(u"passwordField"_s, password);
+    click(u"submitButton"_s);
+    QVERIFY(waitForPage(u"homePage"_s));
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "server_process.h"
+
+#include "core/supabase/session_store.h"
+#include "core/supabase/supabase_client.h"
+#include "shell/program.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+// The first item of the visual tree below `root` that passes `test`.
+QQuickItem *visualFind(QQuickItem *root, const std::function<bool(QQuickItem *)> &test);
+
+// The program's window with the real pages, the real client and a real server, as the
+// desktop host would run it, and the hands of a user on it: find an item by its object
+// name on the page on top, type, click, wait for a page, take screenshots.
+class ScreenHarness {
+public:
+    static const QString password;
+
+    // Starts the server with `serverArguments` and opens the program on its first page.
+    // Returns false (after a failed check) when the window cannot be shown.
+    bool start(const QStringList &serverArguments = {});
+    void stop();
+
+    orvenna::Program &program() { return *m_program; }
+    orvenna::SupabaseClient &client() { return *m_client; }
+    ServerProcess &server() { return *m_server; }
+    QQuickWindow *window() const { return m_window; }
+
+    // The page on top of the stack, once no transition runs.
+    QQuickItem *page() const;
+    // The item called `objectName` on the page on top, or null.
+    QQuickItem *find(const QString &objectName) const;
+    // A visible item anywhere in the window (dialogs included) whose text is `text`.
+    QQuickItem *findText(const QString &text) const;
+    // The page's first child object of type T called `objectName` (a page's controller).
+    template <typename T> T *controller(const QString &objectName) const
+    {
+        return page() ? page()->findChild<T *>(objectName) : nullptr;
+    }
+
+    bool waitForPage(const QString &pageName);
+    void setText(const QString &field, const QString &text);
+    // Types into the field key by key, as the user would.
+    void type(const QString &field, const QString &text);
+    void click(QQuickItem *item);
+    void click(const QString &objectName) { click(find(objectName)); }
+    // Clicks the visible button whose text is `text` (a dialog's action, say).
+    void clickText(const QString &text);
+    // Saves the window in the light and in the dark theme under `name`.
+    void screenshot(const QString &name);
+    // Signs out whoever is in and signs `email` in through the sign-in page, up to home.
+    void signInHere(const QString &email);
+
+private:
+    std::unique_ptr<ServerProcess> m_server;
+    QTemporaryDir m_storeDir;
+    std::unique_ptr<orvenna::FileSessionStore> m_store;
+    std::unique_ptr<orvenna::SupabaseClient> m_client;
+    std::unique_ptr<orvenna::Program> m_program;
+    QQuickWindow *m_window = nullptr;
+};
