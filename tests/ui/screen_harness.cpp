@@ -24,7 +24,7 @@ QQuickItem *visualFind(QQuickItem *root, const std::function<bool(QQuickItem *)>
     return nullptr;
 }
 
-bool ScreenHarness::start(const QStringList &serverArguments)
+bool ScreenHarness::start(const QStringList &serverArguments, const std::function<void(Program &)> &prepare)
 {
     m_server = std::make_unique<ServerProcess>(serverArguments);
     if (!m_server->isRunning())
@@ -33,13 +33,17 @@ bool ScreenHarness::start(const QStringList &serverArguments)
     m_client = std::make_unique<SupabaseClient>(QUrl(m_server->baseUrl() + u'/'), m_server->publishableKey(), *m_store);
     QCoro::waitFor(m_client->restoreSession());
     m_program = std::make_unique<Program>(m_client.get());
+    if (prepare)
+        prepare(*m_program);
     m_window = m_program->load(u"Main"_s);
     if (!m_window)
         return false;
     m_window->setGeometry(10, 10, 1280, 720);
     m_window->show();
+    // Active, as a user's window is: shortcuts reach only the active window.
+    m_window->requestActivate();
     QDir().mkpath(qEnvironmentVariable("ORVENNA_SCREENSHOTS"));
-    return QTest::qWaitForWindowExposed(m_window);
+    return QTest::qWaitForWindowActive(m_window);
 }
 
 void ScreenHarness::stop()
@@ -66,8 +70,14 @@ QQuickItem *ScreenHarness::find(const QString &objectName) const
 QQuickItem *ScreenHarness::findText(const QString &text) const
 {
     // Popups live in the window's overlay, outside the page.
-    return visualFind(m_window->contentItem()->parentItem(),
+    return visualFind(m_window->contentItem(),
         [&](QQuickItem *item) { return item->isVisible() && item->property("text").toString() == text; });
+}
+
+QQuickItem *ScreenHarness::findShown(const QString &objectName) const
+{
+    return visualFind(m_window->contentItem(),
+        [&](QQuickItem *item) { return item->isVisible() && item->objectName() == objectName; });
 }
 
 bool ScreenHarness::waitForPage(const QString &name)

@@ -24,9 +24,10 @@ class ScreenHarness {
 public:
     static const QString password;
 
-    // Starts the server with `serverArguments` and opens the program on its first page.
-    // Returns false (after a failed check) when the window cannot be shown.
-    bool start(const QStringList &serverArguments = {});
+    // Starts the server with `serverArguments` and opens the program on its first page;
+    // `prepare` may replace the program's providers before any page reads them. False
+    // when the server or the window cannot be started.
+    bool start(const QStringList &serverArguments = {}, const std::function<void(orvenna::Program &)> &prepare = {});
     void stop();
 
     orvenna::Program &program() { return *m_program; }
@@ -40,6 +41,8 @@ public:
     QQuickItem *find(const QString &objectName) const;
     // A visible item anywhere in the window (dialogs included) whose text is `text`.
     QQuickItem *findText(const QString &text) const;
+    // A visible item anywhere in the window (dialogs included) called `objectName`.
+    QQuickItem *findShown(const QString &objectName) const;
     // The page's first child object of type T called `objectName` (a page's controller).
     template <typename T> T *controller(const QString &objectName) const
     {

@@ -29,4 +29,19 @@ std::optional<MenuCategory> MenuCatalog::categoryOf(const MenuItem &item) const
     return std::nullopt;
 }
 
+QList<MenuItem> MenuCatalog::browse(const QString &query, const QString &categoryId) const
+{
+    QList<MenuItem> found = search(query);
+    if (!categoryId.isEmpty())
+        found.removeIf([&](const MenuItem &item) { return item.categoryId != categoryId; });
+    return found;
+}
+
+QList<MenuCategory> MenuCatalog::activeCategories() const
+{
+    QList<MenuCategory> active = categories;
+    active.removeIf([](const MenuCategory &category) { return !category.active; });
+    return active;
+}
+
 } // namespace orvenna

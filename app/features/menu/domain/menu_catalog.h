@@ -19,6 +19,11 @@ struct MenuCatalog {
     // (case-insensitive substring); a blank query gives every dish.
     QList<MenuItem> search(const QString &query) const;
     std::optional<MenuCategory> categoryOf(const MenuItem &item) const;
+    // What a waiter browsing the menu sees: the dishes `search` finds, narrowed to one
+    // category unless `categoryId` is empty.
+    QList<MenuItem> browse(const QString &query, const QString &categoryId) const;
+    // The categories a waiter may filter by, in catalog order.
+    QList<MenuCategory> activeCategories() const;
 };
 
 } // namespace orvenna

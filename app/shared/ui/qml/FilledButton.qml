@@ -3,19 +3,22 @@ import QtQuick
 import QtQuick.Controls
 import Orvenna.Ui
 
-// The main action of a form: full width, 52 high, radius 16, label in mixed case.
+// The main action of a form: full width, 52 high, radius 16, label in mixed case, with
+// an optional icon before it.
 Button {
     id: button
+
+    // A Material icon name; none when empty.
+    property string iconName
 
     implicitHeight: 52
     font.capitalization: Font.MixedCase
     font.weight: Font.DemiBold
-    contentItem: Label {
+    contentItem: ButtonContent {
+        iconName: button.iconName
         text: button.text
         font: button.font
-        color: Theme.onPrimary
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
+        color: button.enabled ? Theme.onPrimary : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)
     }
     background: Rectangle {
         radius: 16

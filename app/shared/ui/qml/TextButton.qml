@@ -16,31 +16,10 @@ Button {
     font.weight: Font.DemiBold
     Material.foreground: Theme.primary
 
-    contentItem: Item {
-        implicitWidth: row.implicitWidth
-        implicitHeight: row.implicitHeight
-
-        Row {
-            id: row
-
-            anchors.centerIn: parent
-            spacing: 6
-
-            Icon {
-                anchors.verticalCenter: parent.verticalCenter
-                visible: button.iconName !== ""
-                name: button.iconName
-                size: 18
-                color: label.color
-            }
-            Label {
-                id: label
-
-                anchors.verticalCenter: parent.verticalCenter
-                text: button.text
-                font: button.font
-                color: button.enabled ? button.Material.foreground : button.Material.hintTextColor
-            }
-        }
+    contentItem: ButtonContent {
+        iconName: button.iconName
+        text: button.text
+        font: button.font
+        color: button.enabled ? button.Material.foreground : button.Material.hintTextColor
     }
 }

@@ -1,10 +1,103 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Orvenna.Ui
+import Orvenna.Orders
 
-// Being built: a tab of the dining room.
+// What the kitchen has put at the pass and nobody has taken yet, coloured by the wait.
 Item {
+    id: page
+
     objectName: "outgoingOrdersPage"
 
-    Label { anchors.centerIn: parent; text: "OutgoingOrdersPage"; color: Theme.onSurfaceVariant }
+    OutgoingOrdersPageController {
+        id: controller
+
+        objectName: "outgoingController"
+        onProblemReportRequested: departureId => problemDialog.ask(departureId)
+    }
+
+    EmptyState {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 460)
+        visible: controller.state === OutgoingOrdersPageController.NoSession
+        iconName: "lock"
+        title: "Sessione non disponibile"
+    }
+    LoadingView {
+        anchors.fill: parent
+        visible: controller.state === OutgoingOrdersPageController.Loading
+        message: "Caricamento uscite..."
+    }
+    ErrorView {
+        anchors.fill: parent
+        visible: controller.state === OutgoingOrdersPageController.Error
+        message: "Impossibile caricare le uscite."
+        retryEnabled: true
+        onRetry: controller.retry()
+    }
+    EmptyState {
+        objectName: "noDepartures"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 460)
+        visible: controller.state === OutgoingOrdersPageController.Empty
+        iconName: "outbox"
+        title: "Nessun ordine in uscita"
+        message: "Quando la cucina segna un tavolo in uscita, lo vedrai qui."
+    }
+
+    ListView {
+        id: list
+
+        objectName: "departuresList"
+        anchors.fill: parent
+        anchors.margins: 16
+        visible: controller.state === OutgoingOrdersPageController.Ready
+        spacing: 12
+        clip: true
+        model: controller.departures
+
+        delegate: DepartureCard {
+            width: ListView.view.width
+            onTakeCharge: departureId => controller.takeCharge(departureId)
+            onDeliver: departureId => controller.deliver(departureId)
+            onReportProblem: departureId => problemDialog.ask(departureId)
+        }
+    }
+
+    AppDialog {
+        id: problemDialog
+
+        property string departureId
+
+        function ask(departureId: string) {
+            problemDialog.departureId = departureId
+            description.text = ""
+            problemDialog.open()
+            description.forceActiveFocus()
+        }
+
+        objectName: "problemDialog"
+        title: "Segnala problema"
+        confirmText: "Invia"
+        onConfirmed: controller.reportProblem(problemDialog.departureId, description.text)
+
+        ColumnLayout {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            spacing: 4
+            Label { text: "Descrizione"; color: Theme.onSurfaceVariant; font.pixelSize: 12 }
+            TextArea {
+                id: description
+
+                objectName: "problemDescription"
+                Layout.fillWidth: true
+                // Up to three lines before it scrolls.
+                Layout.maximumHeight: implicitHeight > 0 ? font.pixelSize * 3 * 1.4 + topPadding + bottomPadding : -1
+                placeholderText: "Es. piatto freddo, ordine errato..."
+                wrapMode: TextEdit.Wrap
+            }
+        }
+    }
 }

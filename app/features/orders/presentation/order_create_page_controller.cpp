@@ -1,0 +1,286 @@
+#include "features/orders/presentation/order_create_page_controller.h"
+
+#include "features/orders/application/order_draft_controller.h"
+#include "features/orders/application/orders_providers.h"
+#include "features/orders/domain/line_edit.h"
+#include "features/restaurant/application/restaurant_session_provider.h"
+#include "features/tables/application/tables_providers.h"
+#include "shared/ui/app_context.h"
+#include "shared/ui/formatters.h"
+#include "shared/ui/message_bar.h"
+#include "shared/ui/property_update.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace orvenna {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList labelsOf(const DraftLine &line)
+{
+    QStringList labels;
+    for (const OrderModification &modification : line.modifications)
+        labels.append(modification.label());
+    return labels;
+}
+
+QString quantityAndName(const DraftLine &line)
+{
+    return QString::number(line.quantity) + u"× "_s + line.menuItem.name;
+}
+
+} // namespace
+
+OrderCreatePageController::OrderCreatePageController(QObject *parent)
+    : QObject(parent)
+    , m_app(AppContext::current())
+    , m_draft(m_app.state.read(orderDraftControllerProvider))
+    , m_tables({
+          {"tableId", [](const TableTile &tile) { return tile.table.id; }},
+          {"number", [](const TableTile &tile) { return tile.table.tableNumber; }},
+          {"detail",
+              [](const TableTile &tile) {
+                  return tile.table.active ? QString::number(tile.table.capacity) + u" coperti"_s : u"non attivo"_s;
+              }},
+          {"active", [](const TableTile &tile) { return tile.table.active; }},
+          {"selected", [](const TableTile &tile) { return tile.selected; }},
+      })
+    , m_lines({
+          {"position", [](const LineRow &row) { return row.position; }},
+          {"title", [](const LineRow &row) { return quantityAndName(row.line); }},
+          {"details", [](const LineRow &row) { return labelsOf(row.line).join(u" · "_s); }},
+          {"note",
+              [](const LineRow &row) { return row.line.notes.isEmpty() ? QString() : u"Note: "_s + row.line.notes; }},
+          {"total", [](const LineRow &row) { return formatCurrency(row.line.total()); }},
+      })
+{
+    connect(m_draft.get(), &OrderDraftController::draftChanged, this, &OrderCreatePageController::showDraft);
+    m_session = m_app.state.watch(restaurantSessionProvider, [this] { followSession(); });
+    followSession();
+    showDraft();
+}
+
+OrderCreatePageController::~OrderCreatePageController() = default;
+
+void OrderCreatePageController::followSession()
+{
+    const auto session = knownRestaurantSession(m_app.state);
+    const QString restaurant = session ? session->restaurant.id : QString();
+    if (restaurant != m_restaurantId) {
+        m_restaurantId = restaurant;
+        m_source = restaurant.isEmpty() ? Subscription()
+                                        : m_app.state.watch(tablesProvider, restaurant, [this] { showTables(); });
+    }
+    showTables();
+}
+
+void OrderCreatePageController::showTables()
+{
+    State state = State::NoSession;
+    m_restaurantTables.clear();
+    if (!m_restaurantId.isEmpty()) {
+        const auto tables = m_app.state.read(tablesProvider, m_restaurantId);
+        state = tables.error() ? State::Error : State::Loading;
+        if (tables.value() && !tables.error()) {
+            m_restaurantTables = *tables.value();
+            state = State::Ready;
+        }
+    }
+    QList<TableTile> tiles;
+    for (const RestaurantTable &table : m_restaurantTables)
+        tiles.append({table, m_draft->draft().tableId == table.id});
+    m_tables.setRecords(tiles);
+    updateProperty(this, m_state, state, &OrderCreatePageController::stateChanged);
+}
+
+void OrderCreatePageController::showDraft()
+{
+    QList<LineRow> rows;
+    const QList<DraftLine> &lines = m_draft->draft().lines;
+    for (int position = 0; position < lines.size(); ++position)
+        rows.append({position, lines.at(position)});
+    m_lines.setRecords(rows);
+    showTables();
+    emit draftChanged();
+    emit canSendChanged();
+}
+
+bool OrderCreatePageController::hasTable() const
+{
+    return m_draft->draft().tableId.has_value();
+}
+
+QString OrderCreatePageController::tableHeading() const
+{
+    const OrderDraft &draft = m_draft->draft();
+    if (!draft.tableId)
+        return u"Seleziona un tavolo"_s;
+    return u"Tavolo "_s + QString::number(draft.tableNumber.value_or(0)) + u" selezionato"_s;
+}
+
+int OrderCreatePageController::covers() const
+{
+    return m_draft->draft().covers;
+}
+
+QString OrderCreatePageController::notes() const
+{
+    return m_draft->draft().notes;
+}
+
+bool OrderCreatePageController::hasLines() const
+{
+    return !m_draft->draft().lines.isEmpty();
+}
+
+QString OrderCreatePageController::linesHeading() const
+{
+    return u"Piatti ("_s + QString::number(m_draft->draft().itemCount()) + u')';
+}
+
+QString OrderCreatePageController::total() const
+{
+    return formatCurrency(m_draft->draft().total());
+}
+
+bool OrderCreatePageController::canSend() const
+{
+    return !m_submitting && m_draft->draft().isReady();
+}
+
+void OrderCreatePageController::retry()
+{
+    if (!m_restaurantId.isEmpty())
+        m_app.state.invalidate(tablesProvider, m_restaurantId);
+}
+
+void OrderCreatePageController::selectTable(const QString &tableId)
+{
+    const auto table = std::find_if(m_restaurantTables.cbegin(), m_restaurantTables.cend(),
+        [&](const RestaurantTable &t) { return t.id == tableId; });
+    if (table != m_restaurantTables.cend() && table->active)
+        m_draft->selectTable(table->id, table->tableNumber, table->capacity);
+}
+
+void OrderCreatePageController::clearTable()
+{
+    m_draft->clearTable();
+}
+
+void OrderCreatePageController::changeCovers(int delta)
+{
+    m_draft->setCovers(m_draft->draft().covers + delta);
+}
+
+void OrderCreatePageController::setNotes(const QString &notes)
+{
+    if (notes != m_draft->draft().notes)
+        m_draft->setNotes(notes);
+}
+
+void OrderCreatePageController::changeQuantity(int position, int delta)
+{
+    const QList<DraftLine> &lines = m_draft->draft().lines;
+    if (position < 0 || position >= lines.size())
+        return;
+    const DraftLine &line = lines.at(position);
+    if (line.quantity + delta < 1)
+        m_draft->removeLine(position);
+    else
+        m_draft->updateLine(position, line.copyWith(line.quantity + delta));
+}
+
+void OrderCreatePageController::removeLine(int position)
+{
+    m_draft->removeLine(position);
+}
+
+QVariantMap OrderCreatePageController::lineEditor(int position) const
+{
+    const QList<DraftLine> &lines = m_draft->draft().lines;
+    if (position < 0 || position >= lines.size())
+        return {};
+    const LineEdit edit = LineEdit::of(lines.at(position));
+    return {{u"dishName"_s, lines.at(position).menuItem.name}, {u"quantity"_s, edit.quantity},
+        {u"removals"_s, edit.removals}, {u"additions"_s, edit.additions}, {u"variants"_s, edit.variants},
+        {u"notes"_s, edit.notes}};
+}
+
+void OrderCreatePageController::saveLine(int position, int quantity, const QString &removals, const QString &additions,
+    const QString &variants, const QString &notes)
+{
+    const QList<DraftLine> &lines = m_draft->draft().lines;
+    if (position < 0 || position >= lines.size())
+        return;
+    const LineEdit edit{std::max(quantity, 1), removals, additions, variants, notes};
+    m_draft->updateLine(position, edit.appliedTo(lines.at(position)));
+}
+
+void OrderCreatePageController::clear()
+{
+    m_draft->clear();
+}
+
+void OrderCreatePageController::send()
+{
+    const OrderDraft &draft = m_draft->draft();
+    if (!draft.isReady()) {
+        m_app.messages.showMessage(u"Seleziona un tavolo e almeno un piatto."_s);
+        return;
+    }
+    QStringList lines;
+    for (const DraftLine &line : draft.lines) {
+        const QStringList labels = labelsOf(line);
+        lines.append(quantityAndName(line) + (labels.isEmpty() ? QString() : u" ("_s + labels.join(u", "_s) + u')'));
+    }
+    emit confirmationRequested(u"Tavolo "_s + QString::number(draft.tableNumber.value_or(0)) + u" · "_s
+            + QString::number(draft.covers) + u" coperti"_s,
+        lines, u"Totale: "_s + formatCurrency(draft.total()));
+}
+
+void OrderCreatePageController::sendConfirmed()
+{
+    if (canSend())
+        runSubmit();
+}
+
+void OrderCreatePageController::setSubmitting(bool submitting)
+{
+    updateProperty(this, m_submitting, submitting, &OrderCreatePageController::canSendChanged);
+}
+
+QCoro::Task<> OrderCreatePageController::runSubmit()
+{
+    QPointer<OrderCreatePageController> self(this);
+    AppContext &app = m_app;
+    // The draft outlives the page: the order goes out even if the page is closed meanwhile.
+    const std::shared_ptr<OrderDraftController> draft = m_draft;
+    setSubmitting(true);
+    try {
+        const SubmitResult result = co_await draft->submit(m_restaurantId);
+        if (self) {
+            if (result.queued)
+                emit self->sent(u"Ordine in coda"_s,
+                    u"Sei offline. L'ordine è stato salvato sul dispositivo e verrà inviato automaticamente al "
+                    u"ritorno della connessione."_s);
+            else
+                emit self->sent(u"Ordine inviato"_s,
+                    u"Ordine #"_s + (result.orderNumber ? QString::number(*result.orderNumber) : QString())
+                        + u" inviato in cucina."_s);
+        }
+    } catch (...) {
+        if (self)
+            app.messages.showAppError(std::current_exception(), [self] {
+                if (self)
+                    self->send();
+            });
+    }
+    if (self)
+        self->setSubmitting(false);
+}
+
+} // namespace orvenna

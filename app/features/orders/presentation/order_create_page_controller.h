@@ -1,0 +1,121 @@
+#pragma once
+
+#include "core/state/subscription.h"
+#include "features/orders/domain/order_draft.h"
+#include "features/tables/domain/restaurant_table.h"
+#include "shared/ui/row_list_model.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+namespace orvenna {
+
+class AppContext;
+class OrderDraftController;
+
+// The order entry: the table and covers, the general note, the draft's lines and the
+// sending of the order to the kitchen (or to this device's queue when offline). The
+// draft is the device's one draft, shared with every screen that adds to it.
+class OrderCreatePageController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // Whether the restaurant's tables are there to choose from.
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
+    // Roles tableId, number, detail, active and selected, in the tables' order.
+    Q_PROPERTY(RowListModel *tables READ tables CONSTANT)
+    // Roles position, title, details, note and total, one row per draft line.
+    Q_PROPERTY(RowListModel *lines READ lines CONSTANT)
+    Q_PROPERTY(bool hasTable READ hasTable NOTIFY draftChanged)
+    Q_PROPERTY(QString tableHeading READ tableHeading NOTIFY draftChanged)
+    Q_PROPERTY(int covers READ covers NOTIFY draftChanged)
+    Q_PROPERTY(QString notes READ notes NOTIFY draftChanged)
+    Q_PROPERTY(bool hasLines READ hasLines NOTIFY draftChanged)
+    Q_PROPERTY(QString linesHeading READ linesHeading NOTIFY draftChanged)
+    Q_PROPERTY(QString total READ total NOTIFY draftChanged)
+    // A table and at least one line, and nothing being sent.
+    Q_PROPERTY(bool canSend READ canSend NOTIFY canSendChanged)
+    Q_PROPERTY(bool submitting READ submitting NOTIFY canSendChanged)
+
+public:
+    enum class State { NoSession, Loading, Error, Ready };
+    Q_ENUM(State)
+
+    explicit OrderCreatePageController(QObject *parent = nullptr);
+    ~OrderCreatePageController() override;
+
+    State state() const { return m_state; }
+    RowListModel *tables() { return &m_tables; }
+    RowListModel *lines() { return &m_lines; }
+    bool hasTable() const;
+    QString tableHeading() const;
+    int covers() const;
+    QString notes() const;
+    bool hasLines() const;
+    QString linesHeading() const;
+    QString total() const;
+    bool canSend() const;
+    bool submitting() const { return m_submitting; }
+
+    Q_INVOKABLE void retry();
+    // Active tables only; their capacity becomes the covers.
+    Q_INVOKABLE void selectTable(const QString &tableId);
+    Q_INVOKABLE void clearTable();
+    Q_INVOKABLE void changeCovers(int delta);
+    Q_INVOKABLE void setNotes(const QString &notes);
+    // Minus at one removes the line.
+    Q_INVOKABLE void changeQuantity(int position, int delta);
+    Q_INVOKABLE void removeLine(int position);
+    // The line editor's fields: dishName, quantity, removals, additions, variants, notes.
+    Q_INVOKABLE QVariantMap lineEditor(int position) const;
+    Q_INVOKABLE void saveLine(int position, int quantity, const QString &removals, const QString &additions,
+        const QString &variants, const QString &notes);
+    Q_INVOKABLE void clear();
+    // Starts sending: without a table or a line it says so; otherwise the page is asked to
+    // confirm, and sendConfirmed() goes on.
+    Q_INVOKABLE void send();
+    Q_INVOKABLE void sendConfirmed();
+
+signals:
+    void stateChanged();
+    void draftChanged();
+    void canSendChanged();
+    // `heading` "Tavolo 4 · 2 coperti", one text per line, the total.
+    void confirmationRequested(const QString &heading, const QStringList &lines, const QString &total);
+    // The order went to the kitchen or to this device's queue.
+    void sent(const QString &title, const QString &message);
+
+private:
+    void followSession();
+    void showTables();
+    void showDraft();
+    void setSubmitting(bool submitting);
+    QCoro::Task<> runSubmit();
+
+    AppContext &m_app;
+    std::shared_ptr<OrderDraftController> m_draft;
+    Subscription m_session;
+    Subscription m_source;
+    QString m_restaurantId;
+    State m_state = State::Loading;
+    QList<RestaurantTable> m_restaurantTables;
+    bool m_submitting = false;
+    struct TableTile {
+        RestaurantTable table;
+        bool selected = false;
+    };
+    RecordListModel<TableTile> m_tables;
+    struct LineRow {
+        int position = 0;
+        DraftLine line;
+    };
+    RecordListModel<LineRow> m_lines;
+};
+
+} // namespace orvenna

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "core/state/subscription.h"
+#include "features/orders/domain/kitchen_departure.h"
+#include "shared/ui/row_list_model.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+namespace orvenna {
+
+class AppContext;
+
+// The dining room's view of the kitchen's departures not yet delivered: each card's
+// table, what waits and since when, coloured by the wait against the restaurant's
+// thresholds, moving on every 15 seconds without new data; take charge, deliver and
+// report a problem.
+class OutgoingOrdersPageController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
+    // Roles departureId, tableLabel, subtitle, acknowledged, waitColor, createdLabel,
+    // elapsedLabel, problemNote and busy.
+    Q_PROPERTY(RowListModel *departures READ departures CONSTANT)
+
+public:
+    enum class State { NoSession, Loading, Error, Empty, Ready };
+    Q_ENUM(State)
+
+    explicit OutgoingOrdersPageController(QObject *parent = nullptr);
+    ~OutgoingOrdersPageController() override;
+
+    State state() const { return m_state; }
+    RowListModel *departures() { return &m_departures; }
+
+    // What "now" is for the elapsed times; the wall clock unless a test sets another.
+    void setClock(std::function<QDateTime()> clock);
+    // Reads "now" again and recolours the cards, as the 15-second tick does.
+    void tick();
+
+    Q_INVOKABLE void retry();
+    Q_INVOKABLE void takeCharge(const QString &departureId);
+    Q_INVOKABLE void deliver(const QString &departureId);
+    // Sends the note when it is not blank; nothing otherwise.
+    Q_INVOKABLE void reportProblem(const QString &departureId, const QString &note);
+
+signals:
+    void stateChanged();
+    // Asks the page to open the problem dialog again for a retry.
+    void problemReportRequested(const QString &departureId);
+
+private:
+    struct Card {
+        KitchenDeparture departure;
+        QDateTime now;
+        int warningMinutes = 3;
+        int dangerMinutes = 6;
+        bool busy = false;
+    };
+    void followSession();
+    void showDepartures();
+    QCoro::Task<> runTakeCharge(QString departureId);
+    QCoro::Task<> runDeliver(QString departureId);
+    QCoro::Task<> runReportProblem(QString departureId, QString note);
+
+    AppContext &m_app;
+    Subscription m_session;
+    Subscription m_source;
+    QString m_restaurantId;
+    int m_warningMinutes = 3;
+    int m_dangerMinutes = 6;
+    State m_state = State::Loading;
+    QSet<QString> m_busy;
+    std::function<QDateTime()> m_clock;
+    QTimer m_ticker;
+    RecordListModel<Card> m_departures;
+};
+
+} // namespace orvenna

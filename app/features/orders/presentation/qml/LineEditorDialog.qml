@@ -1,0 +1,76 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvenna.Ui
+import Orvenna.Orders
+
+// Changes one line: quantity, what to leave out, add or vary, and the dish's note.
+AppDialog {
+    id: editor
+
+    required property OrderCreatePageController controller
+    property int position: -1
+    property int quantity: 1
+
+    function edit(position: int) {
+        const fields = editor.controller.lineEditor(position)
+        editor.position = position
+        editor.title = fields.dishName
+        editor.quantity = fields.quantity
+        removals.text = fields.removals
+        additions.text = fields.additions
+        variants.text = fields.variants
+        notes.text = fields.notes
+        editor.open()
+        removals.input.forceActiveFocus()
+    }
+
+    objectName: "lineEditor"
+    confirmText: "Salva"
+    onConfirmed: editor.controller.saveLine(editor.position, editor.quantity, removals.text, additions.text,
+                                            variants.text, notes.text)
+
+    ColumnLayout {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 8
+
+        RowLayout {
+            Label { Layout.fillWidth: true; text: "Quantità"; color: Theme.onSurface; font.weight: Font.DemiBold }
+            ToolButton {
+                objectName: "editorMinus"
+                contentItem: Icon { name: "remove_circle_outline"; color: Theme.onSurfaceVariant }
+                onClicked: editor.quantity = Math.max(1, editor.quantity - 1)
+            }
+            Label {
+                objectName: "editorQuantity"
+                text: editor.quantity
+                font.pixelSize: 18
+                font.weight: Font.Bold
+                color: Theme.onSurface
+            }
+            ToolButton {
+                objectName: "editorPlus"
+                contentItem: Icon { name: "add_circle_outline"; color: Theme.primary }
+                onClicked: editor.quantity += 1
+            }
+        }
+        FormField { id: removals; objectName: "removalsField"; Layout.fillWidth: true; label: "Senza (separati da virgola)"; hint: "pepe, mozzarella" }
+        FormField { id: additions; objectName: "additionsField"; Layout.fillWidth: true; label: "Aggiunte (separate da virgola)"; hint: "parmigiano, limone" }
+        FormField { id: variants; objectName: "variantsField"; Layout.fillWidth: true; label: "Variante / nota"; hint: "ben cotta, salsa a parte" }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 4
+            Label { text: "Note piatto"; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+            TextArea {
+                id: notes
+
+                objectName: "lineNotesField"
+                Layout.fillWidth: true
+                Layout.maximumHeight: font.pixelSize * 2 * 1.4 + topPadding + bottomPadding
+                wrapMode: TextEdit.Wrap
+            }
+        }
+    }
+}

@@ -1,0 +1,183 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvenna.Ui
+import Orvenna.Orders
+
+// "Seleziona i piatti": a search, the category chips and the dishes, each added with
+// one press (or the first one with Enter in the search).
+SectionCard {
+    id: picker
+
+    // Puts the cursor in the search field.
+    function focusSearch() {
+        search.input.forceActiveFocus()
+        search.input.selectAll()
+    }
+
+    title: "Seleziona i piatti"
+    iconName: "restaurant_menu"
+
+    MenuPickerController { id: controller; objectName: "menuPickerController" }
+
+    BusyIndicator {
+        Layout.alignment: Qt.AlignHCenter
+        visible: controller.state === MenuPickerController.Loading
+        running: visible
+    }
+    Label {
+        visible: controller.state === MenuPickerController.Error || controller.state === MenuPickerController.NoSession
+        text: "Menu non disponibile."
+        color: Theme.error
+    }
+    Label {
+        Layout.fillWidth: true
+        visible: controller.state === MenuPickerController.Empty
+        text: "Menu vuoto: aggiungi piatti da Sala → Menu."
+        wrapMode: Text.Wrap
+        color: Theme.onSurfaceVariant
+    }
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        visible: controller.state === MenuPickerController.Ready
+        spacing: 12
+
+        FormField {
+            id: search
+
+            objectName: "dishSearch"
+            Layout.fillWidth: true
+            label: "Cerca piatto o ingrediente"
+            input.leftPadding: 44
+            onTextChanged: controller.searchText = text
+            onAccepted: controller.addFirst()
+
+            ToolButton {
+                visible: search.text !== ""
+                implicitWidth: 40
+                implicitHeight: 40
+                focusPolicy: Qt.NoFocus
+                ToolTip.text: "Cancella"
+                ToolTip.visible: hovered
+                contentItem: Icon { name: "close"; size: 20; color: Theme.onSurfaceVariant }
+                onClicked: search.text = ""
+            }
+            Icon {
+                parent: search.input
+                x: 14
+                anchors.verticalCenter: parent.verticalCenter
+                name: "search"
+                size: 20
+                color: Theme.onSurfaceVariant
+            }
+        }
+
+        Flickable {
+            Layout.fillWidth: true
+            Layout.preferredHeight: chips.implicitHeight
+            contentWidth: chips.implicitWidth
+            flickableDirection: Flickable.HorizontalFlick
+            clip: true
+
+            Row {
+                id: chips
+
+                spacing: 8
+
+                ChoiceChip {
+                    objectName: "chip-Tutti"
+                    text: "Tutti"
+                    checked: controller.categoryId === ""
+                    onClicked: controller.categoryId = ""
+                }
+                Repeater {
+                    model: controller.categories
+                    delegate: ChoiceChip {
+                        required property string categoryId
+                        required property string name
+
+                        objectName: "chip-" + name
+                        text: name
+                        checked: controller.categoryId === categoryId
+                        onClicked: controller.categoryId = checked ? "" : categoryId
+                    }
+                }
+            }
+        }
+
+        Label {
+            objectName: "noDishFound"
+            visible: controller.dishes.count === 0
+            text: "Nessun piatto trovato"
+            color: Theme.onSurfaceVariant
+        }
+
+        ListView {
+            id: dishes
+
+            objectName: "dishList"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 300
+            visible: controller.dishes.count > 0
+            clip: true
+            model: controller.dishes
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            delegate: ItemDelegate {
+                id: dish
+
+                required property string dishId
+                required property string name
+                required property string detail
+                required property bool addable
+                required property int index
+
+                objectName: "dish-" + name
+                width: ListView.view.width
+                enabled: addable
+                onClicked: controller.add(dishId)
+
+                contentItem: RowLayout {
+                    spacing: 12
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        Label {
+                            Layout.fillWidth: true
+                            text: dish.name
+                            elide: Text.ElideRight
+                            font.weight: Font.DemiBold
+                            color: dish.addable ? Theme.onSurface : Theme.onSurfaceVariant
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            text: dish.detail
+                            elide: Text.ElideRight
+                            font.pixelSize: 12
+                            color: Theme.onSurfaceVariant
+                        }
+                    }
+                    ToolButton {
+                        objectName: "add-" + dish.name
+                        enabled: dish.addable
+                        focusPolicy: Qt.NoFocus
+                        ToolTip.text: "Aggiungi"
+                        ToolTip.visible: hovered
+                        contentItem: Icon { name: "add_circle"; color: dish.addable ? Theme.primary : Theme.outline }
+                        onClicked: controller.add(dish.dishId)
+                    }
+                }
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: 1
+                    visible: dish.index < controller.dishes.count - 1
+                    color: Theme.outlineVariant
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,59 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Orvenna.Ui
+
+// The app's modal dialog: centred, radius 24, a quiet cancel and a confirming action.
+// Enter confirms and Escape closes, wherever the focus is in the dialog. A dialog whose
+// form must pass its checks first sets closesOnConfirm to false and closes itself.
+Dialog {
+    id: dialog
+
+    property string confirmText: "OK"
+    // No cancel button when empty.
+    property string cancelText: "Annulla"
+    property color confirmColor: Theme.primary
+    property bool confirmEnabled: true
+    property bool closesOnConfirm: true
+
+    signal confirmed()
+
+    function confirm() {
+        if (!dialog.confirmEnabled)
+            return
+        if (dialog.closesOnConfirm)
+            dialog.close()
+        dialog.confirmed()
+    }
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min((parent ? parent.width : 488) - 48, 440)
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape
+    background: Rectangle { radius: 24; color: Theme.surfaceContainerHigh }
+    // Enter that the focused field leaves unused (a one-line field does) reaches here.
+    contentItem: FocusScope {
+        Keys.onReturnPressed: dialog.confirm()
+        Keys.onEnterPressed: dialog.confirm()
+    }
+
+    footer: DialogButtonBox {
+        background: null
+        TextButton {
+            objectName: "dialogCancel"
+            visible: dialog.cancelText !== ""
+            text: dialog.cancelText
+            onClicked: dialog.close()
+        }
+        TextButton {
+            objectName: "dialogConfirm"
+            text: dialog.confirmText
+            enabled: dialog.confirmEnabled
+            Material.foreground: dialog.confirmColor
+            onClicked: dialog.confirm()
+        }
+    }
+}
