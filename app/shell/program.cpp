@@ -26,6 +26,7 @@ void qml_register_types_Orvenna_Menu();
 void qml_register_types_Orvenna_Tables();
 void qml_register_types_Orvenna_Orders();
 void qml_register_types_Orvenna_Sala();
+void qml_register_types_Orvenna_Kitchen();
 
 namespace orvenna {
 
@@ -46,6 +47,7 @@ void registerModules()
         qml_register_types_Orvenna_Tables();
         qml_register_types_Orvenna_Orders();
         qml_register_types_Orvenna_Sala();
+        qml_register_types_Orvenna_Kitchen();
         qml_register_types_Orvenna();
         QQuickStyle::setStyle(u"Material"_s);
     });

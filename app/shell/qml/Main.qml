@@ -7,6 +7,7 @@ import Orvenna.Auth
 import Orvenna.Employees
 import Orvenna.Settings
 import Orvenna.Sala
+import Orvenna.Kitchen
 
 // The program's window: the router's pages in a stack, the message bar above them.
 ApplicationWindow {
@@ -30,6 +31,7 @@ ApplicationWindow {
         legalPrivacy: privacyPage,
         devices: devicesPage,
         sala: salaPage,
+        kitchen: kitchenPage,
         employees: employeesPage,
         settings: settingsPage,
         notFound: notFoundPage
@@ -53,6 +55,7 @@ ApplicationWindow {
     Component { id: placeholderPage; PlaceholderPage {} }
     Component { id: devicesPage; DevicesPage {} }
     Component { id: salaPage; SalaShell {} }
+    Component { id: kitchenPage; KitchenShell {} }
     Component { id: employeesPage; EmployeesPage {} }
     Component { id: settingsPage; SettingsPage {} }
     Component { id: notFoundPage; NotFoundPage {} }

@@ -34,6 +34,16 @@ Dialog {
     focus: true
     closePolicy: Popup.CloseOnEscape
     background: Rectangle { radius: 24; color: Theme.surfaceContainerHigh }
+    header: Label {
+        visible: dialog.title !== ""
+        text: dialog.title
+        padding: 24
+        bottomPadding: 8
+        font.pixelSize: 20
+        font.weight: Font.Bold
+        wrapMode: Text.Wrap
+        color: Theme.onSurface
+    }
     // Enter that the focused field leaves unused (a one-line field does) reaches here.
     contentItem: FocusScope {
         Keys.onReturnPressed: dialog.confirm()

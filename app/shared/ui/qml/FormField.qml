@@ -6,8 +6,9 @@ import QtQuick.Layouts
 import Orvenna.Ui
 
 // A filled text field with its label and the message of a failed check under it. The
-// label stands in the empty field; a field with a hint (a sample of what to type) keeps
-// its label small above the text and shows the hint in the empty field instead.
+// label stands in the empty field and moves up, small, over the text typed; a field with
+// a hint (a sample of what to type) keeps its label small above and shows the hint in the
+// empty field instead.
 ColumnLayout {
     id: field
 
@@ -33,13 +34,15 @@ ColumnLayout {
         id: input
 
         readonly property bool centred: input.horizontalAlignment === TextInput.AlignHCenter
+        // The label stays readable above the text once there is some, or above a hint.
+        readonly property bool labelRaised: field.hint !== "" || (input.length > 0 && !input.centred)
 
         Layout.fillWidth: true
         Layout.preferredHeight: 56
         leftPadding: 16
         rightPadding: 16 + trailingRow.width
-        topPadding: field.hint !== "" ? 24 : 8
-        bottomPadding: field.hint !== "" ? 6 : 16
+        topPadding: input.labelRaised ? 24 : 8
+        bottomPadding: input.labelRaised ? 6 : 16
         placeholderText: input.centred ? "" : field.hint !== "" ? field.hint : field.label
         onAccepted: field.accepted()
         onTextEdited: {
@@ -73,7 +76,7 @@ ColumnLayout {
         Label {
             x: input.leftPadding
             y: 7
-            visible: field.hint !== ""
+            visible: input.labelRaised
             text: field.label
             font.pixelSize: 12
             color: field.error !== "" ? Theme.error : input.activeFocus ? Theme.primary : Theme.onSurfaceVariant

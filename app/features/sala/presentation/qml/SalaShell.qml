@@ -19,47 +19,17 @@ Page {
         title: controller.accessible ? controller.title : "Sala"
         homeWhenNoBack: controller.accessible
     }
-    footer: TabBar {
-        id: tabs
-
+    footer: DepartmentTabBar {
         objectName: "salaTabs"
         visible: controller.accessible
         currentIndex: controller.tab
         onCurrentIndexChanged: controller.tab = currentIndex
-        background: Rectangle { color: Theme.surfaceContainer }
-
-        Repeater {
-            model: [
-                { label: "Menu", icon: "menu_book" },
-                { label: "Ordine", icon: "add_circle" },
-                { label: "Uscite", icon: "outbox" },
-                { label: "Tavoli", icon: "table_restaurant" }
-            ]
-            delegate: TabButton {
-                id: destination
-
-                required property var modelData
-                required property int index
-
-                objectName: "salaTab" + index
-                height: 64
-                contentItem: ColumnLayout {
-                    spacing: 2
-                    Icon {
-                        Layout.alignment: Qt.AlignHCenter
-                        name: destination.modelData.icon
-                        color: destination.checked ? Theme.primary : Theme.onSurfaceVariant
-                    }
-                    Label {
-                        Layout.alignment: Qt.AlignHCenter
-                        text: destination.modelData.label
-                        font.pixelSize: 12
-                        font.weight: destination.checked ? Font.Bold : Font.Medium
-                        color: destination.checked ? Theme.primary : Theme.onSurfaceVariant
-                    }
-                }
-            }
-        }
+        destinations: [
+            { label: "Menu", icon: "menu_book" },
+            { label: "Ordine", icon: "add_circle" },
+            { label: "Uscite", icon: "outbox" },
+            { label: "Tavoli", icon: "table_restaurant" }
+        ]
     }
 
     SalaShellController { id: controller; objectName: "salaController" }

@@ -1,0 +1,51 @@
+#include "features/kitchen/domain/order_speech.h"
+
+#include <QStringList>
+
+namespace orvenna {
+
+using namespace Qt::StringLiterals;
+
+QString orderSpeech(const Order &order)
+{
+    QString speech = u"Ordine numero "_s + QString::number(order.orderNumber) + u", tavolo "_s
+        + (order.tableNumber ? QString::number(*order.tableNumber) : u"sconosciuto"_s) + u", "_s
+        + QString::number(order.covers) + u" coperti. "_s;
+    for (const OrderItem &item : order.items) {
+        speech += QString::number(item.quantity) + u' ' + item.itemNameSnapshot + u". "_s;
+        if (!item.modifications.isEmpty()) {
+            QStringList labels;
+            for (const OrderModification &modification : item.modifications)
+                labels.append(modification.label());
+            speech += labels.join(u", "_s) + u". "_s;
+        }
+        if (!item.notes.isEmpty())
+            speech += u"Nota: "_s + item.notes + u". "_s;
+    }
+    if (!order.notes.isEmpty())
+        speech += u"Note ordine: "_s + order.notes + u". "_s;
+    return speech;
+}
+
+QList<Order> OrderArrivals::arrivedIn(const QList<Order> &orders)
+{
+    QList<Order> arrived;
+    if (m_started) {
+        for (const Order &order : orders) {
+            if (!m_known.contains(order.id))
+                arrived.append(order);
+        }
+    }
+    acknowledge(orders);
+    return arrived;
+}
+
+void OrderArrivals::acknowledge(const QList<Order> &orders)
+{
+    m_started = true;
+    m_known.clear();
+    for (const Order &order : orders)
+        m_known.insert(order.id);
+}
+
+} // namespace orvenna

@@ -1,0 +1,195 @@
+#include "features/kitchen/presentation/kitchen_orders_page_controller.h"
+
+#include "core/errors/app_exception.h"
+#include "features/orders/application/orders_providers.h"
+#include "features/orders/data/orders_repository.h"
+#include "features/restaurant/application/restaurant_session_provider.h"
+#include "features/speech/application/tts_service.h"
+#include "shared/ui/app_context.h"
+#include "shared/ui/formatters.h"
+#include "shared/ui/message_bar.h"
+#include "shared/ui/property_update.h"
+
+#include <QPointer>
+#include <QVariantMap>
+
+#include <algorithm>
+
+namespace orvenna {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QVariantList itemRows(const Order &order)
+{
+    QVariantList rows;
+    for (const OrderItem &item : order.items) {
+        QStringList labels;
+        for (const OrderModification &modification : item.modifications)
+            labels.append(modification.label());
+        rows.append(QVariantMap{{u"line"_s, QString::number(item.quantity) + u"× "_s + item.itemNameSnapshot},
+            {u"ready"_s, item.status == OrderItemStatus::ready}, {u"details"_s, labels.join(u" · "_s)},
+            {u"note"_s, item.notes.isEmpty() ? QString() : u"Note: "_s + item.notes}});
+    }
+    return rows;
+}
+
+QList<RecordListModel<KitchenOrdersPageController::Card>::Column> cardColumns()
+{
+    using Card = KitchenOrdersPageController::Card;
+    return {
+        {"orderId", [](const Card &card) { return card.order.id; }},
+        {"title",
+            [](const Card &card) {
+                return u"TAVOLO "_s + (card.order.tableNumber ? QString::number(*card.order.tableNumber) : u"?"_s);
+            }},
+        {"number", [](const Card &card) { return u"#"_s + QString::number(card.order.orderNumber); }},
+        {"detail",
+            [](const Card &card) {
+                return formatTime(card.order.createdAt) + u" · "_s + QString::number(card.order.covers)
+                    + u" coperti · "_s + QString::number(card.order.itemCount()) + u" piatti"_s;
+            }},
+        {"notes",
+            [](const Card &card) { return card.order.notes.isEmpty() ? QString() : u"Note: "_s + card.order.notes; }},
+        {"items", [](const Card &card) { return itemRows(card.order); }},
+        {"outgoing", [](const Card &card) { return card.order.status == OrderStatus::outForDelivery; }},
+        {"busy", [](const Card &card) { return card.busy; }},
+    };
+}
+
+} // namespace
+
+KitchenOrdersPageController::KitchenOrdersPageController(QObject *parent)
+    : QObject(parent)
+    , m_app(AppContext::current())
+    , m_toPrepare(cardColumns())
+    , m_outgoing(cardColumns())
+{
+    m_session = m_app.state.watch(restaurantSessionProvider, [this] { followSession(); });
+    followSession();
+}
+
+KitchenOrdersPageController::~KitchenOrdersPageController() = default;
+
+void KitchenOrdersPageController::followSession()
+{
+    const auto session = knownRestaurantSession(m_app.state);
+    updateProperty(this, m_canCancel, session && session->member.hasPermission(permissions::ordersCancel),
+        &KitchenOrdersPageController::canCancelChanged);
+    const QString restaurant = session ? session->restaurant.id : QString();
+    if (restaurant != m_restaurantId) {
+        m_restaurantId = restaurant;
+        m_busy.clear();
+        m_arrivals = {};
+        m_source = restaurant.isEmpty() ? Subscription() : m_app.state.watch(activeOrdersProvider, restaurant, [this] {
+            const auto orders = m_app.state.read(activeOrdersProvider, m_restaurantId);
+            if (orders.value() && !orders.error())
+                announceArrivals(orders.value()->items);
+            showOrders();
+        });
+    }
+    showOrders();
+}
+
+void KitchenOrdersPageController::showOrders()
+{
+    State state = State::NoSession;
+    m_orders.clear();
+    if (!m_restaurantId.isEmpty()) {
+        const auto orders = m_app.state.read(activeOrdersProvider, m_restaurantId);
+        state = orders.error() ? State::Error : State::Loading;
+        if (orders.value() && !orders.error()) {
+            m_orders = orders.value()->items;
+            state = m_orders.isEmpty() ? State::Empty : State::Ready;
+        }
+    }
+    QList<Card> toPrepare, outgoing;
+    for (const Order &order : std::as_const(m_orders)) {
+        const Card card{order, m_busy.contains(order.id)};
+        (order.status == OrderStatus::outForDelivery ? outgoing : toPrepare).append(card);
+    }
+    m_toPrepare.setRecords(toPrepare);
+    m_outgoing.setRecords(outgoing);
+    updateProperty(this, m_state, state, &KitchenOrdersPageController::stateChanged);
+}
+
+void KitchenOrdersPageController::announceArrivals(const QList<Order> &orders)
+{
+    const QList<Order> arrived = m_arrivals.arrivedIn(orders);
+    if (!m_readAloud || arrived.isEmpty())
+        return;
+    QStringList speeches;
+    for (const Order &order : arrived)
+        speeches.append(orderSpeech(order).trimmed());
+    m_app.state.read(ttsServiceProvider)->speak(speeches.join(u' '));
+}
+
+void KitchenOrdersPageController::setReadAloud(bool readAloud)
+{
+    m_arrivals.acknowledge(m_orders);
+    updateProperty(this, m_readAloud, readAloud, &KitchenOrdersPageController::readAloudChanged);
+}
+
+std::optional<Order> KitchenOrdersPageController::orderOf(const QString &orderId) const
+{
+    const auto found
+        = std::find_if(m_orders.cbegin(), m_orders.cend(), [&](const Order &order) { return order.id == orderId; });
+    return found == m_orders.cend() ? std::nullopt : std::optional<Order>(*found);
+}
+
+void KitchenOrdersPageController::retry()
+{
+    if (!m_restaurantId.isEmpty())
+        m_app.state.invalidate(activeOrdersProvider, m_restaurantId);
+}
+
+void KitchenOrdersPageController::speak(const QString &orderId)
+{
+    if (const std::optional<Order> order = orderOf(orderId))
+        m_app.state.read(ttsServiceProvider)->speak(orderSpeech(*order).trimmed());
+}
+
+void KitchenOrdersPageController::markOutgoing(const QString &orderId)
+{
+    const std::optional<Order> order = orderOf(orderId);
+    if (order && order->tableNumber && !m_busy.contains(orderId))
+        runMarkOutgoing(*order);
+}
+
+void KitchenOrdersPageController::cancel(const QString &orderId, const QString &reason)
+{
+    if (m_canCancel && !m_busy.contains(orderId))
+        runCancel(orderId, reason);
+}
+
+QCoro::Task<> KitchenOrdersPageController::runMarkOutgoing(Order order)
+{
+    QPointer<KitchenOrdersPageController> self(this);
+    AppContext &app = m_app;
+    m_busy.insert(order.id);
+    showOrders();
+    try {
+        co_await app.state.read(ordersRepositoryProvider)->markOutgoing(order.id, m_restaurantId, *order.tableNumber);
+        app.messages.showMessage(
+            u"Sala avvisata: tavolo "_s + QString::number(*order.tableNumber) + u" in uscita, pronta da ritirare."_s);
+    } catch (...) {
+        app.messages.showMessage(AppException::from(std::current_exception()).message());
+    }
+    if (self) {
+        self->m_busy.remove(order.id);
+        self->showOrders();
+    }
+}
+
+QCoro::Task<> KitchenOrdersPageController::runCancel(QString orderId, QString reason)
+{
+    AppContext &app = m_app;
+    try {
+        co_await app.state.read(ordersRepositoryProvider)->cancelOrder(orderId, reason, m_restaurantId);
+    } catch (...) {
+        app.messages.showMessage(AppException::from(std::current_exception()).message());
+    }
+}
+
+} // namespace orvenna

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/state/subscription.h"
+#include "features/kitchen/domain/order_speech.h"
+#include "features/orders/domain/order.h"
+#include "shared/ui/row_list_model.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcoro/qcorotask.h>
+
+namespace orvenna {
+
+class AppContext;
+
+// The kitchen's live board: the active orders in two columns, to prepare and outgoing;
+// putting an order out for the dining room, cancelling it, and reading orders aloud,
+// the new ones by themselves as they arrive.
+class KitchenOrdersPageController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
+    // Roles orderId, title, number, detail, notes, items (a list of maps with line, ready,
+    // details and note), outgoing and busy.
+    Q_PROPERTY(RowListModel *toPrepare READ toPrepare CONSTANT)
+    Q_PROPERTY(RowListModel *outgoing READ outgoing CONSTANT)
+    Q_PROPERTY(bool readAloud READ readAloud WRITE setReadAloud NOTIFY readAloudChanged)
+    // The member may cancel orders.
+    Q_PROPERTY(bool canCancel READ canCancel NOTIFY canCancelChanged)
+
+public:
+    enum class State { NoSession, Loading, Error, Empty, Ready };
+    Q_ENUM(State)
+
+    explicit KitchenOrdersPageController(QObject *parent = nullptr);
+    ~KitchenOrdersPageController() override;
+
+    State state() const { return m_state; }
+    RowListModel *toPrepare() { return &m_toPrepare; }
+    RowListModel *outgoing() { return &m_outgoing; }
+    bool readAloud() const { return m_readAloud; }
+    // Whatever arrived meanwhile is taken as known, never announced later.
+    void setReadAloud(bool readAloud);
+    bool canCancel() const { return m_canCancel; }
+
+    Q_INVOKABLE void retry();
+    // Tells the dining room the order waits at the pass; an order without a table cannot.
+    Q_INVOKABLE void markOutgoing(const QString &orderId);
+    Q_INVOKABLE void cancel(const QString &orderId, const QString &reason);
+    Q_INVOKABLE void speak(const QString &orderId);
+
+signals:
+    void stateChanged();
+    void readAloudChanged();
+    void canCancelChanged();
+
+public:
+    // One order on the board.
+    struct Card {
+        Order order;
+        bool busy = false;
+    };
+
+private:
+    void followSession();
+    void showOrders();
+    void announceArrivals(const QList<Order> &orders);
+    std::optional<Order> orderOf(const QString &orderId) const;
+    QCoro::Task<> runMarkOutgoing(Order order);
+    QCoro::Task<> runCancel(QString orderId, QString reason);
+
+    AppContext &m_app;
+    Subscription m_session;
+    Subscription m_source;
+    QString m_restaurantId;
+    State m_state = State::Loading;
+    bool m_readAloud = true;
+    bool m_canCancel = false;
+    QList<Order> m_orders;
+    QSet<QString> m_busy;
+    OrderArrivals m_arrivals;
+    RecordListModel<Card> m_toPrepare;
+    RecordListModel<Card> m_outgoing;
+};
+
+} // namespace orvenna

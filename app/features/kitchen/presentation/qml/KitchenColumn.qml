@@ -1,0 +1,49 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvenna.Ui
+import Orvenna.Kitchen
+
+// One group of the board: its name and count, then its orders or "Nessun ordine".
+ColumnLayout {
+    id: column
+
+    property string name
+    // The heading with the count; the board's tabs carry it when narrow.
+    property bool headed: true
+    // The group's orders, a list model.
+    property var orders
+    property KitchenOrdersPageController controller
+
+    signal cancelRequested(string orderId, string number)
+
+    spacing: 8
+
+    Label {
+        visible: column.headed
+        text: column.name + " (" + column.orders.count + ")"
+        font.pixelSize: 16
+        font.weight: Font.Bold
+        color: Theme.onSurface
+    }
+    Label {
+        visible: column.orders.count === 0
+        text: "Nessun ordine"
+        color: Theme.onSurfaceVariant
+    }
+    ListView {
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        spacing: 12
+        clip: true
+        model: column.orders
+        delegate: OrderCard {
+            width: ListView.view.width
+            canCancel: column.controller.canCancel
+            onMarkOutgoing: orderId => column.controller.markOutgoing(orderId)
+            onSpeak: orderId => column.controller.speak(orderId)
+            onCancelRequested: (orderId, number) => column.cancelRequested(orderId, number)
+        }
+    }
+}

@@ -1,0 +1,139 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvenna.Ui
+import Orvenna.Kitchen
+
+// The kitchen's live board: to prepare and outgoing, side by side from 1000 pixels up,
+// as two tabs with their counts below; new orders are read aloud as they arrive.
+Item {
+    id: page
+
+    objectName: "kitchenOrdersPage"
+
+    readonly property bool wide: width >= 1000
+
+    KitchenOrdersPageController { id: controller; objectName: "boardController" }
+
+    EmptyState {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 460)
+        visible: controller.state === KitchenOrdersPageController.NoSession
+        iconName: "lock"
+        title: "Sessione non disponibile"
+    }
+    LoadingView {
+        anchors.fill: parent
+        visible: controller.state === KitchenOrdersPageController.Loading
+        message: "Caricamento ordini..."
+    }
+    ErrorView {
+        anchors.fill: parent
+        visible: controller.state === KitchenOrdersPageController.Error
+        message: "Impossibile caricare gli ordini."
+        retryEnabled: true
+        onRetry: controller.retry()
+    }
+    EmptyState {
+        objectName: "noOrders"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 460)
+        visible: controller.state === KitchenOrdersPageController.Empty
+        iconName: "receipt_long"
+        title: "Nessun ordine attivo"
+        message: "Gli ordini inviati dalla sala appariranno qui in tempo reale."
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        visible: controller.state === KitchenOrdersPageController.Ready
+        spacing: 12
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Icon { name: "record_voice_over"; color: Theme.primary }
+            Label { Layout.fillWidth: true; text: "Leggi gli ordini ad alta voce"; color: Theme.onSurface }
+            Switch {
+                objectName: "readAloudSwitch"
+                checked: controller.readAloud
+                onToggled: controller.readAloud = checked
+            }
+        }
+
+        TabBar {
+            id: groups
+
+            objectName: "boardTabs"
+            Layout.fillWidth: true
+            visible: !page.wide
+            TabButton { text: "Da preparare (" + controller.toPrepare.count + ")"; font.capitalization: Font.MixedCase }
+            TabButton { text: "In uscita (" + controller.outgoing.count + ")"; font.capitalization: Font.MixedCase }
+        }
+
+        Item {
+            id: columns
+
+            // Two equal columns when wide; the chosen tab's alone when narrow.
+            readonly property real columnWidth: page.wide ? (width - 16) / 2 : width
+
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            KitchenColumn {
+                objectName: "toPrepareColumn"
+                width: columns.columnWidth
+                height: columns.height
+                visible: page.wide || groups.currentIndex === 0
+                headed: page.wide
+                name: "Da preparare"
+                orders: controller.toPrepare
+                controller: controller
+                onCancelRequested: (orderId, number) => cancelDialog.ask(orderId, number)
+            }
+            KitchenColumn {
+                objectName: "outgoingColumn"
+                x: page.wide ? columns.columnWidth + 16 : 0
+                width: columns.columnWidth
+                height: columns.height
+                visible: page.wide || groups.currentIndex === 1
+                headed: page.wide
+                name: "In uscita"
+                orders: controller.outgoing
+                controller: controller
+                onCancelRequested: (orderId, number) => cancelDialog.ask(orderId, number)
+            }
+        }
+    }
+
+    AppDialog {
+        id: cancelDialog
+
+        property string orderId
+
+        function ask(orderId: string, number: string) {
+            cancelDialog.orderId = orderId
+            cancelDialog.title = "Annullare l'ordine " + number + "?"
+            reason.text = ""
+            cancelDialog.open()
+            reason.input.forceActiveFocus()
+        }
+
+        objectName: "cancelDialog"
+        cancelText: "No"
+        confirmText: "Annulla ordine"
+        confirmColor: Theme.error
+        onConfirmed: controller.cancel(cancelDialog.orderId, reason.text)
+
+        FormField {
+            id: reason
+
+            objectName: "cancelReason"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            label: "Motivo (facoltativo)"
+        }
+    }
+}
