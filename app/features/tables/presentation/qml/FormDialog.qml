@@ -21,12 +21,23 @@ Dialog {
     modal: true
     focus: true
     background: Rectangle { radius: 28; color: Theme.surfaceContainerHigh }
+    // Title and buttons stand on the dialog's own surface, rounded corners included.
+    header: Label {
+        text: dialog.title
+        leftPadding: 24
+        rightPadding: 24
+        topPadding: 24
+        font.pixelSize: 22
+        color: Theme.onSurface
+        elide: Text.ElideRight
+    }
     onOpened: {
         if (dialog.firstField)
             dialog.firstField.input.forceActiveFocus()
     }
 
     footer: DialogButtonBox {
+        background: null
         TextButton { text: "Annulla"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
         TextButton { text: dialog.confirmText; enabled: dialog.confirmEnabled; onClicked: dialog.confirmed() }
     }

@@ -123,13 +123,17 @@ Item {
 
             objectName: "addTableButton"
             enabled: !controller.busy
+            implicitHeight: 56
             topInset: 0
             bottomInset: 0
+            padding: 0
+            leftPadding: 16
+            rightPadding: 20
             text: "Tavolo"
             onClicked: tableDialog.openNew()
             contentItem: Item {
-                implicitWidth: addOneRow.implicitWidth + 16
-                implicitHeight: 56
+                implicitWidth: addOneRow.implicitWidth
+                implicitHeight: addOneRow.implicitHeight
 
                 Row {
                     id: addOneRow
