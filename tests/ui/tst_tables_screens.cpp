@@ -188,7 +188,9 @@ void TestTablesScreens::editAndDeactivateChangeOnlyWhatTheyShould()
     m_ui.clickText(u"Salva"_s);
     QCOMPARE(inWindow(u"seatsField"_s)->property("error").toString(), u"Capienza non valida"_s);
     inWindow(u"seatsField"_s)->setProperty("text", u"8"_s);
-    m_ui.clickText(u"Salva"_s);
+    // Enter in a field saves, as "Salva" does.
+    inWindow(u"seatsField"_s)->property("input").value<QQuickItem *>()->forceActiveFocus();
+    QTest::keyClick(m_ui.window(), Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(shown(5, "seats").toInt(), 8, 10000);
 
     // Someone else changes the seats; switching the table off must not write back the
