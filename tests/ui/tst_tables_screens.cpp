@@ -262,6 +262,18 @@ void TestTablesScreens::managementIsForMembersWhoMayManage()
     QCOMPARE(m_ui.find(u"addTablesButton"_s)->isVisible(), manages);
     if (!manages)
         m_ui.screenshot(u"tables-waiter"_s);
+
+    // Everybody reads the list again by pulling it down.
+    addTable(restaurant, 2);
+    QQuickItem *list = m_ui.find(u"tableList"_s);
+    QPoint at = list->mapToScene(QPointF(list->width() / 2, 120)).toPoint();
+    QTest::mousePress(m_ui.window(), Qt::LeftButton, {}, at);
+    for (int step = 0; step < 12; ++step) {
+        at.ry() += 20;
+        QTest::mouseMove(m_ui.window(), at, 16);
+    }
+    QTest::mouseRelease(m_ui.window(), Qt::LeftButton, {}, at, 16);
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->tables()->count(), 2, 10000);
 }
 
 QTEST_MAIN(TestTablesScreens)
