@@ -29,7 +29,7 @@ class TablesPageController : public QObject {
     Q_PROPERTY(bool canManage READ canManage NOTIFY canManageChanged)
     // The list is being read again while the old one stays on screen.
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
-    // A creation or change is under way; a second one waits until it ends.
+    // A creation or change is under way; the page offers no other until it ends.
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     // The number the "Aggiungi tavoli" dialog starts from.
     Q_PROPERTY(int nextNumber READ nextNumber NOTIFY nextNumberChanged)
