@@ -113,7 +113,7 @@ int main(int argc, char **argv)
     QQuickItem *list = nullptr;
     QTest::qWaitFor(
         [&] {
-            list = named(window->contentItem(), u"dishList"_s);
+            list = named(window->contentItem(), u"pickerDishList"_s);
             return list && list->property("count").toInt() == kDishes + 1;
         },
         20000);

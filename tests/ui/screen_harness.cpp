@@ -69,7 +69,7 @@ QQuickItem *ScreenHarness::find(const QString &objectName) const
 
 QQuickItem *ScreenHarness::findText(const QString &text) const
 {
-    // Popups live in the window's overlay, outside the page.
+    // Popups live in the window's overlay, outside the page; the window's root item holds both.
     return visualFind(m_window->contentItem(),
         [&](QQuickItem *item) { return item->isVisible() && item->property("text").toString() == text; });
 }

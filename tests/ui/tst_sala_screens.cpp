@@ -159,7 +159,7 @@ void TestSalaScreens::orderGoesFromTheTableToTheKitchen()
     OrderCreatePageController *order = orderPage();
     QTRY_COMPARE_WITH_TIMEOUT(order->state(), OrderCreatePageController::State::Ready, 10000);
     // Archived dishes are listed too.
-    QTRY_COMPARE_WITH_TIMEOUT(m_ui.find(u"dishList"_s)->property("count").toInt(), 4, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_ui.find(u"pickerDishList"_s)->property("count").toInt(), 4, 10000);
     // Nothing chosen: no voice order, no sending.
     QVERIFY(!m_ui.find(u"voiceOrderButton"_s)->isEnabled());
     QVERIFY(!m_ui.find(u"sendButton"_s)->isEnabled());
@@ -187,13 +187,13 @@ void TestSalaScreens::orderGoesFromTheTableToTheKitchen()
     QCOMPARE(order->lines()->count(), 1);
     // The unavailable dish is listed and cannot be added; a category narrows the list.
     m_ui.setText(u"dishSearch"_s, {});
-    QTRY_VERIFY(m_ui.find(u"dish-Lasagna"_s));
-    QVERIFY(m_ui.find(u"dish-Lasagna"_s)->property("detail").toString().endsWith(u" · non disponibile"_s));
-    QVERIFY(!m_ui.find(u"dish-Lasagna"_s)->isEnabled());
-    m_ui.click(u"chip-Dolci"_s);
-    QCOMPARE(m_ui.find(u"dishList"_s)->property("count").toInt(), 1);
-    QTRY_VERIFY(m_ui.find(u"add-Tiramisù"_s));
-    m_ui.click(u"add-Tiramisù"_s);
+    QTRY_VERIFY(m_ui.find(u"pickerDish-Lasagna"_s));
+    QVERIFY(m_ui.find(u"pickerDish-Lasagna"_s)->property("detail").toString().endsWith(u" · non disponibile"_s));
+    QVERIFY(!m_ui.find(u"pickerDish-Lasagna"_s)->isEnabled());
+    m_ui.click(u"pickerChip-Dolci"_s);
+    QCOMPARE(m_ui.find(u"pickerDishList"_s)->property("count").toInt(), 1);
+    QTRY_VERIFY(m_ui.find(u"pickerAdd-Tiramisù"_s));
+    m_ui.click(u"pickerAdd-Tiramisù"_s);
     QCOMPARE(m_ui.find(u"linesHeading"_s)->property("text").toString(), u"Piatti (2)"_s);
 
     // The line editor: two names around an empty entry and a blank make two removals.
@@ -243,8 +243,8 @@ void TestSalaScreens::orderTakenOfflineIsSentOnceBack()
     OrderCreatePageController *order = orderPage();
     QTRY_COMPARE_WITH_TIMEOUT(order->state(), OrderCreatePageController::State::Ready, 10000);
     m_ui.click(u"table-2"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(m_ui.find(u"add-Carbonara"_s), 10000);
-    m_ui.click(u"add-Carbonara"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(m_ui.find(u"pickerAdd-Carbonara"_s), 10000);
+    m_ui.click(u"pickerAdd-Carbonara"_s);
 
     m_ui.server().kill();
     m_network->report({ConnectionKind::none});

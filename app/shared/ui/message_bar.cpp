@@ -21,11 +21,12 @@ MessageBar *MessageBar::create(QQmlEngine *, QJSEngine *)
     return sharedWithQml(AppContext::current().messages);
 }
 
-void MessageBar::show(const QString &text, const QString &actionText, std::function<void()> action)
+void MessageBar::show(const QString &text, const QString &actionText, std::function<void()> action, int durationMs)
 {
     m_text = text;
     m_actionText = actionText;
     m_action = std::move(action);
+    m_duration = durationMs;
     emit changed();
 }
 
@@ -41,9 +42,9 @@ void MessageBar::showAppError(std::exception_ptr error, std::function<void()> on
         show(failure.message());
 }
 
-void MessageBar::showMessage(const QString &text)
+void MessageBar::showMessage(const QString &text, int durationMs)
 {
-    show(text);
+    show(text, {}, {}, durationMs);
 }
 
 void MessageBar::handleAppErrorAction(AppErrorAction action)

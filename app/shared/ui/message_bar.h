@@ -29,18 +29,22 @@ class MessageBar : public QObject {
     Q_PROPERTY(int timeout READ timeout NOTIFY changed)
 
 public:
+    // How long a message without a button stays, in milliseconds.
+    static constexpr int usualDuration = 4000;
+
     explicit MessageBar(Router &router, QObject *parent = nullptr);
     // The running program's bar.
     static MessageBar *create(QQmlEngine *, QJSEngine *);
 
     QString text() const { return m_text; }
     QString actionText() const { return m_actionText; }
-    int timeout() const { return m_actionText.isEmpty() ? 4000 : 0; }
+    int timeout() const { return m_actionText.isEmpty() ? m_duration : 0; }
 
     // Shows any failure as the user should read it; the button retries when `onRetry`
     // is given, or leads to the page that can resolve the failure.
     void showAppError(std::exception_ptr error, std::function<void()> onRetry = {});
-    Q_INVOKABLE void showMessage(const QString &text);
+    // A short confirmation may ask for less than the usual four seconds.
+    Q_INVOKABLE void showMessage(const QString &text, int durationMs = usualDuration);
     // Carries out a suggested action that is not a retry.
     void handleAppErrorAction(AppErrorAction action);
 
@@ -51,12 +55,14 @@ signals:
     void changed();
 
 private:
-    void show(const QString &text, const QString &actionText = {}, std::function<void()> action = {});
+    void show(const QString &text, const QString &actionText = {}, std::function<void()> action = {},
+        int durationMs = usualDuration);
 
     Router &m_router;
     QString m_text;
     QString m_actionText;
     std::function<void()> m_action;
+    int m_duration = usualDuration;
 };
 
 } // namespace orvenna

@@ -16,6 +16,8 @@ Dialog {
     property color confirmColor: Theme.primary
     property bool confirmEnabled: true
     property bool closesOnConfirm: true
+    // Takes the keyboard as the dialog opens, when given.
+    property FormField firstField
 
     signal confirmed()
 
@@ -33,6 +35,10 @@ Dialog {
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
+    onOpened: {
+        if (dialog.firstField)
+            dialog.firstField.input.forceActiveFocus()
+    }
     background: Rectangle { radius: 24; color: Theme.surfaceContainerHigh }
     header: Label {
         visible: dialog.title !== ""

@@ -87,7 +87,7 @@ SectionCard {
                 spacing: 8
 
                 ChoiceChip {
-                    objectName: "chip-Tutti"
+                    objectName: "pickerChip-Tutti"
                     text: "Tutti"
                     checked: controller.categoryId === ""
                     onClicked: controller.categoryId = ""
@@ -98,7 +98,7 @@ SectionCard {
                         required property string categoryId
                         required property string name
 
-                        objectName: "chip-" + name
+                        objectName: "pickerChip-" + name
                         text: name
                         checked: controller.categoryId === categoryId
                         onClicked: controller.categoryId = checked ? "" : categoryId
@@ -108,7 +108,7 @@ SectionCard {
         }
 
         Label {
-            objectName: "noDishFound"
+            objectName: "pickerNoDish"
             visible: controller.dishes.count === 0
             text: "Nessun piatto trovato"
             color: Theme.onSurfaceVariant
@@ -117,7 +117,7 @@ SectionCard {
         ListView {
             id: dishes
 
-            objectName: "dishList"
+            objectName: "pickerDishList"
             Layout.fillWidth: true
             Layout.preferredHeight: 300
             visible: controller.dishes.count > 0
@@ -135,7 +135,7 @@ SectionCard {
                 required property bool addable
                 required property int index
 
-                objectName: "dish-" + name
+                objectName: "pickerDish-" + name
                 width: ListView.view.width
                 enabled: addable
                 onClicked: controller.add(dishId)
@@ -161,7 +161,7 @@ SectionCard {
                         }
                     }
                     ToolButton {
-                        objectName: "add-" + dish.name
+                        objectName: "pickerAdd-" + dish.name
                         enabled: dish.addable
                         focusPolicy: Qt.NoFocus
                         ToolTip.text: "Aggiungi"
