@@ -57,6 +57,14 @@ QQuickItem *ScreenHarness::page() const
     return stack->property("currentItem").value<QQuickItem *>();
 }
 
+QQuickItem *ScreenHarness::windowRoot() const
+{
+    QQuickItem *root = m_window->contentItem();
+    while (root->parentItem())
+        root = root->parentItem();
+    return root;
+}
+
 QQuickItem *ScreenHarness::find(const QString &objectName) const
 {
     QQuickItem *current = page();
@@ -66,8 +74,8 @@ QQuickItem *ScreenHarness::find(const QString &objectName) const
 QQuickItem *ScreenHarness::findText(const QString &text) const
 {
     // Popups live in the window's overlay, outside the page.
-    return visualFind(m_window->contentItem()->parentItem(),
-        [&](QQuickItem *item) { return item->isVisible() && item->property("text").toString() == text; });
+    return visualFind(
+        windowRoot(), [&](QQuickItem *item) { return item->isVisible() && item->property("text").toString() == text; });
 }
 
 bool ScreenHarness::waitForPage(const QString &name)
