@@ -402,7 +402,7 @@ void TestStaffScreens::deletionNeedsTheWord()
     QVERIFY(field);
     field->setProperty("text", typed);
     m_ui.screenshot(u"settings-delete"_s);
-    m_ui.click(findAnywhere(u"confirmDeletionButton"_s));
+    m_ui.click(findAnywhere(u"deleteDialogAccept"_s));
 
     if (deletes) {
         QVERIFY(m_ui.waitForPage(u"authPage"_s));
@@ -430,6 +430,12 @@ void TestStaffScreens::speechRecogniserChoiceIsStored()
     m_ui.click(cloud);
     QTRY_VERIFY_WITH_TIMEOUT(cloud->property("checked").toBool(), 5000);
     QVERIFY(!device->property("checked").toBool());
+    auto *content = m_ui.find(u"settingsContent"_s)->property("contentItem").value<QQuickItem *>();
+    auto *column = content->property("contentItem").value<QQuickItem *>();
+    content->setProperty("contentY", device->mapToItem(column, QPointF()).y() - 120);
+    m_ui.screenshot(u"settings-audio"_s);
+    content->setProperty("contentY", content->property("contentHeight").toReal() - content->height());
+    m_ui.screenshot(u"settings-lower"_s);
     QCOMPARE(
         m_ui.program().state().read(preferencesProvider)->text(u"speech_provider"_s).value_or(QString()), u"cloud"_s);
 

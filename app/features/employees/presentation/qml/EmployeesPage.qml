@@ -262,15 +262,12 @@ Page {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: inviteDialog
 
         objectName: "inviteDialog"
-        anchors.centerIn: parent
-        width: Math.min(page.width - 48, 440)
-        modal: true
         title: "Invita dipendente"
-        background: Rectangle { radius: 24; color: Theme.surfaceContainerHigh }
+        acceptText: "Genera invito"
         // Each invitation starts from the dining room.
         onAboutToShow: roleBox.currentIndex = 0
         onAccepted: controller.invite(roleBox.currentIndex)
@@ -295,23 +292,19 @@ Page {
                 wrapMode: Text.WordWrap
             }
         }
-        footer: DialogButtonBox {
-            TextButton { text: "Annulla"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-            TextButton { text: "Genera invito"; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
-        }
     }
 
-    Dialog {
+    AppDialog {
         id: codeDialog
 
         property string code
 
         objectName: "codeDialog"
-        anchors.centerIn: parent
-        width: Math.min(page.width - 48, 440)
-        modal: true
         title: "Codice invito"
-        background: Rectangle { radius: 24; color: Theme.surfaceContainerHigh }
+        acceptText: "Copia"
+        acceptIcon: "content_copy"
+        rejectText: "Chiudi"
+        onAccepted: controller.copyCode(codeDialog.code)
 
         ColumnLayout {
             width: parent.width
@@ -338,31 +331,17 @@ Page {
                 selectedTextColor: Theme.onPrimaryContainer
             }
         }
-        footer: DialogButtonBox {
-            TextButton {
-                text: "Copia"
-                iconName: "content_copy"
-                onClicked: {
-                    controller.copyCode(codeDialog.code)
-                    codeDialog.close()
-                }
-            }
-            TextButton { text: "Chiudi"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-        }
     }
 
-    Dialog {
+    AppDialog {
         id: revokeDialog
 
         property string memberId
         property string question
 
         objectName: "revokeDialog"
-        anchors.centerIn: parent
-        width: Math.min(page.width - 48, 440)
-        modal: true
         title: "Revocare l'accesso?"
-        background: Rectangle { radius: 24; color: Theme.surfaceContainerHigh }
+        acceptText: "Revoca"
         onAccepted: controller.revoke(revokeDialog.memberId)
 
         Label {
@@ -371,10 +350,6 @@ Page {
             text: revokeDialog.question
             color: Theme.onSurfaceVariant
             wrapMode: Text.WordWrap
-        }
-        footer: DialogButtonBox {
-            TextButton { text: "Annulla"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-            TextButton { text: "Revoca"; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
         }
     }
 }

@@ -179,6 +179,7 @@ Page {
 
                             objectName: option.modelData.name
                             Layout.fillWidth: true
+                            text: option.modelData.title
                             autoExclusive: false
                             checked: controller.speechProvider === option.modelData.choice
                             onClicked: {
@@ -190,7 +191,7 @@ Page {
                                 Label {
                                     Layout.leftMargin: option.indicator.width + option.spacing
                                     Layout.fillWidth: true
-                                    text: option.modelData.title
+                                    text: option.text
                                     font.weight: Font.DemiBold
                                     color: Theme.onSurface
                                     wrapMode: Text.WordWrap
@@ -391,15 +392,12 @@ Page {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: renameDialog
 
         objectName: "renameDialog"
-        anchors.centerIn: parent
-        width: Math.min(page.width - 48, 440)
-        modal: true
         title: "Nome ristorante"
-        background: Rectangle { radius: 24; color: Theme.surfaceContainerHigh }
+        acceptText: "Salva"
         onAboutToShow: nameField.text = controller.restaurantName
         onOpened: nameField.input.forceActiveFocus()
         onAccepted: controller.rename(nameField.text)
@@ -412,21 +410,14 @@ Page {
             label: "Nome"
             onAccepted: renameDialog.accept()
         }
-        footer: DialogButtonBox {
-            TextButton { text: "Annulla"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-            TextButton { text: "Salva"; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
-        }
     }
 
-    Dialog {
+    AppDialog {
         id: thresholdsDialog
 
         objectName: "thresholdsDialog"
-        anchors.centerIn: parent
-        width: Math.min(page.width - 48, 440)
-        modal: true
         title: "Soglie colori uscite"
-        background: Rectangle { radius: 24; color: Theme.surfaceContainerHigh }
+        acceptText: "Salva"
         onAboutToShow: {
             warningField.text = String(controller.warningMinutes)
             dangerField.text = String(controller.dangerMinutes)
@@ -456,21 +447,15 @@ Page {
                 inputMethodHints: Qt.ImhDigitsOnly
             }
         }
-        footer: DialogButtonBox {
-            TextButton { text: "Annulla"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-            TextButton { text: "Salva"; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
-        }
     }
 
-    Dialog {
+    AppDialog {
         id: deleteDialog
 
         objectName: "deleteDialog"
-        anchors.centerIn: parent
-        width: Math.min(page.width - 48, 460)
-        modal: true
         title: "Eliminare l'account?"
-        background: Rectangle { radius: 24; color: Theme.surfaceContainerHigh }
+        acceptText: "Elimina account"
+        acceptColour: Theme.error
         onAboutToShow: confirmField.text = ""
         onOpened: confirmField.input.forceActiveFocus()
         onAccepted: controller.deleteAccount(confirmField.text)
@@ -498,15 +483,6 @@ Page {
                 objectName: "confirmField"
                 Layout.fillWidth: true
                 label: "ELIMINA"
-            }
-        }
-        footer: DialogButtonBox {
-            TextButton { text: "Annulla"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-            TextButton {
-                objectName: "confirmDeletionButton"
-                text: "Elimina account"
-                Material.foreground: Theme.error
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
         }
     }
