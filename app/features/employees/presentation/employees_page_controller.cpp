@@ -1,7 +1,6 @@
 #include "features/employees/presentation/employees_page_controller.h"
 
 #include "features/employees/application/employees_providers.h"
-#include "features/restaurant/application/restaurant_session_provider.h"
 #include "shared/ui/app_context.h"
 #include "shared/ui/message_bar.h"
 #include "shared/ui/property_update.h"
@@ -63,10 +62,11 @@ EmployeesPageController::EmployeesPageController(QObject *parent)
           {"locked", [](const RestaurantMember &member) { return member.role == MemberRole::owner; }},
           {"revokeQuestion", [](const RestaurantMember &member) { return revokeQuestion(member); }},
       })
+    , m_list(m_app.state, membersProvider, [this] { showMembers(); })
 {
     static_assert(int(Role::Kitchen) == int(MemberRole::kitchen), "Role mirrors MemberRole");
-    m_session = m_app.state.watch(restaurantSessionProvider, [this] { followSession(); });
-    followSession();
+    static_assert(int(State::Ready) == int(OwnerListState::Ready), "State mirrors OwnerListState");
+    showMembers();
 }
 
 EmployeesPageController::~EmployeesPageController() = default;
@@ -79,51 +79,22 @@ QStringList EmployeesPageController::invitableRoles() const
     return labels;
 }
 
-void EmployeesPageController::followSession()
-{
-    const auto session = knownRestaurantSession(m_app.state);
-    // The owner's page by role, not by permission: an administrator reads no staff here.
-    const bool owner = session && session->member.role == MemberRole::owner;
-    const QString restaurant = owner ? session->restaurant.id : QString();
-    if (restaurant != m_restaurantId) {
-        m_restaurantId = restaurant;
-        m_memberSource = restaurant.isEmpty()
-            ? Subscription()
-            : m_app.state.watch(membersProvider, restaurant, [this] { showMembers(); });
-    }
-    if (!session)
-        updateProperty(this, m_state, State::NoSession, &EmployeesPageController::stateChanged);
-    else if (!owner)
-        updateProperty(this, m_state, State::NotAllowed, &EmployeesPageController::stateChanged);
-    else
-        showMembers();
-}
-
 void EmployeesPageController::showMembers()
 {
-    const auto members = m_app.state.read(membersProvider, m_restaurantId);
-    updateProperty(this, m_errorMessage, members.error() ? members.error()->message() : QString(),
-        &EmployeesPageController::errorMessageChanged);
-    State state = State::Loading;
-    if (members.error())
-        state = State::Error;
-    else if (members.value())
-        state = members.value()->isEmpty() ? State::Empty : State::Ready;
-    m_members.setRecords(members.value() && !members.error() ? *members.value() : QList<RestaurantMember>());
-    updateProperty(this, m_refreshing, members.isLoading() && members.value().has_value(),
-        &EmployeesPageController::refreshingChanged);
-    updateProperty(this, m_state, state, &EmployeesPageController::stateChanged);
+    updateProperty(this, m_errorMessage, m_list.errorMessage(), &EmployeesPageController::errorMessageChanged);
+    m_members.setRecords(m_list.records());
+    updateProperty(this, m_refreshing, m_list.refreshing(), &EmployeesPageController::refreshingChanged);
+    updateProperty(this, m_state, State(m_list.state()), &EmployeesPageController::stateChanged);
 }
 
 void EmployeesPageController::reload()
 {
-    if (!m_restaurantId.isEmpty())
-        m_app.state.invalidate(membersProvider, m_restaurantId);
+    m_list.reload();
 }
 
 void EmployeesPageController::invite(int roleIndex)
 {
-    if (roleIndex >= 0 && roleIndex < int(kInvitableRoles.size()) && !m_restaurantId.isEmpty())
+    if (roleIndex >= 0 && roleIndex < int(kInvitableRoles.size()) && !m_list.restaurantId().isEmpty())
         runInvite(kInvitableRoles.at(size_t(roleIndex)));
 }
 
@@ -131,7 +102,7 @@ QCoro::Task<> EmployeesPageController::runInvite(MemberRole role)
 {
     const QPointer<EmployeesPageController> self(this);
     AppContext &app = m_app;
-    const QString restaurant = m_restaurantId;
+    const QString restaurant = m_list.restaurantId();
     try {
         const QString code = co_await app.state.read(employeesRepositoryProvider)->invite(restaurant, role);
         // The code is shown once, by the page that asked for it; an invitation adds no member until used.
@@ -145,14 +116,14 @@ QCoro::Task<> EmployeesPageController::runInvite(MemberRole role)
 
 void EmployeesPageController::revoke(const QString &memberId)
 {
-    if (!m_restaurantId.isEmpty())
+    if (!m_list.restaurantId().isEmpty())
         runRevoke(memberId);
 }
 
 QCoro::Task<> EmployeesPageController::runRevoke(QString memberId)
 {
     AppContext &app = m_app;
-    const QString restaurant = m_restaurantId;
+    const QString restaurant = m_list.restaurantId();
     try {
         co_await app.state.read(employeesRepositoryProvider)->revoke(memberId, restaurant);
         app.state.invalidate(membersProvider, restaurant);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/state/subscription.h"
+#include "features/restaurant/application/owner_list.h"
 #include "features/restaurant/domain/restaurant_member.h"
 #include "shared/ui/row_list_model.h"
 
@@ -37,6 +37,7 @@ class EmployeesPageController : public QObject {
     Q_PROPERTY(QStringList invitableRoles READ invitableRoles CONSTANT)
 
 public:
+    // In the order of OwnerListState.
     enum class State { NoSession, NotAllowed, Loading, Error, Empty, Ready };
     Q_ENUM(State)
     // The member roles, for the cards' colours.
@@ -70,19 +71,16 @@ signals:
     void invitationReady(const QString &code);
 
 private:
-    void followSession();
     void showMembers();
     QCoro::Task<> runInvite(MemberRole role);
     QCoro::Task<> runRevoke(QString memberId);
 
     AppContext &m_app;
-    Subscription m_session;
-    Subscription m_memberSource;
-    QString m_restaurantId;
     State m_state = State::Loading;
     QString m_errorMessage;
     bool m_refreshing = false;
     RecordListModel<RestaurantMember> m_members;
+    OwnerList<RestaurantMember> m_list;
 };
 
 } // namespace orvenna
