@@ -100,14 +100,14 @@ void SettingsPageController::rename(const QString &name)
 {
     const auto session = knownRestaurantSession(m_app.state);
     if (session && m_canManage && !name.trimmed().isEmpty())
-        runRename(session->restaurant.id, name);
+        storeRestaurantChange(m_app.state.read(restaurantRepositoryProvider)->updateName(session->restaurant.id, name));
 }
 
-QCoro::Task<> SettingsPageController::runRename(QString restaurantId, QString name)
+QCoro::Task<> SettingsPageController::storeRestaurantChange(QCoro::Task<> change)
 {
     AppContext &app = m_app;
     try {
-        co_await app.state.read(restaurantRepositoryProvider)->updateName(restaurantId, name);
+        co_await std::move(change);
         app.state.invalidate(restaurantSessionProvider);
     } catch (...) {
         app.messages.showAppError(std::current_exception());
@@ -125,21 +125,12 @@ void SettingsPageController::saveThresholds(const QString &warning, const QStrin
             m_app.messages.showMessage(*refusal);
             return;
         }
-        runSaveSettings(session->restaurant.id, typed.writtenInto(session->restaurant.settings));
+        storeRestaurantChange(
+            m_app.state.read(restaurantRepositoryProvider)
+                ->updateSettings(session->restaurant.id, typed.writtenInto(session->restaurant.settings)));
     } catch (...) {
         // The stored thresholds are not numbers: a field left as it was has nothing to keep.
         m_app.messages.showAppError(std::current_exception());
-    }
-}
-
-QCoro::Task<> SettingsPageController::runSaveSettings(QString restaurantId, QJsonObject settings)
-{
-    AppContext &app = m_app;
-    try {
-        co_await app.state.read(restaurantRepositoryProvider)->updateSettings(restaurantId, settings);
-        app.state.invalidate(restaurantSessionProvider);
-    } catch (...) {
-        app.messages.showAppError(std::current_exception());
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/state/subscription.h"
 
-#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -99,8 +98,8 @@ private:
     void showRestaurant(const RestaurantSession &session);
     void showSpeechProvider();
     void showThemeMode();
-    QCoro::Task<> runRename(QString restaurantId, QString name);
-    QCoro::Task<> runSaveSettings(QString restaurantId, QJsonObject settings);
+    // Waits for a change of the restaurant to be stored, then reads the session again.
+    QCoro::Task<> storeRestaurantChange(QCoro::Task<> change);
     QCoro::Task<> runDeleteAccount();
     QCoro::Task<> runSignOut();
     QCoro::Task<> runSpeakTestPhrase();
