@@ -434,7 +434,8 @@ Page {
                 objectName: "warningField"
                 Layout.fillWidth: true
                 label: "Minuti soglia arancione"
-                hint: "3"
+                // A field left empty keeps the value it had: the hint says which.
+                hint: String(controller.warningMinutes)
                 inputMethodHints: Qt.ImhDigitsOnly
             }
             FormField {
@@ -443,7 +444,7 @@ Page {
                 objectName: "dangerField"
                 Layout.fillWidth: true
                 label: "Minuti soglia rossa"
-                hint: "6"
+                hint: String(controller.dangerMinutes)
                 inputMethodHints: Qt.ImhDigitsOnly
             }
         }
