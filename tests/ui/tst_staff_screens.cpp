@@ -75,7 +75,7 @@ private slots:
     void rename();
     void deletionNeedsTheWord_data();
     void deletionNeedsTheWord();
-    void speechRecogniserChoiceIsStored();
+    void choicesAreApplied();
 
 private:
     // Signs `email` in and opens `location` on top of home.
@@ -384,18 +384,27 @@ void TestStaffScreens::rename()
 void TestStaffScreens::deletionNeedsTheWord_data()
 {
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("withStaff");
     QTest::addColumn<bool>("deletes");
-    QTest::newRow("lower case with spaces") << u"  elimina  "_s << true;
-    QTest::newRow("longer word") << u"eliminare"_s << false;
-    QTest::newRow("nothing typed") << QString() << false;
+    QTest::addColumn<QString>("message");
+    QTest::newRow("lower case with spaces") << u"  elimina  "_s << false << true << QString();
+    QTest::newRow("longer word") << u"eliminare"_s << false << false << QString();
+    QTest::newRow("nothing typed") << QString() << false << false << QString();
+    QTest::newRow("owner with staff")
+        << u"ELIMINA"_s << true << false
+        << u"Ci sono ancora dipendenti attivi: revoca il loro accesso prima di eliminare l'account."_s;
 }
 
 void TestStaffScreens::deletionNeedsTheWord()
 {
     QFETCH(QString, typed);
+    QFETCH(bool, withStaff);
     QFETCH(bool, deletes);
-    // An owner alone: the account and the restaurant may go together.
+    QFETCH(QString, message);
+    // An owner alone may take the restaurant along; one with staff must revoke them first.
     StaffedRestaurant restaurant(m_ui.server());
+    if (withStaff)
+        restaurant.join(u"kitchen"_s, u"Tablet"_s, u"android"_s);
     QVERIFY(openSettings(restaurant.ownerEmail()));
 
     QQuickItem *field = openDialogField(u"deleteAccountRow"_s, u"confirmField"_s);
@@ -410,14 +419,16 @@ void TestStaffScreens::deletionNeedsTheWord()
         QCOMPARE(joinRefusal(m_ui.server(), restaurant.joinCode()), u"RESTAURANT_NOT_FOUND"_s);
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(!field->isVisible(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_ui.program().messages().text(), message, 10000);
+        // Asked through the page's own client, after whatever the page sent.
+        awaited(m_ui.client().select(RestQuery(u"restaurants"_s).eq(u"id"_s, restaurant.restaurantId())));
         QCOMPARE(joinRefusal(m_ui.server(), restaurant.joinCode()), u"INVITATION_REQUIRED"_s);
         QCOMPARE(m_ui.page()->objectName(), u"settingsPage"_s);
         QVERIFY(m_ui.client().currentUser());
-        QVERIFY(m_ui.program().messages().text().isEmpty());
     }
 }
 
-void TestStaffScreens::speechRecogniserChoiceIsStored()
+void TestStaffScreens::choicesAreApplied()
 {
     StaffedRestaurant restaurant(m_ui.server());
     QVERIFY(openSettings(restaurant.ownerEmail()));
@@ -438,6 +449,12 @@ void TestStaffScreens::speechRecogniserChoiceIsStored()
     m_ui.screenshot(u"settings-lower"_s);
     QCOMPARE(
         m_ui.program().state().read(preferencesProvider)->text(u"speech_provider"_s).value_or(QString()), u"cloud"_s);
+
+    // A theme segment applies at once.
+    m_ui.click(m_ui.find(u"theme-Scuro"_s));
+    QCOMPARE(m_ui.program().state().read(themeModeProvider), ThemeMode::dark);
+    m_ui.click(m_ui.find(u"theme-Chiaro"_s));
+    QCOMPARE(m_ui.program().state().read(themeModeProvider), ThemeMode::light);
 
     // The rows follow the stored value, whoever stores it.
     m_ui.program().state().read(preferencesProvider)->setText(u"speech_provider"_s, u"device"_s);
