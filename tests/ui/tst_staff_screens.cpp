@@ -212,6 +212,19 @@ void TestStaffScreens::ownerSeesLockRevokedAndRevokes()
     QVERIFY(shown(u"revoke-"_s + cook.email));
     m_ui.screenshot(u"employees-list"_s);
 
+    // Pulled down and let go, the list reads the staff again.
+    const int reads = m_memberReads.value(restaurant.restaurantId());
+    QQuickItem *list = m_ui.find(u"membersList"_s);
+    QPoint at = list->mapToScene(QPointF(list->width() / 2, 120)).toPoint();
+    QTest::mousePress(m_ui.window(), Qt::LeftButton, {}, at);
+    for (int step = 0; step < 12; ++step) {
+        at.ry() += 20;
+        QTest::mouseMove(m_ui.window(), at, 16);
+    }
+    QTest::mouseRelease(m_ui.window(), Qt::LeftButton, {}, at);
+    QTRY_COMPARE_WITH_TIMEOUT(m_memberReads.value(restaurant.restaurantId()), reads + 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(controller->members()->count(), 3, 10000);
+
     // The cook, shown by e-mail, is asked about by e-mail and loses access on "Revoca".
     m_ui.click(u"revoke-"_s + cook.email);
     QTRY_VERIFY_WITH_TIMEOUT(m_ui.findText(cook.email + kRevokeTail), 5000);
