@@ -61,6 +61,14 @@ QQuickItem *ScreenHarness::page() const
     return stack->property("currentItem").value<QQuickItem *>();
 }
 
+QQuickItem *ScreenHarness::windowRoot() const
+{
+    QQuickItem *root = m_window->contentItem();
+    while (root->parentItem())
+        root = root->parentItem();
+    return root;
+}
+
 QQuickItem *ScreenHarness::find(const QString &objectName) const
 {
     QQuickItem *current = page();
@@ -69,15 +77,15 @@ QQuickItem *ScreenHarness::find(const QString &objectName) const
 
 QQuickItem *ScreenHarness::findText(const QString &text) const
 {
-    // Popups live in the window's overlay, outside the page; the window's root item holds both.
-    return visualFind(m_window->contentItem(),
-        [&](QQuickItem *item) { return item->isVisible() && item->property("text").toString() == text; });
+    // Popups live in the window's overlay, outside the page.
+    return visualFind(
+        windowRoot(), [&](QQuickItem *item) { return item->isVisible() && item->property("text").toString() == text; });
 }
 
 QQuickItem *ScreenHarness::findShown(const QString &objectName) const
 {
-    return visualFind(m_window->contentItem(),
-        [&](QQuickItem *item) { return item->isVisible() && item->objectName() == objectName; });
+    return visualFind(
+        windowRoot(), [&](QQuickItem *item) { return item->isVisible() && item->objectName() == objectName; });
 }
 
 bool ScreenHarness::waitForPage(const QString &name)

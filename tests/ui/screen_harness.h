@@ -39,6 +39,8 @@ public:
     QQuickItem *page() const;
     // The item called `objectName` on the page on top, or null.
     QQuickItem *find(const QString &objectName) const;
+    // The window's top item: pages and popups alike lie below it.
+    QQuickItem *windowRoot() const;
     // A visible item anywhere in the window (dialogs included) whose text is `text`.
     QQuickItem *findText(const QString &text) const;
     // A visible item anywhere in the window (dialogs included) called `objectName`.

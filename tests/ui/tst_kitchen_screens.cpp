@@ -1,4 +1,5 @@
 #include "screen_harness.h"
+#include "scripted_speech_engine.h"
 #include "staffed_restaurant.h"
 #include "task_failure.h"
 
@@ -19,21 +20,6 @@
 
 using namespace orvenna;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// Keeps what the board says instead of saying it.
-class RecordingTts : public TtsService {
-public:
-    QCoro::Task<> speak(QString text) override
-    {
-        spoken.append(text);
-        co_return;
-    }
-    QStringList spoken;
-};
-
-} // namespace
 
 // The kitchen's board with a real restaurant on a real server: orders sent by the dining
 // room from another machine appear by themselves, are read aloud, put out and cancelled.
@@ -57,7 +43,8 @@ private:
     QString roleOf(RowListModel *model, int row, const QByteArray &role) const;
 
     ScreenHarness m_ui;
-    std::shared_ptr<RecordingTts> m_tts = std::make_shared<RecordingTts>();
+    // What the board says, kept instead of said.
+    ScriptedEngine *m_voice = nullptr;
     std::unique_ptr<StaffedRestaurant> m_restaurant;
     std::unique_ptr<OrdersRepository> m_diningRoom;
     QString m_table;
@@ -66,9 +53,12 @@ private:
 
 void TestKitchenScreens::initTestCase()
 {
-    QVERIFY(m_ui.start({}, [this](Program &program) {
+    auto voice = std::make_unique<ScriptedEngine>();
+    m_voice = voice.get();
+    auto tts = std::make_shared<TtsService>(std::move(voice));
+    QVERIFY(m_ui.start({}, [tts](Program &program) {
         program.state().overrideWith(
-            ttsServiceProvider, Provider<std::shared_ptr<TtsService>>([tts = m_tts](Ref) { return tts; }));
+            ttsServiceProvider, Provider<std::shared_ptr<TtsService>>([tts](Ref) { return tts; }));
     }));
     m_restaurant = std::make_unique<StaffedRestaurant>(m_ui.server());
     const auto [table, dish] = m_restaurant->addTableAndDish(5);
@@ -119,19 +109,19 @@ void TestKitchenScreens::newOrdersAppearAndAreReadAloud()
     QTRY_COMPARE_WITH_TIMEOUT(kitchen->state(), KitchenOrdersPageController::State::Ready, 10000);
     QCOMPARE(kitchen->toPrepare()->count(), 1);
     QTest::qWait(300);
-    QVERIFY(m_tts->spoken.isEmpty());
+    QVERIFY(m_voice->said.isEmpty());
 
     // A new one is read aloud as it arrives, as the card's speaker button reads it.
     sendOrder(u"senza fretta"_s);
     QTRY_COMPARE_WITH_TIMEOUT(kitchen->toPrepare()->count(), 2, 10000);
-    QTRY_COMPARE(m_tts->spoken.size(), 1);
-    QVERIFY2(m_tts->spoken.first().startsWith(u"Ordine numero 2, tavolo 5, 3 coperti. 2 Carbonara. "_s),
-        qPrintable(m_tts->spoken.first()));
-    QVERIFY(m_tts->spoken.first().endsWith(u"Note ordine: senza fretta."_s));
+    QTRY_COMPARE(m_voice->said.size(), 1);
+    QVERIFY2(m_voice->said.first().startsWith(u"Ordine numero 2, tavolo 5, 3 coperti. 2 Carbonara. "_s),
+        qPrintable(m_voice->said.first()));
+    QVERIFY(m_voice->said.first().endsWith(u"Note ordine: senza fretta."_s));
     m_ui.click(
         visualFind(m_ui.find(u"order-#2"_s), [](QQuickItem *item) { return item->objectName() == u"speakButton"; }));
-    QCOMPARE(m_tts->spoken.size(), 2);
-    QCOMPARE(m_tts->spoken.at(1), m_tts->spoken.at(0));
+    QCOMPARE(m_voice->said.size(), 2);
+    QCOMPARE(m_voice->said.at(1), m_voice->said.at(0));
     m_ui.screenshot(u"kitchen-board"_s);
 
     // Switched off, nothing is said, then or once switched on again.
@@ -141,7 +131,7 @@ void TestKitchenScreens::newOrdersAppearAndAreReadAloud()
     QTRY_COMPARE_WITH_TIMEOUT(kitchen->toPrepare()->count(), 3, 10000);
     m_ui.click(u"readAloudSwitch"_s);
     QTest::qWait(300);
-    QCOMPARE(m_tts->spoken.size(), 2);
+    QCOMPARE(m_voice->said.size(), 2);
 }
 
 void TestKitchenScreens::boardColumnsFollowTheWidth()
@@ -230,6 +220,7 @@ void TestKitchenScreens::menuIsKeptFromTheKitchen()
     m_ui.screenshot(u"kitchen-menu-dish"_s);
     m_ui.click(m_ui.findShown(u"dialogConfirm"_s));
     QTRY_COMPARE_WITH_TIMEOUT(menu->dishes()->count(), 2, 10000);
+    QTRY_VERIFY(!m_ui.findShown(u"dishNameField"_s));
     QCOMPARE(dishOnServer(u"Tiramisù"_s).value(u"price"_s).toDouble(), 7.5);
     QVERIFY(dishOnServer(u"Tiramisù"_s).value(u"preparation_time"_s).isNull());
     // An existing price is shown with its comma.

@@ -46,6 +46,9 @@ inline const QString diningRoom = QStringLiteral("/sala");
 inline const QString kitchen = QStringLiteral("/kitchen");
 inline const QString employees = QStringLiteral("/employees");
 inline const QString settings = QStringLiteral("/settings");
+inline const QString devices = QStringLiteral("/settings/devices");
+inline const QString privacy = QStringLiteral("/legal/privacy");
+inline const QString terms = QStringLiteral("/legal/terms");
 } // namespace locations
 
 } // namespace orvenna

@@ -11,6 +11,15 @@ bool RestaurantMember::hasPermission(const QString &permission) const
     return role == MemberRole::owner || permissions.contains(permission);
 }
 
+QString RestaurantMember::displayName() const
+{
+    if (fullName && !fullName->trimmed().isEmpty())
+        return *fullName;
+    if (email && !email->trimmed().isEmpty())
+        return *email;
+    return userId;
+}
+
 RestaurantMember RestaurantMember::fromMap(const QJsonObject &row)
 {
     const RecordReader r(row, "RestaurantMember");

@@ -30,6 +30,10 @@ struct RestaurantMember {
     std::optional<QString> email;
 
     bool isActive() const { return status == u"active"; }
+    // The owner's access is never taken away, and a revoked member has none left.
+    bool isRevocable() const { return role != MemberRole::owner && isActive(); }
+    // The full name, or else the e-mail, or else the user id: whatever names the member best.
+    QString displayName() const;
     // The owner holds every permission; other roles only those listed.
     bool hasPermission(const QString &permission) const;
     bool canCreateOrders() const { return hasPermission(permissions::ordersCreate); }

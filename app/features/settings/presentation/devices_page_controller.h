@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/state/subscription.h"
+#include "features/restaurant/application/owner_list.h"
 #include "features/settings/domain/device_record.h"
 #include "shared/ui/row_list_model.h"
 
@@ -27,6 +27,7 @@ class DevicesPageController : public QObject {
     Q_PROPERTY(RowListModel *devices READ devices CONSTANT)
 
 public:
+    // In the order of OwnerListState.
     enum class State { NoSession, NotAllowed, Loading, Error, Empty, Ready };
     Q_ENUM(State)
 
@@ -46,17 +47,14 @@ signals:
     void errorMessageChanged();
 
 private:
-    void followSession();
     void showDevices();
     QCoro::Task<> runRevoke(QString deviceId);
 
     AppContext &m_app;
-    Subscription m_session;
-    Subscription m_deviceSource;
-    QString m_restaurantId;
     State m_state = State::Loading;
     QString m_errorMessage;
     RecordListModel<DeviceRecord> m_devices;
+    OwnerList<DeviceRecord> m_list;
 };
 
 } // namespace orvenna

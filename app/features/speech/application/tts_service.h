@@ -1,15 +1,15 @@
 #pragma once
 
 #include "core/state/provider_container.h"
+#include "features/speech/application/speech_engine.h"
 
 #include <QObject>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <memory>
-
-class QTextToSpeech;
 
 namespace orvenna {
 
@@ -22,20 +22,28 @@ class TtsService : public QObject {
     Q_OBJECT
 
 public:
-    explicit TtsService(QObject *parent = nullptr);
+    // The voice is asked for as a rate of 0.5, a pitch of 1.0 and a volume of 1.0 on the
+    // scales of the mobile engines, where rate 0.5 and pitch 1.0 are the voice's natural
+    // pace and pitch. Qt measures rate and pitch from -1 to 1 with 0 as natural, and
+    // volume from 0 to 1: hence 0, 0 and 1.
+    static constexpr double rate = 2 * 0.5 - 1;
+    static constexpr double pitch = 1.0 - 1;
+    static constexpr double volume = 1.0;
+
+    explicit TtsService(std::unique_ptr<SpeechEngine> engine, QObject *parent = nullptr);
     ~TtsService() override;
 
-    // Completes when the utterance ends, is interrupted by another call or by stop, or
+    // Completes when the text was said, is interrupted by another call or by stop, or
     // cannot be said.
-    virtual QCoro::Task<> speak(QString text);
+    QCoro::Task<> speak(QString text);
     void stop();
 
-private:
-    QTextToSpeech &configuredEngine();
+    // How long a text may take before its end is no longer waited for.
+    static std::chrono::milliseconds patienceFor(const QString &text);
 
-    std::unique_ptr<QTextToSpeech> m_engine;
-    // Counts the calls of speak, so a waiting call knows a later one took over.
-    quint64 m_utterance = 0;
+private:
+    std::unique_ptr<SpeechEngine> m_engine;
+    bool m_configured = false;
 };
 
 // The program's one speaking voice; silenced when the state container closes.

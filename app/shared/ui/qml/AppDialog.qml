@@ -11,6 +11,8 @@ Dialog {
     id: dialog
 
     property string confirmText: "OK"
+    // A Material icon name before the confirming action's text; none when empty.
+    property string confirmIcon
     // No cancel button when empty.
     property string cancelText: "Annulla"
     property color confirmColor: Theme.primary
@@ -67,6 +69,7 @@ Dialog {
         TextButton {
             objectName: "dialogConfirm"
             text: dialog.confirmText
+            iconName: dialog.confirmIcon
             enabled: dialog.confirmEnabled
             Material.foreground: dialog.confirmColor
             onClicked: dialog.confirm()

@@ -120,22 +120,21 @@ Page {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: confirm
 
         property string deviceId
 
         objectName: "revokeDialog"
-        anchors.centerIn: parent
-        width: Math.min(page.width - 48, 440)
-        modal: true
         title: "Revocare il dispositivo?"
-        background: Rectangle { radius: 24; color: Theme.surfaceContainerHigh }
-        Label { text: "Il dispositivo dovrà effettuare nuovamente l'accesso." }
-        footer: DialogButtonBox {
-            Button { text: "Annulla"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole; flat: true }
-            Button { text: "Revoca"; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole; flat: true }
+        confirmText: "Revoca"
+        onConfirmed: controller.revoke(confirm.deviceId)
+
+        Label {
+            width: parent.width
+            text: "Il dispositivo dovrà effettuare nuovamente l'accesso."
+            color: Theme.onSurfaceVariant
+            wrapMode: Text.WordWrap
         }
-        onAccepted: controller.revoke(confirm.deviceId)
     }
 }

@@ -1,0 +1,227 @@
+#include "features/settings/presentation/settings_page_controller.h"
+
+#include "core/preferences/preference_providers.h"
+#include "core/router/routes.h"
+#include "features/auth/application/auth_providers.h"
+#include "features/restaurant/application/restaurant_session_provider.h"
+#include "features/restaurant/domain/outgoing_thresholds.h"
+#include "features/settings/application/settings_providers.h"
+#include "features/speech/application/tts_service.h"
+#include "shared/ui/app_context.h"
+#include "shared/ui/message_bar.h"
+#include "shared/ui/property_update.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace orvenna {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kSpeechProviderKey = u"speech_provider"_s;
+
+// The thresholds as stored, or the usual ones when another writer stored something
+// that is not a number: the page still opens.
+OutgoingThresholds shownThresholds(const Restaurant &restaurant)
+{
+    try {
+        return {.warningMinutes = restaurant.warningMinutes(), .dangerMinutes = restaurant.dangerMinutes()};
+    } catch (...) {
+        return {};
+    }
+}
+
+} // namespace
+
+SettingsPageController::SettingsPageController(QObject *parent)
+    : QObject(parent)
+    , m_app(AppContext::current())
+{
+    m_session = m_app.state.watch(restaurantSessionProvider, [this] { showSession(); });
+    m_speechSource = m_app.state.watch(speechProviderPreferenceProvider, [this] { showSpeechProvider(); });
+    m_themeSource = m_app.state.watch(themeModeProvider, [this] { showThemeMode(); });
+    showSession();
+    showSpeechProvider();
+    showThemeMode();
+}
+
+SettingsPageController::~SettingsPageController() = default;
+
+bool SettingsPageController::confirmsDeletion(const QString &typed)
+{
+    return typed.trimmed().toUpper() == u"ELIMINA";
+}
+
+void SettingsPageController::showSession()
+{
+    const auto read = m_app.state.read(restaurantSessionProvider);
+    const auto session = knownRestaurantSession(m_app.state);
+    State state = State::Ready;
+    if (session)
+        showRestaurant(*session);
+    else
+        state = read.isLoading() && !read.value() ? State::Loading : State::NoSession;
+    updateProperty(this, m_state, state, &SettingsPageController::stateChanged);
+}
+
+void SettingsPageController::showRestaurant(const RestaurantSession &session)
+{
+    const Restaurant &restaurant = session.restaurant;
+    const OutgoingThresholds thresholds = shownThresholds(restaurant);
+    updateProperty(this, m_restaurantName, restaurant.name, &SettingsPageController::restaurantNameChanged);
+    updateProperty(this, m_timezone, restaurant.timezone, &SettingsPageController::timezoneChanged);
+    updateProperty(this, m_joinCode, restaurant.joinCode, &SettingsPageController::joinCodeChanged);
+    updateProperty(this, m_warningMinutes, thresholds.warningMinutes, &SettingsPageController::warningMinutesChanged);
+    updateProperty(this, m_dangerMinutes, thresholds.dangerMinutes, &SettingsPageController::dangerMinutesChanged);
+    updateProperty(this, m_canManage, session.member.canManageSettings(), &SettingsPageController::canManageChanged);
+    updateProperty(this, m_isOwner, session.member.role == MemberRole::owner, &SettingsPageController::isOwnerChanged);
+}
+
+void SettingsPageController::showSpeechProvider()
+{
+    const auto stored = m_app.state.read(speechProviderPreferenceProvider);
+    const bool cloud = stored.value() && *stored.value() == u"cloud";
+    updateProperty(this, m_speechProvider, cloud ? SpeechChoice::Cloud : SpeechChoice::Device,
+        &SettingsPageController::speechProviderChanged);
+}
+
+void SettingsPageController::showThemeMode()
+{
+    const ThemeMode mode = m_app.state.read(themeModeProvider);
+    const ThemeChoice choice = mode == ThemeMode::dark ? ThemeChoice::Dark
+        : mode == ThemeMode::system                    ? ThemeChoice::System
+                                                       : ThemeChoice::Light;
+    updateProperty(this, m_themeMode, choice, &SettingsPageController::themeModeChanged);
+}
+
+void SettingsPageController::rename(const QString &name)
+{
+    const auto session = knownRestaurantSession(m_app.state);
+    if (session && m_canManage && !name.trimmed().isEmpty())
+        storeRestaurantChange(m_app.state.read(restaurantRepositoryProvider)->updateName(session->restaurant.id, name));
+}
+
+QCoro::Task<> SettingsPageController::storeRestaurantChange(QCoro::Task<> change)
+{
+    AppContext &app = m_app;
+    try {
+        co_await std::move(change);
+        app.state.invalidate(restaurantSessionProvider);
+    } catch (...) {
+        app.messages.showAppError(std::current_exception());
+    }
+}
+
+void SettingsPageController::saveThresholds(const QString &warning, const QString &danger)
+{
+    const auto session = knownRestaurantSession(m_app.state);
+    if (!session || !m_canManage)
+        return;
+    try {
+        const OutgoingThresholds typed = OutgoingThresholds::typed(session->restaurant, warning, danger);
+        if (const auto refusal = typed.refusal()) {
+            m_app.messages.showMessage(*refusal);
+            return;
+        }
+        storeRestaurantChange(
+            m_app.state.read(restaurantRepositoryProvider)
+                ->updateSettings(session->restaurant.id, typed.writtenInto(session->restaurant.settings)));
+    } catch (...) {
+        // The stored thresholds are not numbers: a field left as it was has nothing to keep.
+        m_app.messages.showAppError(std::current_exception());
+    }
+}
+
+void SettingsPageController::copyJoinCode()
+{
+    QGuiApplication::clipboard()->setText(m_joinCode);
+    m_app.messages.showMessage(u"Codice copiato"_s);
+}
+
+void SettingsPageController::chooseSpeechProvider(SpeechChoice choice)
+{
+    m_app.state.read(preferencesProvider)
+        ->setText(kSpeechProviderKey, choice == SpeechChoice::Cloud ? u"cloud"_s : u"device"_s);
+    m_app.state.invalidate(speechProviderPreferenceProvider);
+}
+
+void SettingsPageController::chooseTheme(ThemeChoice choice)
+{
+    const ThemeMode mode = choice == ThemeChoice::Dark ? ThemeMode::dark
+        : choice == ThemeChoice::System                ? ThemeMode::system
+                                                       : ThemeMode::light;
+    m_app.state.set(themeModeProvider, mode);
+}
+
+void SettingsPageController::speakTestPhrase()
+{
+    runSpeakTestPhrase();
+}
+
+QCoro::Task<> SettingsPageController::runSpeakTestPhrase()
+{
+    const std::shared_ptr<TtsService> voice = m_app.state.read(ttsServiceProvider);
+    co_await voice->speak(u"Confermato, tavolo 5 in uscita."_s);
+}
+
+void SettingsPageController::deleteAccount(const QString &typed)
+{
+    if (confirmsDeletion(typed))
+        runDeleteAccount();
+}
+
+QCoro::Task<> SettingsPageController::runDeleteAccount()
+{
+    // The page goes with the account: only the program's own objects are used after each wait.
+    AppContext &app = m_app;
+    const std::shared_ptr<AuthRepository> auth = app.state.read(authRepositoryProvider);
+    try {
+        co_await auth->deleteAccount();
+    } catch (...) {
+        app.messages.showAppError(std::current_exception());
+        co_return;
+    }
+    try {
+        co_await auth->signOut();
+    } catch (...) {
+        // The account is gone already; a sign-out the server cannot confirm changes nothing.
+    }
+    app.router.go(locations::signIn);
+}
+
+void SettingsPageController::signOut()
+{
+    runSignOut();
+}
+
+QCoro::Task<> SettingsPageController::runSignOut()
+{
+    // The local session ends before the server is told, so a failure to tell it still
+    // leaves this machine signed out; the guard keeps a user still signed in at home.
+    AppContext &app = m_app;
+    try {
+        co_await app.state.read(authRepositoryProvider)->signOut();
+    } catch (...) {
+        app.messages.showAppError(std::current_exception());
+    }
+    app.router.go(locations::signIn);
+}
+
+void SettingsPageController::openDevices()
+{
+    m_app.router.push(locations::devices);
+}
+
+void SettingsPageController::openPrivacy()
+{
+    m_app.router.push(locations::privacy);
+}
+
+void SettingsPageController::openTerms()
+{
+    m_app.router.push(locations::terms);
+}
+
+} // namespace orvenna

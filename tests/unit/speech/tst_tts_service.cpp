@@ -1,0 +1,86 @@
+#include "scripted_speech_engine.h"
+
+#include "features/speech/application/tts_service.h"
+
+#include <QTest>
+
+using namespace orvenna;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Sets `done` once the task completes.
+QCoro::Task<> flagWhenDone(QCoro::Task<> task, bool &done)
+{
+    co_await std::move(task);
+    done = true;
+}
+
+} // namespace
+
+class TestTtsService : public QObject {
+    Q_OBJECT
+
+private slots:
+    void eachTextInterruptsTheOneBefore();
+    void withoutAVoiceNothingIsSaid_data();
+    void withoutAVoiceNothingIsSaid();
+};
+
+void TestTtsService::eachTextInterruptsTheOneBefore()
+{
+    auto owned = std::make_unique<ScriptedEngine>();
+    ScriptedEngine &engine = *owned;
+    TtsService voice(std::move(owned));
+
+    bool firstDone = false;
+    bool secondDone = false;
+    QCoro::Task<> first = flagWhenDone(voice.speak(u"Tavolo 5 in uscita."_s), firstDone);
+    QVERIFY(!firstDone);
+    QCoro::Task<> second = flagWhenDone(voice.speak(u"Confermato."_s), secondDone);
+    QTRY_VERIFY(firstDone);
+    QVERIFY(!secondDone);
+    engine.endText();
+    QTRY_VERIFY(secondDone);
+
+    QCOMPARE(engine.said, QStringList({u"Tavolo 5 in uscita."_s, u"Confermato."_s}));
+    QCOMPARE(engine.configurations, 1);
+    QCOMPARE(engine.locale, QLocale(QLocale::Italian, QLocale::Italy));
+    QCOMPARE(engine.rate, 0.0);
+    QCOMPARE(engine.pitch, 0.0);
+    QCOMPARE(engine.volume, 1.0);
+
+    // stop ends the wait as well.
+    bool thirdDone = false;
+    QCoro::Task<> third = flagWhenDone(voice.speak(u"Ordine annullato."_s), thirdDone);
+    voice.stop();
+    QTRY_VERIFY(thirdDone);
+}
+
+void TestTtsService::withoutAVoiceNothingIsSaid_data()
+{
+    QTest::addColumn<bool>("canSpeak");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no engine") << false << u"Confermato."_s;
+    QTest::newRow("blank text") << true << u"   "_s;
+}
+
+void TestTtsService::withoutAVoiceNothingIsSaid()
+{
+    QFETCH(bool, canSpeak);
+    QFETCH(QString, text);
+    auto owned = std::make_unique<ScriptedEngine>();
+    ScriptedEngine &engine = *owned;
+    engine.canSpeak = canSpeak;
+    engine.hasItalian = false;
+    TtsService voice(std::move(owned));
+
+    bool done = false;
+    QCoro::Task<> task = flagWhenDone(voice.speak(text), done);
+    QTRY_VERIFY(done);
+    QVERIFY(engine.said.isEmpty());
+    QCOMPARE(engine.configurations, 1);
+}
+
+QTEST_GUILESS_MAIN(TestTtsService)
+#include "tst_tts_service.moc"
