@@ -58,36 +58,23 @@ MenuManagementPageController::MenuManagementPageController(QObject *parent)
           {"code", [](const Allergen &allergen) { return allergen.code; }},
           {"name", [](const Allergen &allergen) { return allergen.name; }},
       })
+    , m_catalogSource(m_app.state, menuCatalogProvider, [this] { showCatalog(); })
 {
     m_allergens.follow(m_app.state, allergensProvider, {},
         [](const AsyncValue<QList<Allergen>> &allergens) { return allergens.value().value_or(QList<Allergen>()); });
-    m_session = m_app.state.watch(restaurantSessionProvider, [this] { followSession(); });
-    followSession();
 }
 
 MenuManagementPageController::~MenuManagementPageController() = default;
 
-void MenuManagementPageController::followSession()
-{
-    const auto session = knownRestaurantSession(m_app.state);
-    updateProperty(
-        this, m_canWrite, session && session->member.canManageMenu(), &MenuManagementPageController::canWriteChanged);
-    const QString restaurant = session ? session->restaurant.id : QString();
-    if (restaurant != m_restaurantId) {
-        m_restaurantId = restaurant;
-        m_catalogSource = restaurant.isEmpty()
-            ? Subscription()
-            : m_app.state.watch(menuCatalogProvider, restaurant, [this] { showCatalog(); });
-    }
-    showCatalog();
-}
-
 void MenuManagementPageController::showCatalog()
 {
+    const auto &session = m_catalogSource.session();
+    updateProperty(
+        this, m_canWrite, session && session->member.canManageMenu(), &MenuManagementPageController::canWriteChanged);
     State state = State::NoSession;
     m_catalog = {};
-    if (!m_restaurantId.isEmpty()) {
-        const auto catalog = m_app.state.read(menuCatalogProvider, m_restaurantId);
+    if (m_catalogSource.session()) {
+        const auto catalog = m_catalogSource.value();
         state = catalog.error() ? State::Error : State::Loading;
         if (catalog.value() && !catalog.error()) {
             m_catalog = *catalog.value();
@@ -101,8 +88,7 @@ void MenuManagementPageController::showCatalog()
 
 void MenuManagementPageController::retry()
 {
-    if (!m_restaurantId.isEmpty())
-        m_app.state.invalidate(menuCatalogProvider, m_restaurantId);
+    m_catalogSource.reload();
 }
 
 QVariantMap MenuManagementPageController::dishForm(const QString &dishId)
@@ -146,9 +132,9 @@ void MenuManagementPageController::saveDish(const QString &dishId, const QString
         return;
     const MenuItemInput input{
         categoryId, name, description, *euros, available, dish_form::wholeNumber(preparationTime), allergenCodes};
-    change(
-        withoutResult(m_app.state.read(menuRepositoryProvider)
-                          ->saveItem(m_restaurantId, dishId.isEmpty() ? std::nullopt : std::optional(dishId), input)));
+    change(withoutResult(m_app.state.read(menuRepositoryProvider)
+                             ->saveItem(m_catalogSource.restaurantId(),
+                                 dishId.isEmpty() ? std::nullopt : std::optional(dishId), input)));
 }
 
 QString MenuManagementPageController::nameError(const QString &name) const
@@ -173,8 +159,8 @@ void MenuManagementPageController::saveCategory(
         return;
     const std::shared_ptr<MenuRepository> menu = m_app.state.read(menuRepositoryProvider);
     if (categoryId.isEmpty()) {
-        change(
-            withoutResult(menu->createCategory(m_restaurantId, name, dish_form::wholeNumber(sortOrder).value_or(0))));
+        change(withoutResult(
+            menu->createCategory(m_catalogSource.restaurantId(), name, dish_form::wholeNumber(sortOrder).value_or(0))));
         return;
     }
     const auto category = std::find_if(m_catalog.categories.cbegin(), m_catalog.categories.cend(),
@@ -205,7 +191,7 @@ void MenuManagementPageController::archive(const QString &dishId)
 QCoro::Task<> MenuManagementPageController::change(QCoro::Task<> write, QString failure)
 {
     AppContext &app = m_app;
-    const QString restaurant = m_restaurantId;
+    const QString restaurant = m_catalogSource.restaurantId();
     try {
         co_await std::move(write);
         app.state.invalidate(menuCatalogProvider, restaurant);

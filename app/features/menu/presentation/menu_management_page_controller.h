@@ -1,7 +1,8 @@
 #pragma once
 
-#include "core/state/subscription.h"
+#include "features/menu/application/menu_providers.h"
 #include "features/menu/domain/menu_catalog.h"
+#include "features/restaurant/application/restaurant_follower.h"
 #include "shared/ui/row_list_model.h"
 
 #include <QObject>
@@ -67,22 +68,19 @@ signals:
     void canWriteChanged();
 
 private:
-    void followSession();
     void showCatalog();
     // Runs a change of the menu and reads the catalog again after it; a failure is told
     // with `failure`, or with the error's own message when empty.
     QCoro::Task<> change(QCoro::Task<> write, QString failure = {});
 
     AppContext &m_app;
-    Subscription m_session;
-    Subscription m_catalogSource;
-    QString m_restaurantId;
     State m_state = State::Loading;
     bool m_canWrite = false;
     MenuCatalog m_catalog;
     RecordListModel<MenuCategory> m_categories;
     RecordListModel<MenuItem> m_dishes;
     RecordListModel<Allergen> m_allergens;
+    RestaurantFollower<decltype(menuCatalogProvider)> m_catalogSource;
 };
 
 } // namespace orvenna

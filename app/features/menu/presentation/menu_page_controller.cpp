@@ -71,32 +71,18 @@ MenuPageController::MenuPageController(QObject *parent)
       })
     , m_dishes({"dishId", "name", "categoryName", "price", "description", "ingredients", "allergens", "status",
           "statusLabel", "canAdd"})
+    , m_catalogSource(m_app.state, menuCatalogProvider, [this] { showCatalog(); })
 {
-    m_session = m_app.state.watch(restaurantSessionProvider, [this] { followSession(); });
-    followSession();
 }
 
 MenuPageController::~MenuPageController() = default;
-
-void MenuPageController::followSession()
-{
-    const auto session = knownRestaurantSession(m_app.state);
-    const QString restaurant = session ? session->restaurant.id : QString();
-    if (restaurant != m_restaurantId) {
-        m_restaurantId = restaurant;
-        m_catalogSource = restaurant.isEmpty()
-            ? Subscription()
-            : m_app.state.watch(menuCatalogProvider, restaurant, [this] { showCatalog(); });
-    }
-    showCatalog();
-}
 
 void MenuPageController::showCatalog()
 {
     State state = State::NoSession;
     m_catalog = {};
-    if (!m_restaurantId.isEmpty()) {
-        const auto catalog = m_app.state.read(menuCatalogProvider, m_restaurantId);
+    if (m_catalogSource.session()) {
+        const auto catalog = m_catalogSource.value();
         if (catalog.error())
             state = State::Error;
         else if (!catalog.value())
@@ -142,8 +128,7 @@ void MenuPageController::setSelectedCategory(const QString &categoryId)
 
 void MenuPageController::retry()
 {
-    if (!m_restaurantId.isEmpty())
-        m_app.state.invalidate(menuCatalogProvider, m_restaurantId);
+    m_catalogSource.reload();
 }
 
 void MenuPageController::addToOrder(const QString &dishId)

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "core/state/subscription.h"
+#include "features/menu/application/menu_providers.h"
 #include "features/menu/domain/menu_catalog.h"
+#include "features/restaurant/application/restaurant_follower.h"
 #include "shared/ui/row_list_model.h"
 
 #include <QHash>
@@ -61,14 +62,10 @@ signals:
     void selectedCategoryChanged();
 
 private:
-    void followSession();
     void showCatalog();
     void showDishes();
 
     AppContext &m_app;
-    Subscription m_session;
-    Subscription m_catalogSource;
-    QString m_restaurantId;
     State m_state = State::Loading;
     QString m_query;
     QString m_selectedCategory;
@@ -77,6 +74,7 @@ private:
     QHash<QString, RowListModel::Row> m_dishRows;
     RecordListModel<MenuCategory> m_categories;
     RowListModel m_dishes;
+    RestaurantFollower<decltype(menuCatalogProvider)> m_catalogSource;
 };
 
 } // namespace orvenna

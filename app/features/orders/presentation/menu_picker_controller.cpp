@@ -1,9 +1,7 @@
 #include "features/orders/presentation/menu_picker_controller.h"
 
-#include "features/menu/application/menu_providers.h"
 #include "features/orders/application/order_draft_controller.h"
 #include "features/orders/application/orders_providers.h"
-#include "features/restaurant/application/restaurant_session_provider.h"
 #include "shared/ui/app_context.h"
 #include "shared/ui/formatters.h"
 #include "shared/ui/property_update.h"
@@ -39,31 +37,18 @@ MenuPickerController::MenuPickerController(QObject *parent)
               }},
           {"addable", [](const MenuItem &dish) { return orderable(dish); }},
       })
+    , m_catalogSource(m_app.state, menuCatalogProvider, [this] { showCatalog(); })
 {
-    m_session = m_app.state.watch(restaurantSessionProvider, [this] { followSession(); });
-    followSession();
 }
 
 MenuPickerController::~MenuPickerController() = default;
-
-void MenuPickerController::followSession()
-{
-    const auto session = knownRestaurantSession(m_app.state);
-    const QString restaurant = session ? session->restaurant.id : QString();
-    if (restaurant != m_restaurantId) {
-        m_restaurantId = restaurant;
-        m_source = restaurant.isEmpty() ? Subscription()
-                                        : m_app.state.watch(menuCatalogProvider, restaurant, [this] { showCatalog(); });
-    }
-    showCatalog();
-}
 
 void MenuPickerController::showCatalog()
 {
     State state = State::NoSession;
     m_catalog = {};
-    if (!m_restaurantId.isEmpty()) {
-        const auto catalog = m_app.state.read(menuCatalogProvider, m_restaurantId);
+    if (m_catalogSource.session()) {
+        const auto catalog = m_catalogSource.value();
         state = catalog.error() ? State::Error : State::Loading;
         if (catalog.value() && !catalog.error()) {
             m_catalog = *catalog.value();

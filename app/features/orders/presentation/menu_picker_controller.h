@@ -1,7 +1,8 @@
 #pragma once
 
-#include "core/state/subscription.h"
+#include "features/menu/application/menu_providers.h"
 #include "features/menu/domain/menu_catalog.h"
+#include "features/restaurant/application/restaurant_follower.h"
 #include "shared/ui/row_list_model.h"
 
 #include <QObject>
@@ -52,14 +53,10 @@ signals:
     void filterChanged();
 
 private:
-    void followSession();
     void showCatalog();
     void showDishes();
 
     AppContext &m_app;
-    Subscription m_session;
-    Subscription m_source;
-    QString m_restaurantId;
     State m_state = State::Loading;
     QString m_searchText;
     QString m_categoryId;
@@ -67,6 +64,7 @@ private:
     QList<MenuItem> m_listed;
     RecordListModel<MenuCategory> m_categories;
     RecordListModel<MenuItem> m_dishes;
+    RestaurantFollower<decltype(menuCatalogProvider)> m_catalogSource;
 };
 
 } // namespace orvenna

@@ -57,33 +57,20 @@ OrderCreatePageController::OrderCreatePageController(QObject *parent)
               [](const LineRow &row) { return row.line.notes.isEmpty() ? QString() : u"Note: "_s + row.line.notes; }},
           {"total", [](const LineRow &row) { return formatCurrency(row.line.total()); }},
       })
+    , m_tablesSource(m_app.state, tablesProvider, [this] { showTables(); })
 {
     connect(m_draft.get(), &OrderDraftController::draftChanged, this, &OrderCreatePageController::showDraft);
-    m_session = m_app.state.watch(restaurantSessionProvider, [this] { followSession(); });
-    followSession();
     showDraft();
 }
 
 OrderCreatePageController::~OrderCreatePageController() = default;
 
-void OrderCreatePageController::followSession()
-{
-    const auto session = knownRestaurantSession(m_app.state);
-    const QString restaurant = session ? session->restaurant.id : QString();
-    if (restaurant != m_restaurantId) {
-        m_restaurantId = restaurant;
-        m_source = restaurant.isEmpty() ? Subscription()
-                                        : m_app.state.watch(tablesProvider, restaurant, [this] { showTables(); });
-    }
-    showTables();
-}
-
 void OrderCreatePageController::showTables()
 {
     State state = State::NoSession;
     m_restaurantTables.clear();
-    if (!m_restaurantId.isEmpty()) {
-        const auto tables = m_app.state.read(tablesProvider, m_restaurantId);
+    if (m_tablesSource.session()) {
+        const auto tables = m_tablesSource.value();
         state = tables.error() ? State::Error : State::Loading;
         if (tables.value() && !tables.error()) {
             m_restaurantTables = *tables.value();
@@ -154,8 +141,7 @@ bool OrderCreatePageController::canSend() const
 
 void OrderCreatePageController::retry()
 {
-    if (!m_restaurantId.isEmpty())
-        m_app.state.invalidate(tablesProvider, m_restaurantId);
+    m_tablesSource.reload();
 }
 
 void OrderCreatePageController::selectTable(const QString &tableId)
@@ -261,7 +247,7 @@ QCoro::Task<> OrderCreatePageController::runSubmit()
     const std::shared_ptr<OrderDraftController> draft = m_draft;
     setSubmitting(true);
     try {
-        const SubmitResult result = co_await draft->submit(m_restaurantId);
+        const SubmitResult result = co_await draft->submit(m_tablesSource.restaurantId());
         if (self) {
             if (result.queued)
                 emit self->sent(u"Ordine in coda"_s,

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "core/state/subscription.h"
 #include "features/orders/domain/order_draft.h"
+#include "features/restaurant/application/restaurant_follower.h"
+#include "features/tables/application/tables_providers.h"
 #include "features/tables/domain/restaurant_table.h"
 #include "shared/ui/row_list_model.h"
 
@@ -92,7 +93,6 @@ signals:
     void sent(const QString &title, const QString &message);
 
 private:
-    void followSession();
     void showTables();
     void showDraft();
     void setSubmitting(bool submitting);
@@ -100,9 +100,6 @@ private:
 
     AppContext &m_app;
     std::shared_ptr<OrderDraftController> m_draft;
-    Subscription m_session;
-    Subscription m_source;
-    QString m_restaurantId;
     State m_state = State::Loading;
     QList<RestaurantTable> m_restaurantTables;
     bool m_submitting = false;
@@ -116,6 +113,7 @@ private:
         DraftLine line;
     };
     RecordListModel<LineRow> m_lines;
+    RestaurantFollower<decltype(tablesProvider)> m_tablesSource;
 };
 
 } // namespace orvenna
