@@ -2,6 +2,7 @@
 
 #include "mail_outbox.h"
 #include "server_process.h"
+#include "task_failure.h"
 
 #include <QUuid>
 
@@ -27,15 +28,15 @@ StaffedRestaurant::StaffedRestaurant(const ServerProcess &server)
     SupabaseClient &owner = newMachine().client;
     const QJsonObject registration{{u"restaurant_name"_s, u"Da Mario"_s}, {u"owner_name"_s, u"Mario Rossi"_s},
         {u"email"_s, m_ownerEmail}, {u"password"_s, kPassword}};
-    const QJsonObject registered = QCoro::waitFor(owner.invoke(u"register-restaurant"_s, registration)).body.toObject();
+    const QJsonObject registered = awaited(owner.invoke(u"register-restaurant"_s, registration)).body.toObject();
     m_restaurantId = registered.value(u"restaurant_id"_s).toString();
     m_joinCode = registered.value(u"join_code"_s).toString();
     // A server that asks for e-mail confirmation mails the code on request.
     if (registered.value(u"requires_email_verification"_s).toBool()) {
-        QCoro::waitFor(owner.resendSignupCode(m_ownerEmail));
-        QCoro::waitFor(owner.verifyOtp(m_ownerEmail, signupCodeFor(server, m_ownerEmail), u"signup"_s));
+        awaited(owner.resendSignupCode(m_ownerEmail));
+        awaited(owner.verifyOtp(m_ownerEmail, signupCodeFor(server, m_ownerEmail), u"signup"_s));
     } else
-        QCoro::waitFor(owner.signInWithPassword(m_ownerEmail, kPassword));
+        awaited(owner.signInWithPassword(m_ownerEmail, kPassword));
 }
 
 StaffedRestaurant::Machine &StaffedRestaurant::newMachine()
@@ -46,19 +47,19 @@ StaffedRestaurant::Machine &StaffedRestaurant::newMachine()
 std::pair<QString, QJsonObject> StaffedRestaurant::addTableAndDish(int tableNumber)
 {
     const QJsonObject table{{u"restaurant_id"_s, m_restaurantId}, {u"table_number"_s, tableNumber}};
-    const QString tableId = QCoro::waitFor(owner().insertSingle(u"tables"_s, table)).value(u"id"_s).toString();
+    const QString tableId = awaited(owner().insertSingle(u"tables"_s, table)).value(u"id"_s).toString();
     const QJsonObject category{{u"restaurant_id"_s, m_restaurantId}, {u"name"_s, u"Primi"_s}};
     const QString categoryId
-        = QCoro::waitFor(owner().insertSingle(u"categories"_s, category)).value(u"id"_s).toString();
+        = awaited(owner().insertSingle(u"categories"_s, category)).value(u"id"_s).toString();
     const QJsonObject dish{{u"restaurant_id"_s, m_restaurantId}, {u"category_id"_s, categoryId},
         {u"name"_s, u"Carbonara"_s}, {u"price"_s, 12.5}};
-    return {tableId, QCoro::waitFor(owner().insertSingle(u"menu_items"_s, dish))};
+    return {tableId, awaited(owner().insertSingle(u"menu_items"_s, dish))};
 }
 
 QString StaffedRestaurant::invite(const QString &role)
 {
     const QJsonObject invitation{{u"restaurant_id"_s, m_restaurantId}, {u"role"_s, role}};
-    return QCoro::waitFor(owner().invoke(u"create-invitation"_s, invitation))
+    return awaited(owner().invoke(u"create-invitation"_s, invitation))
         .body.toObject()
         .value(u"invitation_code"_s)
         .toString();
@@ -71,7 +72,7 @@ SupabaseClient &StaffedRestaurant::join(const QString &role, const QString &devi
     const QString email = uniqueEmail();
     const QJsonObject joining{{u"join_code"_s, m_joinCode}, {u"invitation_code"_s, code},
         {u"device_name"_s, deviceName}, {u"platform"_s, platform}, {u"email"_s, email}, {u"password"_s, kPassword}};
-    QCoro::waitFor(client.invoke(u"join-restaurant"_s, joining));
-    QCoro::waitFor(client.signInWithPassword(email, kPassword));
+    awaited(client.invoke(u"join-restaurant"_s, joining));
+    awaited(client.signInWithPassword(email, kPassword));
     return client;
 }
