@@ -64,6 +64,9 @@ struct MenuItem {
     QList<Allergen> allergens;
     QList<MenuVariant> variants;
 
+    // A waiter may add it to an order now: not archived and available.
+    bool orderable() const { return active && available; }
+
     static MenuItem fromMap(const QJsonObject &row);
 };
 

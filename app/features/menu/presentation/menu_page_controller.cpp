@@ -40,11 +40,6 @@ QString statusLabel(DishStatus status)
     return u"Disattivato"_s;
 }
 
-bool orderable(const MenuItem &dish)
-{
-    return statusOf(dish) == DishStatus::Available;
-}
-
 RowListModel::Row dishRow(const MenuCatalog &catalog, const MenuItem &dish)
 {
     QStringList ingredients;
@@ -57,7 +52,7 @@ RowListModel::Row dishRow(const MenuCatalog &catalog, const MenuItem &dish)
     const DishStatus status = statusOf(dish);
     return {dish.id, dish.name, category ? category->name : QString(), formatCurrency(dish.price), dish.description,
         ingredients.isEmpty() ? QString() : u"Ingredienti: "_s + ingredients.join(u", "_s), allergens, int(status),
-        statusLabel(status), orderable(dish)};
+        statusLabel(status), dish.orderable()};
 }
 
 } // namespace
@@ -134,7 +129,7 @@ void MenuPageController::retry()
 void MenuPageController::addToOrder(const QString &dishId)
 {
     for (const MenuItem &dish : std::as_const(m_catalog.items)) {
-        if (dish.id != dishId || !orderable(dish))
+        if (dish.id != dishId || !dish.orderable())
             continue;
         m_app.state.read(orderDraftControllerProvider)->addItem(dish);
         m_app.messages.showMessage(dish.name + u" aggiunto all'ordine"_s, kAddedMessageDuration);

@@ -12,15 +12,6 @@ namespace orvenna {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-bool orderable(const MenuItem &dish)
-{
-    return dish.active && dish.available;
-}
-
-} // namespace
-
 MenuPickerController::MenuPickerController(QObject *parent)
     : QObject(parent)
     , m_app(AppContext::current())
@@ -35,7 +26,7 @@ MenuPickerController::MenuPickerController(QObject *parent)
               [](const MenuItem &dish) {
                   return formatCurrency(dish.price) + (dish.available ? QString() : u" · non disponibile"_s);
               }},
-          {"addable", [](const MenuItem &dish) { return orderable(dish); }},
+          {"addable", [](const MenuItem &dish) { return dish.orderable(); }},
       })
     , m_catalogSource(m_app.state, menuCatalogProvider, [this] { showCatalog(); })
 {
@@ -88,7 +79,7 @@ void MenuPickerController::add(const QString &dishId)
 {
     const auto dish
         = std::find_if(m_listed.cbegin(), m_listed.cend(), [&](const MenuItem &d) { return d.id == dishId; });
-    if (dish != m_listed.cend() && orderable(*dish))
+    if (dish != m_listed.cend() && dish->orderable())
         m_app.state.read(orderDraftControllerProvider)->addItem(*dish);
 }
 
