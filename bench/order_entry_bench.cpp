@@ -5,16 +5,16 @@
 //   dishes, against the frame of the same window repainted with nothing changed.
 // Needs a display (run under xvfb-run when there is none).
 
+#include "screen_timing.h"
 #include "server_process.h"
+#include "signed_in_program.h"
 #include "staffed_restaurant.h"
 
 #include "core/router/router.h"
-#include "core/supabase/session_store.h"
 #include "features/orders/application/order_draft_controller.h"
 #include "features/orders/application/orders_providers.h"
 #include "features/orders/data/orders_repository.h"
 #include "features/orders/presentation/order_create_page_controller.h"
-#include "shell/program.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -35,42 +35,6 @@ namespace {
 constexpr int kOrders = 20;
 constexpr int kDishes = 300;
 const QString kTyped = u"carbonara"_s;
-
-double percentile(QList<double> values, double share)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(std::min(values.size() - 1, qsizetype(share * double(values.size()))));
-}
-
-double elapsedMs(const QElapsedTimer &clock)
-{
-    return double(clock.nsecsElapsed()) / 1e6;
-}
-
-// Waits for the window's next frame after `change` and returns the milliseconds it took.
-double frameAfter(QQuickWindow *window, const std::function<void()> &change)
-{
-    bool swapped = false;
-    const auto connection = QObject::connect(
-        window, &QQuickWindow::frameSwapped, window, [&swapped] { swapped = true; }, Qt::DirectConnection);
-    QElapsedTimer clock;
-    clock.start();
-    change();
-    QTest::qWaitFor([&] { return swapped; }, 5000);
-    QObject::disconnect(connection);
-    return elapsedMs(clock);
-}
-
-QQuickItem *named(QQuickItem *root, const QString &name)
-{
-    for (QQuickItem *child : root->childItems()) {
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem *found = named(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 QJsonArray menuOf(const QString &restaurant, const QString &category)
 {
@@ -98,17 +62,9 @@ int main(int argc, char **argv)
         restaurant.owner().insert(u"menu_items"_s, menuOf(restaurantId, dish.value(u"category_id"_s).toString())));
 
     // The program signed in as the owner, on the order entry.
-    QTemporaryDir storeFolder;
-    FileSessionStore store(storeFolder.path());
-    store.save(restaurant.owner().storageKey(), QJsonDocument(restaurant.owner().session()->toJson()).toJson());
-    SupabaseClient client(QUrl(server.baseUrl() + u'/'), server.publishableKey(), store);
-    QCoro::waitFor(client.restoreSession());
-    Program program(&client);
-    QQuickWindow *window = program.load(u"Main"_s);
-    window->setGeometry(10, 10, 1280, 720);
-    window->show();
-    QTest::qWaitForWindowExposed(window);
-    QTest::qWaitFor([&] { return program.router().page() == u"home"; }, 10000);
+    SignedInProgram machine(server, restaurant.owner());
+    Program &program = machine.program();
+    QQuickWindow *window = machine.window();
     program.router().go(u"/sala?tab=1"_s);
     QQuickItem *list = nullptr;
     QTest::qWaitFor(

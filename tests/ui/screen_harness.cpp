@@ -27,10 +27,13 @@ QQuickItem *visualFind(QQuickItem *root, const std::function<bool(QQuickItem *)>
 bool ScreenHarness::start(const QStringList &serverArguments, const std::function<void(Program &)> &prepare)
 {
     m_server = std::make_unique<ServerProcess>(serverArguments);
-    if (!m_server->isRunning())
-        return false;
+    return m_server->isRunning() && open(m_server->baseUrl(), m_server->publishableKey(), prepare);
+}
+
+bool ScreenHarness::open(const QString &baseUrl, const QString &publishableKey, const std::function<void(Program &)> &prepare)
+{
     m_store = std::make_unique<FileSessionStore>(m_storeDir.path());
-    m_client = std::make_unique<SupabaseClient>(QUrl(m_server->baseUrl() + u'/'), m_server->publishableKey(), *m_store);
+    m_client = std::make_unique<SupabaseClient>(QUrl(baseUrl + u'/'), publishableKey, *m_store);
     QCoro::waitFor(m_client->restoreSession());
     m_program = std::make_unique<Program>(m_client.get());
     if (prepare)

@@ -28,6 +28,9 @@ public:
     // `prepare` may replace the program's providers before any page reads them. False
     // when the server or the window cannot be started.
     bool start(const QStringList &serverArguments = {}, const std::function<void(orvenna::Program &)> &prepare = {});
+    // Opens the program on a server that runs elsewhere (another machine's test owns it).
+    bool open(const QString &baseUrl, const QString &publishableKey,
+        const std::function<void(orvenna::Program &)> &prepare = {});
     void stop();
 
     orvenna::Program &program() { return *m_program; }

@@ -108,6 +108,9 @@ void TestKitchenScreens::newOrdersAppearAndAreReadAloud()
     KitchenOrdersPageController *kitchen = board();
     QTRY_COMPARE_WITH_TIMEOUT(kitchen->state(), KitchenOrdersPageController::State::Ready, 10000);
     QCOMPARE(kitchen->toPrepare()->count(), 1);
+    // Live, and saying since when.
+    QVERIFY(!kitchen->interrupted());
+    QVERIFY(m_ui.find(u"feedUpdatedAt"_s)->property("text").toString().startsWith(u"Aggiornato alle "_s));
     QTest::qWait(300);
     QVERIFY(m_voice->said.isEmpty());
 

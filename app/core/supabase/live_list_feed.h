@@ -3,6 +3,8 @@
 #include "core/state/provider_container.h"
 #include "core/supabase/live_list.h"
 
+#include <QDateTime>
+
 #include <memory>
 
 namespace orvenna {
@@ -12,6 +14,8 @@ namespace orvenna {
 template <typename Record> struct LiveListValue {
     QList<Record> items;
     FeedHealth health = FeedHealth::connecting;
+    // When the rows were last read: what a screen shows as its last update.
+    QDateTime readAt;
 };
 
 // Feeds a reactive value from a live list for as long as the value exists. `open`
@@ -21,6 +25,7 @@ template <typename Record, typename Open> void feedLiveList(const FeedRef<LiveLi
     struct State {
         std::optional<QList<Record>> items;
         FeedHealth health = FeedHealth::connecting;
+        QDateTime readAt;
         std::unique_ptr<LiveList<Record>> list;
     };
     const auto state = std::make_shared<State>();
@@ -29,7 +34,8 @@ template <typename Record, typename Open> void feedLiveList(const FeedRef<LiveLi
         [feed, weak](const QList<Record> &items) {
             if (const auto s = weak.lock()) {
                 s->items = items;
-                feed.setData({items, s->health});
+                s->readAt = QDateTime::currentDateTime();
+                feed.setData({items, s->health, s->readAt});
             }
         },
         [feed](const AppException &error) { feed.setError(error); },
@@ -37,7 +43,7 @@ template <typename Record, typename Open> void feedLiveList(const FeedRef<LiveLi
             if (const auto s = weak.lock()) {
                 s->health = health;
                 if (s->items)
-                    feed.setData({*s->items, health});
+                    feed.setData({*s->items, health, s->readAt});
             }
         });
     feed.onDispose([state] { state->list.reset(); });

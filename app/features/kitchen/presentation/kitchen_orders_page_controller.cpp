@@ -95,6 +95,8 @@ void KitchenOrdersPageController::followSession()
 void KitchenOrdersPageController::showOrders()
 {
     State state = State::NoSession;
+    bool interrupted = false;
+    QString updatedAt;
     m_orders.clear();
     if (!m_restaurantId.isEmpty()) {
         const auto orders = m_app.state.read(activeOrdersProvider, m_restaurantId);
@@ -102,6 +104,8 @@ void KitchenOrdersPageController::showOrders()
         if (orders.value() && !orders.error()) {
             m_orders = orders.value()->items;
             state = m_orders.isEmpty() ? State::Empty : State::Ready;
+            interrupted = orders.value()->health == FeedHealth::interrupted;
+            updatedAt = orders.value()->readAt.toString(u"HH:mm:ss"_s);
         }
     }
     QList<Card> toPrepare, outgoing;
@@ -112,6 +116,11 @@ void KitchenOrdersPageController::showOrders()
     m_toPrepare.setRecords(toPrepare);
     m_outgoing.setRecords(outgoing);
     updateProperty(this, m_state, state, &KitchenOrdersPageController::stateChanged);
+    if (interrupted != m_interrupted || updatedAt != m_updatedAt) {
+        m_interrupted = interrupted;
+        m_updatedAt = updatedAt;
+        emit feedChanged();
+    }
 }
 
 void KitchenOrdersPageController::announceArrivals(const QList<Order> &orders)

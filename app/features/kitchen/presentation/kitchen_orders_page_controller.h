@@ -30,6 +30,10 @@ class KitchenOrdersPageController : public QObject {
     Q_PROPERTY(bool readAloud READ readAloud WRITE setReadAloud NOTIFY readAloudChanged)
     // The member may cancel orders.
     Q_PROPERTY(bool canCancel READ canCancel NOTIFY canCancelChanged)
+    // The live feed is down: the board shows what it last read, and says so.
+    Q_PROPERTY(bool interrupted READ interrupted NOTIFY feedChanged)
+    // "21:04:33", the time the board last read its orders; empty before the first read.
+    Q_PROPERTY(QString updatedAt READ updatedAt NOTIFY feedChanged)
 
 public:
     enum class State { NoSession, Loading, Error, Empty, Ready };
@@ -45,6 +49,8 @@ public:
     // Whatever arrived meanwhile is taken as known, never announced later.
     void setReadAloud(bool readAloud);
     bool canCancel() const { return m_canCancel; }
+    bool interrupted() const { return m_interrupted; }
+    QString updatedAt() const { return m_updatedAt; }
 
     Q_INVOKABLE void retry();
     // Tells the dining room the order waits at the pass; an order without a table cannot.
@@ -56,6 +62,7 @@ signals:
     void stateChanged();
     void readAloudChanged();
     void canCancelChanged();
+    void feedChanged();
 
 public:
     // One order on the board.
@@ -79,6 +86,8 @@ private:
     State m_state = State::Loading;
     bool m_readAloud = true;
     bool m_canCancel = false;
+    bool m_interrupted = false;
+    QString m_updatedAt;
     QList<Order> m_orders;
     QSet<QString> m_busy;
     OrderArrivals m_arrivals;

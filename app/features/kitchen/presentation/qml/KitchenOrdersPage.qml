@@ -16,20 +16,43 @@ Item {
 
     KitchenOrdersPageController { id: controller; objectName: "boardController" }
 
+    LiveFeedBar {
+        id: feedBar
+
+        objectName: "boardFeed"
+        anchors { top: parent.top; left: parent.left; right: parent.right; margins: 16 }
+        visible: controller.state === KitchenOrdersPageController.Ready
+            || controller.state === KitchenOrdersPageController.Empty
+        interrupted: controller.interrupted
+        updatedAt: controller.updatedAt
+    }
+
+    // Whatever the board shows, below the feed's freshness.
+    Item {
+        id: body
+
+        anchors {
+            top: feedBar.visible ? feedBar.bottom : parent.top
+            left: parent.left
+            right: parent.right
+            bottom: parent.bottom
+        }
+    }
+
     EmptyState {
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 460)
+        anchors.centerIn: body
+        width: Math.min(body.width - 48, 460)
         visible: controller.state === KitchenOrdersPageController.NoSession
         iconName: "lock"
         title: "Sessione non disponibile"
     }
     LoadingView {
-        anchors.fill: parent
+        anchors.fill: body
         visible: controller.state === KitchenOrdersPageController.Loading
         message: "Caricamento ordini..."
     }
     ErrorView {
-        anchors.fill: parent
+        anchors.fill: body
         visible: controller.state === KitchenOrdersPageController.Error
         message: "Impossibile caricare gli ordini."
         retryEnabled: true
@@ -37,8 +60,8 @@ Item {
     }
     EmptyState {
         objectName: "noOrders"
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 460)
+        anchors.centerIn: body
+        width: Math.min(body.width - 48, 460)
         visible: controller.state === KitchenOrdersPageController.Empty
         iconName: "receipt_long"
         title: "Nessun ordine attivo"
@@ -46,7 +69,7 @@ Item {
     }
 
     ColumnLayout {
-        anchors.fill: parent
+        anchors.fill: body
         anchors.margins: 16
         visible: controller.state === KitchenOrdersPageController.Ready
         spacing: 12
