@@ -41,6 +41,9 @@ private:
     // An order of one Carbonara at table 5, sent from the dining room's machine.
     QString sendOrder(const QString &notes = {});
     QString roleOf(RowListModel *model, int row, const QByteArray &role) const;
+    // The button called `name` on the card called `card`, once the card is drawn (a little
+    // after the board's list has it).
+    QQuickItem *buttonOf(const QString &card, const QString &name) const;
 
     ScreenHarness m_ui;
     // What the board says, kept instead of said.
@@ -100,6 +103,13 @@ QString TestKitchenScreens::roleOf(RowListModel *model, int row, const QByteArra
     return model->data(model->index(row), model->roleNames().key(role)).toString();
 }
 
+QQuickItem *TestKitchenScreens::buttonOf(const QString &card, const QString &name) const
+{
+    if (!QTest::qWaitFor([&] { return m_ui.find(card) != nullptr; }, 10000))
+        return nullptr;
+    return visualFind(m_ui.find(card), [&](QQuickItem *item) { return item->objectName() == name; });
+}
+
 void TestKitchenScreens::newOrdersAppearAndAreReadAloud()
 {
     // An order there before the board opens is shown, not announced.
@@ -121,8 +131,7 @@ void TestKitchenScreens::newOrdersAppearAndAreReadAloud()
     QVERIFY2(m_voice->said.first().startsWith(u"Ordine numero 2, tavolo 5, 3 coperti. 2 Carbonara. "_s),
         qPrintable(m_voice->said.first()));
     QVERIFY(m_voice->said.first().endsWith(u"Note ordine: senza fretta."_s));
-    m_ui.click(
-        visualFind(m_ui.find(u"order-#2"_s), [](QQuickItem *item) { return item->objectName() == u"speakButton"; }));
+    m_ui.click(buttonOf(u"order-#2"_s, u"speakButton"_s));
     QCOMPARE(m_voice->said.size(), 2);
     QCOMPARE(m_voice->said.at(1), m_voice->said.at(0));
     m_ui.screenshot(u"kitchen-board"_s);
@@ -160,16 +169,14 @@ void TestKitchenScreens::orderIsPutOutThenAnotherCancelled()
     QTRY_COMPARE_WITH_TIMEOUT(kitchen->toPrepare()->count(), 3, 10000);
 
     // Out: the dining room is told, and the card moves over when the feed says so.
-    m_ui.click(
-        visualFind(m_ui.find(u"order-#1"_s), [](QQuickItem *item) { return item->objectName() == u"outgoingButton"; }));
+    m_ui.click(buttonOf(u"order-#1"_s, u"outgoingButton"_s));
     QTRY_COMPARE_WITH_TIMEOUT(kitchen->outgoing()->count(), 1, 10000);
     QCOMPARE(roleOf(kitchen->outgoing(), 0, "number"), u"#1"_s);
     QTRY_COMPARE_WITH_TIMEOUT(
         m_ui.program().messages().text(), u"Sala avvisata: tavolo 5 in uscita, pronta da ritirare."_s, 10000);
 
     // Cancelled with a reason, it leaves the board.
-    m_ui.click(
-        visualFind(m_ui.find(u"order-#3"_s), [](QQuickItem *item) { return item->objectName() == u"cancelButton"; }));
+    m_ui.click(buttonOf(u"order-#3"_s, u"cancelButton"_s));
     QTRY_VERIFY(m_ui.findText(u"Annullare l'ordine #3?"_s));
     m_ui.findShown(u"cancelReason"_s)->setProperty("text", u"cliente andato via"_s);
     m_ui.screenshot(u"kitchen-cancel"_s);
