@@ -83,7 +83,7 @@ function(orvenna_qml_files_at_module_root)
 endfunction()
 
 # orvenna_qml_module(<name> URI <uri> SOURCES ... QML_FILES ... LIBS ...): a static library
-# carrying one QML module. The program registers its types itself (no plugin), through
+# carrying one QML module, its QML compiled ahead of time unless ORVENNA_QML_CACHEGEN is off. The program registers its types itself (no plugin), through
 # qml_register_types_<uri with dots as underscores>().
 function(orvenna_qml_module name)
     cmake_parse_arguments(ARG "" "URI" "SOURCES;QML_FILES;LIBS" ${ARGN})
@@ -100,11 +100,16 @@ function(orvenna_qml_module name)
     orvenna_qml_files_at_module_root(${ARG_QML_FILES})
     # Every module's qmldir under one import folder of the build, where qmllint finds them.
     string(REPLACE "." "/" target_path ${ARG_URI})
+    set(cachegen)
+    if(NOT ORVENNA_QML_CACHEGEN)
+        set(cachegen NO_CACHEGEN)
+    endif()
     qt_add_qml_module(${name}
         URI ${ARG_URI}
         VERSION 1.0
         RESOURCE_PREFIX /qt/qml
         OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/${target_path}
         NO_PLUGIN
+        ${cachegen}
         QML_FILES ${ARG_QML_FILES})
 endfunction()
