@@ -109,7 +109,7 @@ void TestCloudSpeech::transcription_data()
     QTest::newRow("200, body not an object") << true << true << 200 << QByteArray(R"(["due carbonare"])")
                                              << QStringList() << QStringList{u"Trascrizione non riuscita."_s};
     QTest::newRow("500") << true << true << 500 << QByteArray(R"({"error":"boom"})") << QStringList()
-                         << QStringList{u"Errore interno del server. Riprova tra poco."_s};
+                         << QStringList{u"Errore del server. Riprova tra poco."_s};
     QTest::newRow("recording left no file") << true << false << 200 << QByteArray(R"({"text":"x"})")
                                             << QStringList() << QStringList{u"Registrazione audio non trovata."_s};
 }

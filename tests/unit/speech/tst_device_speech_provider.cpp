@@ -155,7 +155,7 @@ void TestDeviceSpeechProvider::errorsInItalian()
 
     Started started;
     // The words before the error are dropped: no final text follows it.
-    started.engine->play({u"partial:una"_s, u"error:"_s + code, u"status:done"_s, u"pause"_s});
+    started.engine->play({u"partial:una"_s, u"error:"_s + code, u"status:done"_s});
     QCOMPARE(started.capture.errors, QStringList{message});
     QCOMPARE(started.capture.results, QStringList{u"una|partial"_s});
 }

@@ -32,7 +32,7 @@ void TestOfflineRecognizer::theInstalledLibraryLoads()
 void TestOfflineRecognizer::withoutAModelTheUserIsToldWhy_data()
 {
     QTest::addColumn<bool>("folderExists");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("reason"); // %1 stands for the folder
 
     QTest::newRow("no model folder") << false
                                      << u"Riconoscimento vocale offline non installato: manca il modello italiano. "
@@ -51,7 +51,7 @@ void TestOfflineRecognizer::withoutAModelTheUserIsToldWhy()
     const QString folder = root.path() + (folderExists ? u""_s : u"/vosk-model-it"_s);
     qputenv("ORVENNA_VOSK_MODEL", folder.toUtf8());
     QCOMPARE(voskModelFolder(), folder);
-    reason = reason.arg(folder);
+    reason.replace(u"%1"_s, folder);
 
     DeviceSpeechToTextProvider provider(makeVoskRecognizerEngine());
     QCOMPARE(QCoro::waitFor(provider.initialize()), false);

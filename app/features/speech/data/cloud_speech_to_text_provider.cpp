@@ -54,7 +54,9 @@ QCoro::Task<bool> CloudSpeechToTextProvider::initialize()
 QCoro::Task<> CloudSpeechToTextProvider::start(
     ErrorCallback onError, ResultCallback onResult, std::optional<QString> restaurantId)
 {
-    if (!co_await m_capture->hasPermission())
+    // Awaited apart: g++ 12 leaks a task awaited inside a condition.
+    const bool permitted = co_await m_capture->hasPermission();
+    if (!permitted)
         throw AppException(u"MIC_PERMISSION"_s, u"Permesso microfono negato."_s);
     m_onError = std::move(onError);
     m_onResult = std::move(onResult);

@@ -56,7 +56,9 @@ QCoro::Task<> DeviceSpeechToTextProvider::start(
     m_words.clear();
     m_finalEmitted = false;
 
-    if (!co_await initialize()) {
+    // Awaited apart: g++ 12 leaks a task awaited inside a condition.
+    const bool usable = co_await initialize();
+    if (!usable) {
         QString reason = m_lastErrorCode.value_or(m_engine->unavailableReason());
         if (reason.isEmpty())
             reason = u"Riconoscimento vocale non disponibile su questo dispositivo."_s;

@@ -128,7 +128,9 @@ private:
         // Reading a model takes seconds: off the interface thread.
         const VoskLibrary *api = m_api;
         const QByteArray path = QFile::encodeName(folder);
-        m_model = co_await QtConcurrent::run([api, path] { return api->modelNew(path.constData()); });
+        // Made beforehand: g++ 12 miscompiles temporaries inside co_await.
+        QFuture<VoskModel *> reading = QtConcurrent::run([api, path] { return api->modelNew(path.constData()); });
+        m_model = co_await reading;
         if (!m_model)
             m_reason = u"Riconoscimento vocale offline non disponibile: il modello italiano in %1 non si apre. "
                        u"Scegli «Trascrizione cloud» nelle impostazioni."_s.arg(folder);
