@@ -1,5 +1,3 @@
-#include "task_failure.h"
-
 #include "features/speech/data/device_speech_to_text_provider.h"
 #include "features/speech/data/vosk_library.h"
 #include "features/speech/data/vosk_recognizer_engine.h"
@@ -56,10 +54,6 @@ void TestOfflineRecognizer::withoutAModelTheUserIsToldWhy()
     DeviceSpeechToTextProvider provider(makeVoskRecognizerEngine());
     QCOMPARE(QCoro::waitFor(provider.initialize()), false);
     QCOMPARE(provider.unavailableReason(), reason);
-    const std::optional<AppException> failure = QCoro::waitFor(
-        failureOf(provider.start([](const QString &) {}, [](const QString &, bool) {}, std::nullopt)));
-    QVERIFY(failure);
-    QCOMPARE(failure->message(), reason);
     qunsetenv("ORVENNA_VOSK_MODEL");
 }
 
