@@ -93,7 +93,8 @@ private:
 void TestMicrophoneCapture::initTestCase()
 {
     if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-        QSKIP("PulseAudio is not installed (scripts/setup installs it): there is no microphone to record from.");
+        QSKIP("No PulseAudio server, so no microphone to record from: with_pulseaudio starts one where pulseaudio is "
+              "installed (scripts/setup installs it).");
     m_spoken = m_folder.filePath(u"order.wav"_s);
     QCOMPARE(QProcess::execute(u"espeak-ng"_s, {u"-v"_s, u"it"_s, u"-w"_s, m_spoken, kOrder}), 0);
     const WavSummary spoken = summarize(contentsOf(m_spoken));
