@@ -1,0 +1,49 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Orvenna.Ui
+
+// The round microphone of the voice screens: the error colour and a stronger glow while
+// it listens, the change animated over `duration` milliseconds.
+AbstractButton {
+    id: orb
+
+    property bool active: false
+    property string iconName: "mic"
+    property color restColor: Theme.primary
+    property color restIconColor: Theme.onPrimary
+    property int duration: 200
+
+    implicitWidth: 128
+    implicitHeight: 128
+    hoverEnabled: true
+
+    background: Item {
+        Rectangle {
+            anchors.centerIn: parent
+            width: parent.width * (orb.active ? 1.3 : 1.12)
+            height: width
+            radius: width / 2
+            color: orb.active ? Theme.error : orb.restColor
+            opacity: orb.active ? 0.35 : 0.15
+            Behavior on width { NumberAnimation { duration: orb.duration } }
+            Behavior on opacity { NumberAnimation { duration: orb.duration } }
+            Behavior on color { ColorAnimation { duration: orb.duration } }
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: width / 2
+            color: orb.active ? Theme.error : orb.restColor
+            opacity: orb.enabled || orb.active ? 1 : 0.5
+            Behavior on color { ColorAnimation { duration: orb.duration } }
+        }
+    }
+    contentItem: Item {
+        Icon {
+            anchors.centerIn: parent
+            name: orb.iconName
+            size: orb.width * 0.42
+            color: orb.active ? Theme.onError : orb.restIconColor
+        }
+    }
+}
