@@ -5,7 +5,6 @@
 #include "core/router/router.h"
 #include "shared/ui/app_context.h"
 #include "shared/ui/message_bar.h"
-#include "shared/ui/property_update.h"
 
 namespace orvenna {
 

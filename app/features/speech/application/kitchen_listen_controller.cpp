@@ -72,7 +72,10 @@ QCoro::Task<> KitchenListenController::start()
         co_return;
     QPointer<KitchenListenController> self(this);
     try {
-        const std::shared_ptr<SpeechToTextProvider> provider = co_await openMicrophone(m_source, commandWords());
+        // Calls taking callbacks are made outside the co_await expression: GCC 12
+        // mishandles closures that are temporaries of one.
+        QCoro::Task<std::shared_ptr<SpeechToTextProvider>> opening = openMicrophone(m_source, commandWords());
+        const std::shared_ptr<SpeechToTextProvider> provider = co_await std::move(opening);
         if (!self || m_disposed)
             co_return;
         m_provider = provider;
@@ -80,21 +83,21 @@ QCoro::Task<> KitchenListenController::start()
         listening.listening = true;
         listening.error.reset();
         setState(std::move(listening));
-        co_await provider->start(
-            [self](const QString &message) {
-                if (!self || self->m_disposed)
-                    return;
-                KitchenListenState state = self->m_state;
-                state.listening = false;
-                state.error = AppException(
-                    u"SPEECH_ERROR"_s, message, QJsonValue(QJsonValue::Undefined), AppErrorAction::retry);
-                self->setState(std::move(state));
-            },
-            [self](const QString &text, bool isFinal) {
-                if (self && !self->m_disposed)
-                    self->heard(text, isFinal);
-            },
-            m_restaurantId);
+        SpeechToTextProvider::ErrorCallback onError = [self](const QString &message) {
+            if (!self || self->m_disposed)
+                return;
+            KitchenListenState state = self->m_state;
+            state.listening = false;
+            state.error
+                = AppException(u"SPEECH_ERROR"_s, message, QJsonValue(QJsonValue::Undefined), AppErrorAction::retry);
+            self->setState(std::move(state));
+        };
+        SpeechToTextProvider::ResultCallback onResult = [self](const QString &text, bool isFinal) {
+            if (self && !self->m_disposed)
+                self->heard(text, isFinal);
+        };
+        QCoro::Task<> starting = provider->start(std::move(onError), std::move(onResult), m_restaurantId);
+        co_await std::move(starting);
     } catch (...) {
         if (!self || m_disposed)
             co_return;

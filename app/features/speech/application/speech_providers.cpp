@@ -10,7 +10,7 @@ namespace {
 
 QCoro::Task<std::shared_ptr<SpeechToTextProvider>> noRecogniser()
 {
-    co_return nullptr;
+    co_return std::shared_ptr<SpeechToTextProvider>();
 }
 
 } // namespace

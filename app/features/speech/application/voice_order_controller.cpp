@@ -35,7 +35,7 @@ VoiceOrderState::Phase VoiceOrderState::phase() const
 }
 
 VoiceOrderController::VoiceOrderController(SpeechProviderSource source,
-    std::shared_ptr<VoiceOrderInterpreter> interpreter, Timing timing, QObject *parent)
+    std::shared_ptr<VoiceOrderInterpreter> interpreter, VoiceOrderTiming timing, QObject *parent)
     : QObject(parent)
     , m_source(std::move(source))
     , m_interpreter(std::move(interpreter))
@@ -69,28 +69,31 @@ QCoro::Task<> VoiceOrderController::record(
     QPointer<VoiceOrderController> self(this);
     setState({.listening = true});
     try {
-        const std::shared_ptr<SpeechToTextProvider> provider
-            = co_await openMicrophone(m_source, wordsFor(menuItems));
+        QCoro::Task<std::shared_ptr<SpeechToTextProvider>> opening = openMicrophone(m_source, wordsFor(menuItems));
+        const std::shared_ptr<SpeechToTextProvider> provider = co_await std::move(opening);
         if (!self || m_disposed)
             co_return;
         m_provider = provider;
         const auto finalText = std::make_shared<FinalText>();
-        co_await provider->start(
-            [finalText](const QString &message) {
-                finalText->fail(AppException(u"SPEECH_ERROR"_s, message));
-            },
-            [self, finalText](const QString &text, bool isFinal) {
-                if (!self || self->m_disposed || finalText->settled())
-                    return;
-                if (isFinal) {
-                    finalText->complete(text.trimmed());
-                } else {
-                    VoiceOrderState state = self->m_state;
-                    state.transcript = text;
-                    self->setState(std::move(state));
-                }
-            },
-            restaurantId);
+        m_finalText = finalText;
+        // Callbacks are built, and calls taking them made, outside the co_await
+        // expression: GCC 12 mishandles closures that are temporaries of one.
+        SpeechToTextProvider::ErrorCallback onError = [finalText](const QString &message) {
+            finalText->fail(AppException(u"SPEECH_ERROR"_s, message));
+        };
+        SpeechToTextProvider::ResultCallback onResult = [self, finalText](const QString &text, bool isFinal) {
+            if (!self || self->m_disposed || finalText->settled())
+                return;
+            if (isFinal) {
+                finalText->complete(text.trimmed());
+            } else {
+                VoiceOrderState state = self->m_state;
+                state.transcript = text;
+                self->setState(std::move(state));
+            }
+        };
+        QCoro::Task<> starting = provider->start(std::move(onError), std::move(onResult), restaurantId);
+        co_await std::move(starting);
         if (!self || m_disposed)
             co_return;
         if (provider->id() == u"cloud")
@@ -183,6 +186,8 @@ void VoiceOrderController::dispose()
     if (std::exchange(m_disposed, true))
         return;
     stopCapture();
+    if (const auto finalText = m_finalText.lock())
+        finalText->complete({});
 }
 
 } // namespace orvenna

@@ -19,6 +19,8 @@
 
 namespace orvenna {
 
+class FinalText;
+
 // Where one spoken order stands. Phases, as the screen reads them: idle (nothing yet),
 // listening, interpreting (the backend reads the transcript; `preview` is the device's
 // own reading), result, error (`transcript` and `preview` as far as they got).
@@ -35,6 +37,14 @@ struct VoiceOrderState {
     Phase phase() const;
 };
 
+// The two waits of a capture.
+struct VoiceOrderTiming {
+    // The cloud recogniser has no end of its own: its recording is stopped after this.
+    std::chrono::milliseconds cloudStop{6000};
+    // How long a capture may go without a final text.
+    std::chrono::milliseconds finalWait{30000};
+};
+
 // One recording and interpretation cycle of a spoken order, for the voice order screen.
 // Failures never leave it: they end in the state's `error`. Once disposed, late
 // callbacks and replies change nothing.
@@ -42,15 +52,8 @@ class VoiceOrderController : public QObject {
     Q_OBJECT
 
 public:
-    struct Timing {
-        // The cloud recogniser has no end of its own: its recording is stopped after this.
-        std::chrono::milliseconds cloudStop{6000};
-        // How long a capture may go without a final text.
-        std::chrono::milliseconds finalWait{30000};
-    };
-
     VoiceOrderController(SpeechProviderSource source, std::shared_ptr<VoiceOrderInterpreter> interpreter,
-        Timing timing = {}, QObject *parent = nullptr);
+        VoiceOrderTiming timing = {}, QObject *parent = nullptr);
     ~VoiceOrderController() override;
 
     const VoiceOrderState &state() const { return m_state; }
@@ -75,9 +78,11 @@ private:
 
     SpeechProviderSource m_source;
     std::shared_ptr<VoiceOrderInterpreter> m_interpreter;
-    Timing m_timing;
+    VoiceOrderTiming m_timing;
     VoiceOrderState m_state;
     std::shared_ptr<SpeechToTextProvider> m_provider;
+    // The final text the capture in progress waits for; disposal ends the wait.
+    std::weak_ptr<FinalText> m_finalText;
     bool m_disposed = false;
 };
 
