@@ -17,6 +17,7 @@
 #include "shared/ui/message_bar.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUuid>
 
@@ -65,12 +66,12 @@ private slots:
     void nothingResolvedAddsNothing();
 
 private:
-    OrderDraftController &draft() const;
+    OrderDraftController &draft();
     VoiceOrderPageController *voice() const;
     // The voice order page opened for table 5 with nothing in the draft.
     void openVoiceOrder();
     void say(const QString &words);
-    QStringList draftLines() const;
+    QStringList draftLines();
 
     ScreenHarness m_ui;
     ScriptedEngine *m_voice = nullptr;
@@ -120,7 +121,7 @@ void TestVoiceScreens::cleanupTestCase()
     m_ui.stop();
 }
 
-OrderDraftController &TestVoiceScreens::draft() const
+OrderDraftController &TestVoiceScreens::draft()
 {
     return *m_ui.program().state().read(orderDraftControllerProvider);
 }
@@ -149,7 +150,7 @@ void TestVoiceScreens::say(const QString &words)
     m_microphone->hear(words, true);
 }
 
-QStringList TestVoiceScreens::draftLines() const
+QStringList TestVoiceScreens::draftLines()
 {
     QStringList lines;
     for (const DraftLine &line : draft().draft().lines)
@@ -241,6 +242,9 @@ void TestVoiceScreens::voiceOrderNeedsATable()
 
 void TestVoiceScreens::spokenOrderBecomesDraftLines()
 {
+    // Tall enough to show the whole result with the buttons under it.
+    m_ui.window()->resize(1280, 1000);
+    const auto restore = qScopeGuard([this] { m_ui.window()->resize(1280, 720); });
     openVoiceOrder();
     // A dish already in the draft gets a line of its own.
     draft().addLine({MenuItem{.id = u"x"_s, .name = u"Carbonara"_s}, 1, QString(), {}});
@@ -275,6 +279,12 @@ void TestVoiceScreens::spokenOrderBecomesDraftLines()
             [&](QQuickItem *item) { return item->objectName() == name; });
     };
     QVERIFY(!inLine(0, u"minus"_s)->isEnabled());
+    // The result has just grown the page: press once the button stays in place.
+    QTRY_VERIFY([plus = inLine(0, u"plus"_s)] {
+        const QPointF before = plus->mapToScene({});
+        QTest::qWait(50);
+        return plus->mapToScene({}) == before;
+    }());
     m_ui.click(inLine(0, u"plus"_s));
     QTRY_COMPARE(inLine(0, u"quantity"_s)->property("text").toString(), u"2×"_s);
     QVERIFY(inLine(0, u"minus"_s)->isEnabled());

@@ -233,3 +233,5 @@ void VoiceOrderPageController::addToOrder()
     m_voice->reset();
     m_app.router.back();
 }
+
+} // namespace orvenna

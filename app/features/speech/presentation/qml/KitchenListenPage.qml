@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvenna.Ui
+import Orvenna.Speech
 
 // The kitchen's listening: one spoken command per activation, or the same typed, and the
 // log of commands with the backend's answers, newest first.
