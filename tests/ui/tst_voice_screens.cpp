@@ -218,10 +218,13 @@ void TestVoiceScreens::kitchenMicrophoneFailures()
     QTRY_VERIFY(m_ui.findText(u"Nessun parlato rilevato. Riprova."_s));
     QVERIFY(m_ui.find(u"listenRetry"_s)->isVisible());
     QVERIFY(m_ui.findText(u"Ascolto disattivato"_s));
+    QVERIFY(!m_ui.find(u"listenPartial"_s)->isVisible());
     m_ui.screenshot(u"kitchen-listen-speech-error"_s);
     // Switched off, the words heard so far go.
     m_ui.click(u"listenRetry"_s);
     QTRY_VERIFY(m_ui.findText(u"MODALITÀ ASCOLTO ATTIVA"_s));
+    m_microphone->hear(u"tavolo"_s, false);
+    QTRY_VERIFY(m_ui.find(u"listenPartial"_s)->isVisible());
     m_ui.click(u"listenToggle"_s);
     QTRY_VERIFY(m_ui.findText(u"Ascolto disattivato"_s));
     QVERIFY(!m_ui.find(u"listenPartial"_s)->isVisible());

@@ -88,6 +88,7 @@ QCoro::Task<> KitchenListenController::start()
                 return;
             KitchenListenState state = self->m_state;
             state.listening = false;
+            state.partialTranscript.clear();
             state.error
                 = AppException(u"SPEECH_ERROR"_s, message, QJsonValue(QJsonValue::Undefined), AppErrorAction::retry);
             self->setState(std::move(state));

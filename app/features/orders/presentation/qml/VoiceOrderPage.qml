@@ -75,8 +75,6 @@ Page {
             MicOrb {
                 objectName: "micButton"
                 Layout.alignment: Qt.AlignHCenter
-                Layout.topMargin: 12
-                Layout.bottomMargin: 12
                 enabled: controller.idle
                 active: controller.listening
                 iconName: controller.listening ? "stop" : "mic"

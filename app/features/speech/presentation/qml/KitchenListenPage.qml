@@ -51,8 +51,8 @@ Item {
                     MicOrb {
                         objectName: "listenIndicator"
                         Layout.alignment: Qt.AlignHCenter
-                        implicitWidth: 104
-                        implicitHeight: 104
+                        implicitWidth: 136
+                        implicitHeight: 136
                         enabled: false
                         duration: 250
                         active: controller.listening

@@ -4,7 +4,8 @@ import QtQuick.Controls
 import Orvenna.Ui
 
 // The round microphone of the voice screens: the error colour and a stronger glow while
-// it listens, the change animated over `duration` milliseconds.
+// it listens, the change animated over `duration` milliseconds. The glow stays inside
+// the item, around a core of three quarters of its width.
 AbstractButton {
     id: orb
 
@@ -14,14 +15,16 @@ AbstractButton {
     property color restIconColor: Theme.onPrimary
     property int duration: 200
 
-    implicitWidth: 128
-    implicitHeight: 128
+    readonly property real core: width * 0.75
+
+    implicitWidth: 156
+    implicitHeight: 156
     hoverEnabled: true
 
     background: Item {
         Rectangle {
             anchors.centerIn: parent
-            width: parent.width * (orb.active ? 1.3 : 1.12)
+            width: orb.core * (orb.active ? 1.33 : 1.12)
             height: width
             radius: width / 2
             color: orb.active ? Theme.error : orb.restColor
@@ -31,7 +34,9 @@ AbstractButton {
             Behavior on color { ColorAnimation { duration: orb.duration } }
         }
         Rectangle {
-            anchors.fill: parent
+            anchors.centerIn: parent
+            width: orb.core
+            height: width
             radius: width / 2
             color: orb.active ? Theme.error : orb.restColor
             opacity: orb.enabled || orb.active ? 1 : 0.5
@@ -42,7 +47,7 @@ AbstractButton {
         Icon {
             anchors.centerIn: parent
             name: orb.iconName
-            size: orb.width * 0.42
+            size: orb.core * 0.42
             color: orb.active ? Theme.onError : orb.restIconColor
         }
     }
