@@ -54,6 +54,7 @@ Item {
                         implicitWidth: 136
                         implicitHeight: 136
                         enabled: false
+                        dimmed: false
                         duration: 250
                         active: controller.listening
                         iconName: controller.listening ? "graphic_eq" : "mic_off"

@@ -14,6 +14,8 @@ AbstractButton {
     property color restColor: Theme.primary
     property color restIconColor: Theme.onPrimary
     property int duration: 200
+    // Faded while it cannot be pressed; an orb that only shows the state never fades.
+    property bool dimmed: !enabled && !active
 
     readonly property real core: width * 0.75
 
@@ -39,7 +41,7 @@ AbstractButton {
             height: width
             radius: width / 2
             color: orb.active ? Theme.error : orb.restColor
-            opacity: orb.enabled || orb.active ? 1 : 0.5
+            opacity: orb.dimmed ? 0.5 : 1
             Behavior on color { ColorAnimation { duration: orb.duration } }
         }
     }
