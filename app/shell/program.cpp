@@ -24,6 +24,7 @@ void qml_register_types_Orvenna_Employees();
 void qml_register_types_Orvenna_Settings();
 void qml_register_types_Orvenna_Menu();
 void qml_register_types_Orvenna_Tables();
+void qml_register_types_Orvenna_Speech();
 void qml_register_types_Orvenna_Orders();
 void qml_register_types_Orvenna_Sala();
 void qml_register_types_Orvenna_Kitchen();
@@ -45,6 +46,7 @@ void registerModules()
         qml_register_types_Orvenna_Settings();
         qml_register_types_Orvenna_Menu();
         qml_register_types_Orvenna_Tables();
+        qml_register_types_Orvenna_Speech();
         qml_register_types_Orvenna_Orders();
         qml_register_types_Orvenna_Sala();
         qml_register_types_Orvenna_Kitchen();

@@ -1,3 +1,4 @@
+#include "fake_outside_service.h"
 #include "realtime_fixture.h"
 #include "server_process.h"
 
@@ -10,8 +11,6 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -136,43 +135,6 @@ QList<TestReply> concurrently(
     }
     return out;
 }
-
-// A stand-in for an outside service (transcription, language model): answers every
-// POST with the status and body it is given and remembers what it received.
-class FakeOutsideService : public QObject {
-public:
-    FakeOutsideService()
-    {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            QTcpSocket *socket = m_server.nextPendingConnection();
-            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                m_received += socket->readAll();
-                const qsizetype headerEnd = m_received.indexOf("\r\n\r\n");
-                const QRegularExpressionMatch length
-                    = QRegularExpression(u"content-length: *(\\d+)"_s, QRegularExpression::CaseInsensitiveOption)
-                          .match(QString::fromLatin1(m_received));
-                if (headerEnd < 0 || !length.hasMatch()
-                    || m_received.size() < headerEnd + 4 + length.captured(1).toLongLong())
-                    return;
-                socket->write("HTTP/1.1 " + QByteArray::number(status)
-                    + " X\r\nContent-Type: application/json\r\n"
-                      "Content-Length: "
-                    + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-                socket->disconnectFromHost();
-            });
-        });
-    }
-    QString url() const { return u"http://127.0.0.1:%1/v1/endpoint"_s.arg(m_server.serverPort()); }
-    const QByteArray &received() const { return m_received; }
-
-    int status = 200;
-    QByteArray body = R"({"text":" due carbonare "})";
-
-private:
-    QTcpServer m_server;
-    QByteArray m_received;
-};
 
 // A WAV file of silence in the given format.
 QByteArray wavFile(int sampleRate, int channels, double seconds)

@@ -365,12 +365,17 @@ QCoro::Task<> SupabaseClient::completeSignInFromLinkOrThrow(QUrl link)
 
 QCoro::Task<FunctionReply> SupabaseClient::invoke(QString name, std::optional<QJsonObject> body)
 {
+    // Built beforehand: g++ 12 miscompiles temporaries inside co_await.
+    QByteArray payload = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
+    co_return co_await invokeWithJson(std::move(name), std::move(payload));
+}
+
+QCoro::Task<FunctionReply> SupabaseClient::invokeWithJson(QString name, QByteArray payload)
+{
     QNetworkRequest request(endpoint(u"functions/v1/"_s + name));
     const QByteArray authorization = co_await bearer(true);
     if (!authorization.isEmpty())
         request.setRawHeader("Authorization", authorization);
-    // Built beforehand: g++ 12 miscompiles temporaries inside co_await.
-    const QByteArray payload = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
     const RawReply reply = co_await send(request, "POST", payload);
     if (reply.status == 0)
         throw FunctionError(0, reply.transportError, {});

@@ -78,6 +78,8 @@ public:
     // Server functions: a status outside 200–299 (or a relay error) throws FunctionError,
     // no reply at all throws FunctionError with status 0.
     QCoro::Task<FunctionReply> invoke(QString name, std::optional<QJsonObject> body = std::nullopt);
+    // The same with a body already in JSON, for a caller that fixes the order of its keys.
+    QCoro::Task<FunctionReply> invokeWithJson(QString name, QByteArray payload);
 
     // The data API: failures throw DataApiError (TransportError without a reply).
     QCoro::Task<QJsonArray> select(RestQuery query);

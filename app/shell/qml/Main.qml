@@ -8,6 +8,7 @@ import Orvenna.Employees
 import Orvenna.Settings
 import Orvenna.Sala
 import Orvenna.Kitchen
+import Orvenna.Orders
 
 // The program's window: the router's pages in a stack, the message bar above them.
 ApplicationWindow {
@@ -32,6 +33,7 @@ ApplicationWindow {
         devices: devicesPage,
         sala: salaPage,
         kitchen: kitchenPage,
+        voice: voicePage,
         employees: employeesPage,
         settings: settingsPage,
         notFound: notFoundPage
@@ -56,6 +58,7 @@ ApplicationWindow {
     Component { id: devicesPage; DevicesPage {} }
     Component { id: salaPage; SalaShell {} }
     Component { id: kitchenPage; KitchenShell {} }
+    Component { id: voicePage; VoiceOrderPage {} }
     Component { id: employeesPage; EmployeesPage {} }
     Component { id: settingsPage; SettingsPage {} }
     Component { id: notFoundPage; NotFoundPage {} }

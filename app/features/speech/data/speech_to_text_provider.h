@@ -30,6 +30,9 @@ public:
     virtual QString id() const = 0;
     // False when the provider cannot be used now; asking again may succeed later.
     virtual QCoro::Task<bool> initialize() = 0;
+    // Why the last `initialize` answered false, in Italian, when the provider knows
+    // better than "the microphone is not available"; empty otherwise.
+    virtual QString unavailableReason() const { return {}; }
     // The words the capture should expect (dish names, numbers, command words), for
     // an engine that can be told them; the others ignore it.
     virtual void expectWords(const QStringList &words) { Q_UNUSED(words) }

@@ -10,6 +10,9 @@ Button {
 
     // A Material icon name; none when empty.
     property string iconName
+    // The fill and the label on it; a warning action takes the error colours.
+    property color fillColor: Theme.primary
+    property color labelColor: Theme.onPrimary
 
     implicitHeight: 52
     font.capitalization: Font.MixedCase
@@ -18,11 +21,11 @@ Button {
         iconName: button.iconName
         text: button.text
         font: button.font
-        color: button.enabled ? Theme.onPrimary : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)
+        color: button.enabled ? button.labelColor : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)
     }
     background: Rectangle {
         radius: 16
-        color: button.enabled ? (button.down ? Qt.darker(Theme.primary, 1.1) : Theme.primary)
+        color: button.enabled ? (button.down ? Qt.darker(button.fillColor, 1.1) : button.fillColor)
                               : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.12)
     }
 }

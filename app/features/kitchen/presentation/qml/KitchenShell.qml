@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import Orvenna.Ui
 import Orvenna.Kitchen
 import Orvenna.Menu
+import Orvenna.Speech
 
 // The kitchen: the live board, the menu and the listening, all three kept alive side by
 // side so that a running capture and the command log survive a tab switch.
@@ -48,6 +49,6 @@ Page {
 
         KitchenOrdersPage {}
         MenuManagementPage {}
-        ComingSoon { title: "Ascolto cucina" }
+        KitchenListenPage {}
     }
 }

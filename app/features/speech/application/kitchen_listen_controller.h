@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/errors/app_exception.h"
+#include "features/speech/data/speech_provider_source.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace orvenna {
+
+class OrdersRepository;
+class TtsService;
+
+// One command the kitchen gave and the backend's answer (or the failure's message).
+struct KitchenLogEntry {
+    quint64 serial = 0; // tells entries apart, newer ones higher
+    QString command;
+    QString message;
+    bool executed = false;
+    QDateTime at;
+};
+
+struct KitchenListenState {
+    bool listening = false;
+    bool processing = false;
+    QString partialTranscript;
+    std::optional<AppException> error;
+    QList<KitchenLogEntry> log; // newest first
+};
+
+// The kitchen's spoken (or typed) commands: one command per activation of listening,
+// carried out by the backend, confirmed aloud when it was carried out, and kept in a
+// short log. Commands run strictly one at a time: one that arrives while another is in
+// flight is dropped. Failures never leave it; they end in the state's `error`.
+class KitchenListenController : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int logLimit = 30;
+
+    KitchenListenController(SpeechProviderSource source, std::shared_ptr<OrdersRepository> orders,
+        std::shared_ptr<TtsService> voice, QString restaurantId, QObject *parent = nullptr);
+    ~KitchenListenController() override;
+
+    const KitchenListenState &state() const { return m_state; }
+
+    // Listens for one command; does nothing while listening.
+    QCoro::Task<> start();
+    QCoro::Task<> stop();
+    // Sends the command (trimmed) unless it is blank or another is in flight.
+    QCoro::Task<> handleCommand(QString text);
+    void dispose();
+
+signals:
+    void stateChanged();
+
+private:
+    void setState(KitchenListenState state);
+    void addLog(const QString &command, const QString &message, bool executed);
+    void heard(const QString &text, bool isFinal);
+    QCoro::Task<> handleAndStop(QString text);
+
+    SpeechProviderSource m_source;
+    std::shared_ptr<OrdersRepository> m_orders;
+    std::shared_ptr<TtsService> m_voice;
+    QString m_restaurantId;
+    KitchenListenState m_state;
+    std::shared_ptr<SpeechToTextProvider> m_provider;
+    quint64 m_serial = 0;
+    bool m_disposed = false;
+    bool m_busy = false;
+};
+
+} // namespace orvenna

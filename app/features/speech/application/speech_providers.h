@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/state/provider_container.h"
+#include "features/speech/application/kitchen_listen_controller.h"
+#include "features/speech/application/voice_order_controller.h"
+#include "features/speech/data/speech_provider_source.h"
+#include "features/speech/data/voice_order_repository.h"
+
+#include <memory>
+
+namespace orvenna {
+
+// Where every capture gets its recogniser: the one chosen in the settings at that moment.
+extern const Provider<SpeechProviderSource> speechProviderSourceProvider;
+extern const Provider<std::shared_ptr<VoiceOrderInterpreter>> voiceOrderRepositoryProvider;
+// Per restaurant, while the voice order screen is open: every visit starts afresh.
+extern const FamilyProvider<std::shared_ptr<VoiceOrderController>> voiceOrderControllerProvider;
+// Per restaurant, while the kitchen's listening tab lives; its log goes with it.
+extern const FamilyProvider<std::shared_ptr<KitchenListenController>> kitchenListenControllerProvider;
+
+} // namespace orvenna

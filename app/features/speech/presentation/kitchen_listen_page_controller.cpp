@@ -1,0 +1,78 @@
+#include "features/speech/presentation/kitchen_listen_page_controller.h"
+
+#include "shared/ui/app_context.h"
+#include "shared/ui/formatters.h"
+
+namespace orvenna {
+
+using namespace Qt::StringLiterals;
+
+KitchenListenPageController::KitchenListenPageController(QObject *parent)
+    : QObject(parent)
+    , m_app(AppContext::current())
+    , m_log({
+          {"serial", [](const KitchenLogEntry &entry) { return entry.serial; }},
+          {"command", [](const KitchenLogEntry &entry) { return u"«"_s + entry.command + u"»"_s; }},
+          {"message", [](const KitchenLogEntry &entry) { return entry.message; }},
+          {"executed", [](const KitchenLogEntry &entry) { return entry.executed; }},
+          {"time", [](const KitchenLogEntry &entry) { return formatTime(entry.at); }},
+      })
+    , m_source(m_app.state, kitchenListenControllerProvider, [this] { follow(); })
+{
+}
+
+KitchenListenPageController::~KitchenListenPageController() = default;
+
+const KitchenListenState &KitchenListenPageController::state() const
+{
+    static const KitchenListenState none;
+    return m_listen ? m_listen->state() : none;
+}
+
+void KitchenListenPageController::follow()
+{
+    const std::shared_ptr<KitchenListenController> controller
+        = m_source.restaurantId().isEmpty() ? nullptr : m_source.value();
+    if (controller == m_listen)
+        return;
+    disconnect(m_listenConnection);
+    m_listen = controller;
+    if (m_listen)
+        m_listenConnection
+            = connect(m_listen.get(), &KitchenListenController::stateChanged, this, &KitchenListenPageController::show);
+    emit sessionChanged();
+    show();
+}
+
+void KitchenListenPageController::show()
+{
+    m_log.setRecords(state().log);
+    emit listenChanged();
+}
+
+bool KitchenListenPageController::canRetry() const
+{
+    return state().error && state().error->action() == AppErrorAction::retry;
+}
+
+void KitchenListenPageController::start()
+{
+    if (m_listen)
+        m_listen->start();
+}
+
+void KitchenListenPageController::stop()
+{
+    if (m_listen)
+        m_listen->stop();
+}
+
+bool KitchenListenPageController::send(const QString &text)
+{
+    if (!m_listen || text.trimmed().isEmpty())
+        return false;
+    m_listen->handleCommand(text);
+    return true;
+}
+
+} // namespace orvenna

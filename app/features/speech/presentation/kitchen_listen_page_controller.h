@@ -1,0 +1,70 @@
+#pragma once
+
+#include "features/restaurant/application/restaurant_follower.h"
+#include "features/speech/application/speech_providers.h"
+#include "shared/ui/row_list_model.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+namespace orvenna {
+
+class AppContext;
+
+// The kitchen's listening tab: switching listening on and off, the typed command, and
+// the log of commands with the backend's answers. The controller behind it, with its
+// log and a running capture, lives as long as the tab.
+class KitchenListenPageController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // False without a current restaurant membership.
+    Q_PROPERTY(bool hasSession READ hasSession NOTIFY sessionChanged)
+    Q_PROPERTY(bool listening READ listening NOTIFY listenChanged)
+    // A command is being carried out by the backend.
+    Q_PROPERTY(bool processing READ processing NOTIFY listenChanged)
+    // The words heard so far in the current capture.
+    Q_PROPERTY(QString partialTranscript READ partialTranscript NOTIFY listenChanged)
+    // Empty without an error.
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY listenChanged)
+    // The error suggests listening again.
+    Q_PROPERTY(bool canRetry READ canRetry NOTIFY listenChanged)
+    // Roles serial, command («…»), message, executed and time, newest first.
+    Q_PROPERTY(RowListModel *log READ log CONSTANT)
+
+public:
+    explicit KitchenListenPageController(QObject *parent = nullptr);
+    ~KitchenListenPageController() override;
+
+    bool hasSession() const { return m_listen != nullptr; }
+    bool listening() const { return state().listening; }
+    bool processing() const { return state().processing; }
+    QString partialTranscript() const { return state().partialTranscript; }
+    QString errorMessage() const { return state().error ? state().error->message() : QString(); }
+    bool canRetry() const;
+    RowListModel *log() { return &m_log; }
+
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void stop();
+    // Sends a typed command; false when it is blank and the field should keep it.
+    Q_INVOKABLE bool send(const QString &text);
+
+signals:
+    void sessionChanged();
+    void listenChanged();
+
+private:
+    const KitchenListenState &state() const;
+    void follow();
+    void show();
+
+    AppContext &m_app;
+    std::shared_ptr<KitchenListenController> m_listen;
+    QMetaObject::Connection m_listenConnection;
+    RecordListModel<KitchenLogEntry> m_log;
+    RestaurantFollower<decltype(kitchenListenControllerProvider)> m_source;
+};
+
+} // namespace orvenna

@@ -1,0 +1,174 @@
+#include "fake_outside_service.h"
+#include "server_process.h"
+#include "staffed_restaurant.h"
+#include "task_failure.h"
+
+#include "features/speech/data/audio_capture_service.h"
+#include "features/speech/data/cloud_speech_to_text_provider.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <cmath>
+
+using namespace orvenna;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What a PCM WAV file holds, read from its header and samples.
+struct WavSummary {
+    QString problem; // empty when the header is a consistent PCM one
+    int sampleRate = 0;
+    int channels = 0;
+    int bitsPerSample = 0;
+    double seconds = 0;
+    double rms = 0; // of 16-bit samples, 0 to 32767
+};
+
+WavSummary summarize(const QByteArray &wav)
+{
+    WavSummary summary;
+    const auto u32 = [&wav](qsizetype at) { return qFromLittleEndian<quint32>(wav.constData() + at); };
+    const auto u16 = [&wav](qsizetype at) { return qFromLittleEndian<quint16>(wav.constData() + at); };
+    if (wav.size() < 44 || !wav.startsWith("RIFF") || wav.mid(8, 8) != "WAVEfmt " || wav.mid(36, 4) != "data") {
+        summary.problem = u"not a plain PCM WAV header"_s;
+        return summary;
+    }
+    summary.channels = u16(22);
+    summary.sampleRate = int(u32(24));
+    summary.bitsPerSample = u16(34);
+    const quint32 dataBytes = u32(40);
+    if (u16(20) != 1 || u32(4) != wav.size() - 8 || dataBytes != wav.size() - 44
+        || u32(28) != quint32(summary.sampleRate * summary.channels * summary.bitsPerSample / 8)) {
+        summary.problem = u"sizes or rates in the header do not match"_s;
+        return summary;
+    }
+    const qsizetype samples = dataBytes / 2;
+    double sum = 0;
+    for (qsizetype i = 0; i < samples; ++i) {
+        const double sample = qFromLittleEndian<qint16>(wav.constData() + 44 + 2 * i);
+        sum += sample * sample;
+    }
+    summary.seconds = double(samples) / summary.channels / summary.sampleRate;
+    summary.rms = samples > 0 ? std::sqrt(sum / double(samples)) : 0;
+    return summary;
+}
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The spoken order, as a WAV file of espeak-ng's Italian voice.
+const QString kOrder = u"Due carbonare e una birra al tavolo cinque"_s;
+
+} // namespace
+
+// Records the microphone for real: a private PulseAudio server (see with_pulseaudio)
+// plays a spoken order into a sink whose monitor is the default input.
+class TestMicrophoneCapture : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void recordsWhatIsPlayed();
+    void recordingIsTranscribed();
+
+private:
+    // Plays the spoken order into the sink and waits for its end.
+    void playOrder();
+
+    QTemporaryDir m_folder;
+    QString m_spoken;
+    double m_spokenSeconds = 0;
+};
+
+void TestMicrophoneCapture::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        QSKIP("No PulseAudio server, so no microphone to record from: with_pulseaudio starts one where pulseaudio is "
+              "installed (scripts/setup installs it).");
+    m_spoken = m_folder.filePath(u"order.wav"_s);
+    QCOMPARE(QProcess::execute(u"espeak-ng"_s, {u"-v"_s, u"it"_s, u"-w"_s, m_spoken, kOrder}), 0);
+    const WavSummary spoken = summarize(contentsOf(m_spoken));
+    QVERIFY2(spoken.problem.isEmpty(), qPrintable(spoken.problem));
+    m_spokenSeconds = spoken.seconds;
+    QVERIFY(m_spokenSeconds > 1);
+}
+
+void TestMicrophoneCapture::playOrder()
+{
+    // The recording is under way before the first word.
+    QTest::qWait(300);
+    QProcess player;
+    player.start(u"paplay"_s, {m_spoken});
+    QVERIFY(player.waitForStarted());
+    // The events keep flowing meanwhile: the recording is written on this thread.
+    QTRY_VERIFY_WITH_TIMEOUT(player.state() == QProcess::NotRunning, 30000);
+    QCOMPARE(player.exitCode(), 0);
+    QTest::qWait(300);
+}
+
+void TestMicrophoneCapture::recordsWhatIsPlayed()
+{
+    AudioCaptureService capture(makeMicrophoneRecorder());
+    QVERIFY(QCoro::waitFor(capture.hasPermission()));
+    const QString path = awaited(capture.start());
+    QVERIFY2(QRegularExpression(u"^"_s + QRegularExpression::escape(QDir::toNativeSeparators(QDir::tempPath()))
+                 + QRegularExpression::escape(QDir::separator()) + u"voice_\\d{13}\\.wav$"_s)
+                 .match(path)
+                 .hasMatch(),
+        qPrintable(path));
+    playOrder();
+    QCOMPARE(awaited(capture.stop()), std::optional<QString>(path));
+
+    const WavSummary recorded = summarize(contentsOf(path));
+    QVERIFY2(recorded.problem.isEmpty(), qPrintable(recorded.problem));
+    QCOMPARE(recorded.sampleRate, 16000);
+    QCOMPARE(recorded.channels, 1);
+    QCOMPARE(recorded.bitsPerSample, 16);
+    QVERIFY2(recorded.rms > 300, qPrintable(u"RMS %1: silence"_s.arg(recorded.rms)));
+    // As long as what was played, give or take the pauses around it.
+    QVERIFY2(recorded.seconds > m_spokenSeconds * 0.8 && recorded.seconds < m_spokenSeconds + 3,
+        qPrintable(u"%1 s recorded for %2 s played"_s.arg(recorded.seconds).arg(m_spokenSeconds)));
+
+    capture.dispose();
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestMicrophoneCapture::recordingIsTranscribed()
+{
+    FakeOutsideService transcriber;
+    ServerProcess server({u"--email-confirmation"_s, u"off"_s, u"--stt-url"_s, transcriber.url()});
+    QVERIFY(server.isRunning());
+    StaffedRestaurant restaurant(server);
+    CloudSpeechToTextProvider provider(
+        restaurant.owner(), std::make_unique<AudioCaptureService>(makeMicrophoneRecorder()));
+    QVERIFY(QCoro::waitFor(provider.initialize()));
+
+    QStringList heard;
+    awaited(provider.start([&heard](const QString &message) { heard << u"error: "_s + message; },
+        [&heard](const QString &text, bool isFinal) { heard << text + (isFinal ? u"|final"_s : u"|"_s); },
+        restaurant.restaurantId()));
+    playOrder();
+    awaited(provider.stop());
+    QCOMPARE(heard, QStringList{u"due carbonare|final"_s});
+
+    // The stand-in got the recording itself, with the order in it.
+    const QByteArray received = transcriber.received();
+    const qsizetype wavStart = received.indexOf("RIFF");
+    QVERIFY(wavStart >= 0);
+    const WavSummary sent = summarize(received.mid(wavStart, received.indexOf("\r\n--", wavStart) - wavStart));
+    QVERIFY2(sent.problem.isEmpty(), qPrintable(sent.problem));
+    QVERIFY2(sent.rms > 300, qPrintable(u"RMS %1: silence"_s.arg(sent.rms)));
+}
+
+QTEST_GUILESS_MAIN(TestMicrophoneCapture)
+#include "tst_microphone_capture.moc"
