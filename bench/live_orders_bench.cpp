@@ -2,6 +2,7 @@
 // returning on the dining room's client to the kitchen's activeOrdersProvider
 // publishing it, next to the same server's plain HTTP round trip.
 
+#include "percentile.h"
 #include "server_process.h"
 #include "staffed_restaurant.h"
 
@@ -34,11 +35,6 @@ bool waitUntil(const std::function<bool()> &done)
     return true;
 }
 
-double percentile(QList<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(std::min<qsizetype>(values.size() - 1, qsizetype(p * double(values.size()))));
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // works nowhere holds as many channels and bindings as the server lets one user hold,
 // all matching the restaurant's changes. The ratio should stay near 1.
 
+#include "percentile.h"
 #include "realtime_fixture.h"
 #include "rest_fixture.h"
 #include "server_process.h"
@@ -25,11 +26,6 @@ namespace {
 
 constexpr int kRounds = 200;
 
-double percentile(QList<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(std::min<qsizetype>(values.size() - 1, qsizetype(p * double(values.size()))));
-}
 
 QJsonArray departuresOf(const QString &restaurant, int count)
 {

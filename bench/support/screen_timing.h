@@ -1,5 +1,7 @@
 #pragma once
 
+#include "percentile.h"
+
 #include <QElapsedTimer>
 #include <QList>
 #include <QQuickItem>
@@ -12,11 +14,6 @@
 
 // What the benchmarks that watch the program's window measure with.
 
-inline double percentile(QList<double> values, double share)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(std::min(values.size() - 1, qsizetype(share * double(values.size()))));
-}
 
 inline double elapsedMs(const QElapsedTimer &clock)
 {

@@ -1,10 +1,14 @@
 #include "fake_outside_service.h"
+#include "scripted_speech_source.h"
 #include "server_process.h"
 #include "staffed_restaurant.h"
 #include "task_failure.h"
 
+#include "features/menu/domain/menu_catalog.h"
+#include "features/speech/application/voice_order_controller.h"
 #include "features/speech/data/audio_capture_service.h"
 #include "features/speech/data/cloud_speech_to_text_provider.h"
+#include "features/speech/data/voice_order_repository.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,14 +76,15 @@ const QString kOrder = u"Due carbonare e una birra al tavolo cinque"_s;
 } // namespace
 
 // Records the microphone for real: a private PulseAudio server (see with_pulseaudio)
-// plays a spoken order into a sink whose monitor is the default input.
+// plays a spoken order into a sink whose monitor is the default input, and the recording
+// goes through the server's transcription to a voice order's draft lines.
 class TestMicrophoneCapture : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase();
     void recordsWhatIsPlayed();
-    void recordingIsTranscribed();
+    void spokenOrderBecomesDraftLines();
 
 private:
     // Plays the spoken order into the sink and waits for its end.
@@ -143,25 +148,34 @@ void TestMicrophoneCapture::recordsWhatIsPlayed()
     QVERIFY(!QFile::exists(path));
 }
 
-void TestMicrophoneCapture::recordingIsTranscribed()
+void TestMicrophoneCapture::spokenOrderBecomesDraftLines()
 {
     FakeOutsideService transcriber;
     ServerProcess server({u"--email-confirmation"_s, u"off"_s, u"--stt-url"_s, transcriber.url()});
     QVERIFY(server.isRunning());
     StaffedRestaurant restaurant(server);
-    CloudSpeechToTextProvider provider(
+    const auto [table, dish] = restaurant.addTableAndDish(3);
+    const MenuItem carbonara = MenuItem::fromMap(dish);
+    auto microphone = std::make_shared<CloudSpeechToTextProvider>(
         restaurant.owner(), std::make_unique<AudioCaptureService>(makeMicrophoneRecorder()));
-    QVERIFY(QCoro::waitFor(provider.initialize()));
+    // The cloud recording ends on its timer: here once the order has been played out.
+    const auto played = std::chrono::milliseconds(qRound64(m_spokenSeconds * 1000)) + std::chrono::milliseconds(1500);
+    VoiceOrderController controller(OneMicrophone{microphone},
+        std::make_shared<VoiceOrderRepository>(restaurant.owner()), VoiceOrderTiming{played});
 
-    QStringList heard;
-    awaited(provider.start([&heard](const QString &message) { heard << u"error: "_s + message; },
-        [&heard](const QString &text, bool isFinal) { heard << text + (isFinal ? u"|final"_s : u"|"_s); },
-        restaurant.restaurantId()));
+    QCoro::Task<> recording = controller.record({carbonara}, restaurant.restaurantId(), table);
     playOrder();
-    awaited(provider.stop());
-    QCOMPARE(heard, QStringList{u"due carbonare|final"_s});
+    QCoro::waitFor(std::move(recording));
+    QVERIFY2(!controller.state().error, qPrintable(controller.state().error->toString()));
+    QCOMPARE(controller.state().phase(), VoiceOrderState::Phase::result);
+    QCOMPARE(controller.state().transcript, u"due carbonare"_s);
+    const QList<DraftLine> lines = controller.buildDraftLines(MenuCatalog{{}, {carbonara}});
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.first().menuItem.id, carbonara.id);
+    QCOMPARE(lines.first().quantity, 2);
 
-    // The stand-in got the recording itself, with the order in it.
+    // The stand-in got the recording itself, with the order in it, once.
+    QCOMPARE(transcriber.requests(), 1);
     const QByteArray received = transcriber.received();
     const qsizetype wavStart = received.indexOf("RIFF");
     QVERIFY(wavStart >= 0);

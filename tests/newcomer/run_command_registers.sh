@@ -30,10 +30,13 @@ if (exec 3<>/dev/tcp/127.0.0.1/54321) 2>/dev/null; then
     fail "something already listens on 127.0.0.1:54321"
 fi
 
+# The other tests run beside this one: its build yields to them (nice), and its display
+# is looked for far from theirs, which start at 99, so that two xvfb-run -a never race
+# for the same number.
 display_file="$home/display"
-env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_RUNTIME_DIR -u DBUS_SESSION_BUS_ADDRESS \
+nice -n 10 env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_RUNTIME_DIR -u DBUS_SESSION_BUS_ADDRESS \
     -u DISPLAY HOME="$home" \
-    xvfb-run -a -s "-screen 0 1600x1000x24" \
+    xvfb-run -a -n 200 -s "-screen 0 1600x1000x24" \
     bash -c 'echo "$DISPLAY $XAUTHORITY" >"$0"; exec "$1/scripts/run"' "$display_file" "$source_dir" >"$log" 2>&1 &
 run_pid=$!
 
