@@ -166,7 +166,8 @@ void TestMicrophoneCapture::spokenOrderBecomesDraftLines()
     QCoro::Task<> recording = controller.record({carbonara}, restaurant.restaurantId(), table);
     playOrder();
     QCoro::waitFor(std::move(recording));
-    QVERIFY2(!controller.state().error, qPrintable(controller.state().error->toString()));
+    const std::optional<AppException> &error = controller.state().error;
+    QVERIFY2(!error, qPrintable(error ? error->toString() : QString()));
     QCOMPARE(controller.state().phase(), VoiceOrderState::Phase::result);
     QCOMPARE(controller.state().transcript, u"due carbonare"_s);
     const QList<DraftLine> lines = controller.buildDraftLines(MenuCatalog{{}, {carbonara}});
