@@ -177,3 +177,52 @@ test('malformed groups and unknown columns are refused', async () => {
     assert.equal(error?.code, code, filter);
   }
 });
+
+test('upsert merges into the row with the same key or unique columns and inserts the others', async () => {
+  const { restaurant, table, table2 } = owner.ids;
+  const byKey = await owner.supabase.from('tables')
+    .upsert({ id: table, restaurant_id: restaurant, table_number: 1, capacity: 8 }).select().single();
+  assert.equal(byKey.error, null);
+  assert.equal(byKey.data.capacity, 8);
+
+  const byColumns = await owner.supabase.from('tables')
+    .upsert({ restaurant_id: restaurant, table_number: 2, capacity: 10 }, { onConflict: 'restaurant_id,table_number' })
+    .select().single();
+  assert.equal(byColumns.error, null);
+  assert.equal(byColumns.data.id, table2);
+  assert.equal(byColumns.data.capacity, 10);
+
+  const mixed = await owner.supabase.from('tables').upsert([
+    { id: table, restaurant_id: restaurant, table_number: 1, capacity: 3 },
+    { restaurant_id: restaurant, table_number: 30, capacity: 2 },
+  ]).select('table_number, capacity');
+  assert.equal(mixed.error, null);
+  assert.deepEqual(mixed.data, [{ table_number: 1, capacity: 3 }, { table_number: 30, capacity: 2 }]);
+
+  const ignored = await owner.supabase.from('tables')
+    .upsert({ id: table, restaurant_id: restaurant, table_number: 1, capacity: 1 }, { ignoreDuplicates: true }).select();
+  assert.equal(ignored.error, null);
+  assert.deepEqual(ignored.data, []);
+  const stored = await owner.supabase.from('tables').select('capacity').eq('id', table).single();
+  assert.equal(stored.data.capacity, 3);
+});
+
+test('upsert cannot overwrite another restaurant\'s row', async () => {
+  const { restaurant, table } = owner.ids;
+  const cases = [
+    ['by key', { id: table, restaurant_id: stranger.ids.restaurant, table_number: 7, capacity: 1 }, {}],
+    ['by unique columns', { restaurant_id: restaurant, table_number: 1, capacity: 1 }, { onConflict: 'restaurant_id,table_number' }],
+  ];
+  for (const [name, row, options] of cases) {
+    const { error } = await stranger.supabase.from('tables').upsert(row, options);
+    assert.equal(error?.code, '42501', name);
+  }
+  const stored = await owner.supabase.from('tables').select('table_number, capacity').eq('id', table).single();
+  assert.deepEqual(stored.data, { table_number: 1, capacity: 3 });
+});
+
+test('upsert on an unknown column is refused', async () => {
+  const { error } = await owner.supabase.from('tables')
+    .upsert({ restaurant_id: owner.ids.restaurant, table_number: 1 }, { onConflict: 'no_such_column' });
+  assert.equal(error?.code, '42703');
+});
