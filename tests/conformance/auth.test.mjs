@@ -1,6 +1,8 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, uniqueEmail } from './support/server.mjs';
+import { readdirSync } from 'node:fs';
+import { join } from 'node:path';
 
 let server;
 before(async () => { server = await startServer(['--email-confirmation', 'off']); });
@@ -58,4 +60,34 @@ test('a registered address cannot sign up again', async () => {
 test('a short password is refused', async () => {
   const { error } = await server.client().auth.signUp({ email: uniqueEmail(), password: 'short' });
   assert.equal(error?.code, 'weak_password');
+});
+
+test('an e-mailed code signs an existing user in, once', async () => {
+  const email = uniqueEmail();
+  const signUp = await server.client().auth.signUp({ email, password: 'Password123!' });
+  const supabase = server.client();
+  const sent = await supabase.auth.signInWithOtp({ email, options: { shouldCreateUser: false } });
+  assert.equal(sent.error, null);
+  const mail = server.lastMail();
+  assert.ok(mail.includes(email));
+  const code = mail.match(/accesso a Orvenna è: (\d{6})/)[1];
+
+  const wrong = await supabase.auth.verifyOtp({ email, token: code === '000000' ? '111111' : '000000', type: 'email' });
+  assert.equal(wrong.error?.code, 'otp_expired');
+  const verified = await supabase.auth.verifyOtp({ email, token: code, type: 'email' });
+  assert.equal(verified.error, null);
+  assert.equal(verified.data.session.user.id, signUp.data.user.id);
+  const again = await server.client().auth.verifyOtp({ email, token: code, type: 'email' });
+  assert.equal(again.error?.code, 'otp_expired');
+});
+
+test('a code asked for an unknown address is answered alike, without a mail or an account', async () => {
+  const outbox = () => readdirSync(join(server.dataDir, 'outbox')).length;
+  const before = outbox();
+  const email = uniqueEmail();
+  const sent = await server.client().auth.signInWithOtp({ email });
+  assert.equal(sent.error, null);
+  assert.equal(outbox(), before);
+  const signUp = await server.client().auth.signUp({ email, password: 'Password123!' });
+  assert.equal(signUp.error, null);
 });

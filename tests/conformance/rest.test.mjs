@@ -110,3 +110,119 @@ test('unknown tables and columns give the platform errors', async () => {
   const column = await owner.supabase.from('tables').select('no_such_column');
   assert.equal(column.error?.code, '42703');
 });
+
+const tableNumbers = ({ data }) => data.map((row) => row.table_number).sort();
+
+test('or, and, nested groups and negation pick the rows they describe', async () => {
+  const cases = [
+    ['or', (q) => q.or('table_number.eq.1,capacity.gt.5'), [1, 2]],
+    ['nested and', (q) => q.or('table_number.eq.2,and(capacity.eq.6,table_number.lt.2)'), [2]],
+    ['nested not.and', (q) => q.or('table_number.eq.2,not.and(capacity.eq.6,table_number.lt.2)'), [1, 2]],
+    ['negated member', (q) => q.or('table_number.not.eq.1,capacity.lt.0'), [2]],
+    ['in list inside', (q) => q.or('table_number.in.(1,3),capacity.is.null'), [1]],
+  ];
+  for (const [name, narrow, expected] of cases) {
+    const reply = await narrow(owner.supabase.from('tables').select('table_number'));
+    assert.equal(reply.error, null, name);
+    assert.deepEqual(tableNumbers(reply), expected, name);
+  }
+  const top = owner.supabase.from('tables').select('table_number');
+  top.url.searchParams.append('and', '(capacity.gt.3,table_number.gt.1)');
+  assert.deepEqual(tableNumbers(await top), [2]);
+  const negated = owner.supabase.from('tables').select('table_number');
+  negated.url.searchParams.append('not.or', '(table_number.eq.1,capacity.gt.100)');
+  assert.deepEqual(tableNumbers(await negated), [2]);
+});
+
+test('a quoted value may hold commas, parentheses and quotes', async () => {
+  const name = 'Primi, secondi (misti)';
+  const created = await owner.supabase.from('categories').insert({ restaurant_id: owner.ids.restaurant, name, sort_order: 2 });
+  assert.equal(created.error, null);
+  const { data, error } = await owner.supabase.from('categories').select('name')
+    .or(`name.eq."${name}",name.eq."O'Hara \\"x\\""`);
+  assert.equal(error, null);
+  assert.deepEqual(data, [{ name }]);
+});
+
+test('a group on an embedded list filters that list', async () => {
+  const kept = await owner.supabase.from('orders').select('id, order_items(quantity)')
+    .or('quantity.eq.2,quantity.gt.5', { referencedTable: 'order_items' });
+  assert.equal(kept.error, null);
+  assert.deepEqual(kept.data[0].order_items, [{ quantity: 2 }]);
+  const dropped = await owner.supabase.from('orders').select('id, order_items(quantity)')
+    .or('quantity.eq.3,quantity.gt.5', { referencedTable: 'order_items' });
+  assert.deepEqual(dropped.data[0].order_items, []);
+});
+
+test('an or never reaches past the restaurant the caller belongs to', async () => {
+  const { data, error } = await owner.supabase.from('tables').select('restaurant_id')
+    .or(`restaurant_id.eq.${stranger.ids.restaurant},table_number.gte.1`);
+  assert.equal(error, null);
+  assert.equal(data.length, 2);
+  assert.ok(data.every((row) => row.restaurant_id === owner.ids.restaurant));
+  const write = await owner.supabase.from('tables').update({ capacity: 1 })
+    .or(`id.eq.${stranger.ids.table},id.eq.${stranger.ids.table2}`).select();
+  assert.deepEqual(write.data, []);
+});
+
+test('malformed groups and unknown columns are refused', async () => {
+  const cases = [
+    ['table_number.zz.1', 'PGRST100'],
+    ['table_number.eq.1,and(capacity.eq.4', 'PGRST100'],
+    ['table_number', 'PGRST100'],
+    ['no_such_column.eq.1', '42703'],
+  ];
+  for (const [filter, code] of cases) {
+    const { error } = await owner.supabase.from('tables').select('id').or(filter);
+    assert.equal(error?.code, code, filter);
+  }
+});
+
+test('upsert merges into the row with the same key or unique columns and inserts the others', async () => {
+  const { restaurant, table, table2 } = owner.ids;
+  const byKey = await owner.supabase.from('tables')
+    .upsert({ id: table, restaurant_id: restaurant, table_number: 1, capacity: 8 }).select().single();
+  assert.equal(byKey.error, null);
+  assert.equal(byKey.data.capacity, 8);
+
+  const byColumns = await owner.supabase.from('tables')
+    .upsert({ restaurant_id: restaurant, table_number: 2, capacity: 10 }, { onConflict: 'restaurant_id,table_number' })
+    .select().single();
+  assert.equal(byColumns.error, null);
+  assert.equal(byColumns.data.id, table2);
+  assert.equal(byColumns.data.capacity, 10);
+
+  const mixed = await owner.supabase.from('tables').upsert([
+    { id: table, restaurant_id: restaurant, table_number: 1, capacity: 3 },
+    { restaurant_id: restaurant, table_number: 30, capacity: 2 },
+  ]).select('table_number, capacity');
+  assert.equal(mixed.error, null);
+  assert.deepEqual(mixed.data, [{ table_number: 1, capacity: 3 }, { table_number: 30, capacity: 2 }]);
+
+  const ignored = await owner.supabase.from('tables')
+    .upsert({ id: table, restaurant_id: restaurant, table_number: 1, capacity: 1 }, { ignoreDuplicates: true }).select();
+  assert.equal(ignored.error, null);
+  assert.deepEqual(ignored.data, []);
+  const stored = await owner.supabase.from('tables').select('capacity').eq('id', table).single();
+  assert.equal(stored.data.capacity, 3);
+});
+
+test('upsert cannot overwrite another restaurant\'s row', async () => {
+  const { restaurant, table } = owner.ids;
+  const cases = [
+    ['by key', { id: table, restaurant_id: stranger.ids.restaurant, table_number: 7, capacity: 1 }, {}],
+    ['by unique columns', { restaurant_id: restaurant, table_number: 1, capacity: 1 }, { onConflict: 'restaurant_id,table_number' }],
+  ];
+  for (const [name, row, options] of cases) {
+    const { error } = await stranger.supabase.from('tables').upsert(row, options);
+    assert.equal(error?.code, '42501', name);
+  }
+  const stored = await owner.supabase.from('tables').select('table_number, capacity').eq('id', table).single();
+  assert.deepEqual(stored.data, { table_number: 1, capacity: 3 });
+});
+
+test('upsert on an unknown column is refused', async () => {
+  const { error } = await owner.supabase.from('tables')
+    .upsert({ restaurant_id: owner.ids.restaurant, table_number: 1 }, { onConflict: 'no_such_column' });
+  assert.equal(error?.code, '42703');
+});

@@ -1,4 +1,4 @@
-// AuthService: e-mail confirmation codes and links, and password recovery.
+// AuthService: e-mail confirmation codes and links, sign-in codes, and password recovery.
 #include "auth/auth_errors.h"
 #include "auth/auth_http.h"
 #include "auth/auth_service.h"
@@ -53,12 +53,24 @@ std::optional<LinkMatch> findLinkToken(Database &db, const QString &token, const
 
 } // namespace
 
+std::optional<UserRecord> AuthService::mailRecipient(const HttpRequest &request, const QJsonObject &body)
+{
+    const QString email = normalizeEmail(body.value(u"email"_s).toString());
+    if (!looksLikeEmail(email))
+        throw AuthError(400, u"validation_failed"_s, u"Unable to validate email address: invalid format"_s);
+    takeOrRefuse(m_mailRequestsByClient, request.peer.toString());
+    takeMailQuota(email);
+    return findUserByEmail(m_context.db, email);
+}
+
 void AuthService::confirmSignup(const QString &userId)
 {
     Database &db = m_context.db;
     const QString now = timestampNow();
     Transaction transaction(db);
-    db.exec(u"UPDATE one_time_codes SET used_at = ? WHERE user_id = ? AND purpose = 'signup' AND used_at IS NULL"_s,
+    // A code received proves the address: none sent to it before stays usable.
+    db.exec(u"UPDATE one_time_codes SET used_at = ? WHERE user_id = ? AND purpose IN ('signup', 'sign_in') "
+            "AND used_at IS NULL"_s,
         {now, userId});
     db.exec(u"UPDATE users SET email_confirmed_at = ?, updated_at = ? WHERE id = ? AND email_confirmed_at IS NULL"_s,
         {now, now, userId});
@@ -78,8 +90,11 @@ HttpResponse AuthService::verify(const HttpRequest &request)
 {
     const QJsonObject body = jsonBody(request);
     takeOrRefuse(m_verificationsByClient, request.peer.toString());
-    if (!isSignupType(body.value(u"type"_s).toString()))
+    const QString type = body.value(u"type"_s).toString();
+    if (!isSignupType(type) && type != u"magiclink")
         throw AuthError(400, u"validation_failed"_s, u"Verify requires a verification type"_s);
+    // A typed code of type "email" is the sign-up code or the sign-in one, whichever was sent.
+    const QString purposes = type == u"signup" ? u"('signup')"_s : u"('signup', 'sign_in')"_s;
     Database &db = m_context.db;
 
     const QString tokenHash = body.value(u"token_hash"_s).toString();
@@ -100,15 +115,15 @@ HttpResponse AuthService::verify(const HttpRequest &request)
         throw codeRefused();
     const QString digest = QString::fromLatin1(secretDigest(code.toUtf8()));
     Transaction transaction(db);
-    const SqlResult live = db.exec(u"SELECT code_hash FROM one_time_codes WHERE user_id = ? AND purpose = 'signup' "
-                                   "AND used_at IS NULL AND expires_at > ? AND attempts < ?"_s,
+    const SqlResult live = db.exec(u"SELECT code_hash FROM one_time_codes WHERE user_id = ? AND purpose IN "_s
+            + purposes + u" AND used_at IS NULL AND expires_at > ? AND attempts < ?"_s,
         {user->id, timestampNow(), kMaxCodeAttempts});
     bool matched = false;
     for (const QVariantList &row : live.rows)
         matched = matched || row[0].toString() == digest;
     if (!matched) {
-        db.exec(u"UPDATE one_time_codes SET attempts = attempts + 1 WHERE user_id = ? AND purpose = 'signup' "
-                "AND used_at IS NULL"_s,
+        db.exec(u"UPDATE one_time_codes SET attempts = attempts + 1 WHERE user_id = ? AND purpose IN "_s + purposes
+                + u" AND used_at IS NULL"_s,
             {user->id});
         transaction.commit();
         throw codeRefused();
@@ -169,12 +184,7 @@ HttpResponse AuthService::resend(const HttpRequest &request)
     const std::optional<PkceChallenge> pkce = readPkceChallenge(
         body.value(u"code_challenge"_s).toString(), body.value(u"code_challenge_method"_s).toString());
     const QString redirectTo = checkedRedirect(request.queryValue(u"redirect_to"));
-    const QString email = normalizeEmail(body.value(u"email"_s).toString());
-    if (!looksLikeEmail(email))
-        throw AuthError(400, u"validation_failed"_s, u"Unable to validate email address: invalid format"_s);
-    takeOrRefuse(m_mailRequestsByClient, request.peer.toString());
-    takeMailQuota(email);
-    const std::optional<UserRecord> user = findUserByEmail(m_context.db, email);
+    const std::optional<UserRecord> user = mailRecipient(request, body);
     if (user && !user->confirmed())
         sendSignupMail(*user, pkce, redirectTo);
     return HttpResponse::json(200, QJsonObject{});
@@ -185,12 +195,7 @@ HttpResponse AuthService::recover(const HttpRequest &request)
     const QJsonObject body = jsonBody(request);
     // The page does the rest, so a PKCE challenge is only checked for form.
     readPkceChallenge(body.value(u"code_challenge"_s).toString(), body.value(u"code_challenge_method"_s).toString());
-    const QString email = normalizeEmail(body.value(u"email"_s).toString());
-    if (!looksLikeEmail(email))
-        throw AuthError(400, u"validation_failed"_s, u"Unable to validate email address: invalid format"_s);
-    takeOrRefuse(m_mailRequestsByClient, request.peer.toString());
-    takeMailQuota(email);
-    const std::optional<UserRecord> user = findUserByEmail(m_context.db, email);
+    const std::optional<UserRecord> user = mailRecipient(request, body);
     if (!user)
         return HttpResponse::json(200, QJsonObject{});
 
@@ -219,6 +224,21 @@ HttpResponse AuthService::recover(const HttpRequest &request)
     });
     if (!sent)
         throw AuthError(500, u"unexpected_failure"_s, u"Error sending recovery email"_s);
+    return HttpResponse::json(200, QJsonObject{});
+}
+
+HttpResponse AuthService::sendCode(const HttpRequest &request)
+{
+    const QJsonObject body = jsonBody(request);
+    // Codes sign in existing accounts only, and the reply is the same for an unknown address.
+    const std::optional<UserRecord> user = mailRecipient(request, body);
+    if (!user)
+        return HttpResponse::json(200, QJsonObject{});
+    // An unconfirmed account gets its confirmation code: entering it confirms and signs in.
+    const bool sent = user->confirmed() ? sendSignInCode(m_context.db, m_mailer, *user)
+                                        : sendSignupCode(m_context.db, m_mailer, m_context.settings, *user);
+    if (!sent)
+        throw AuthError(500, u"unexpected_failure"_s, u"Error sending magic link email"_s);
     return HttpResponse::json(200, QJsonObject{});
 }
 

@@ -85,6 +85,8 @@ HttpResponse AuthService::dispatch(const HttpRequest &request, const QString &en
             return resend(request);
         if (endpoint == u"/recover")
             return recover(request);
+        if (endpoint == u"/otp")
+            return sendCode(request);
         if (endpoint == u"/logout")
             return logout(request);
     }

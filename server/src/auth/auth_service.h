@@ -39,9 +39,13 @@ private:
     HttpResponse verifyLink(const HttpRequest &request);
     HttpResponse resend(const HttpRequest &request);
     HttpResponse recover(const HttpRequest &request);
+    HttpResponse sendCode(const HttpRequest &request);
     HttpResponse recoverPage(const HttpRequest &request);
     HttpResponse recoverPageSubmit(const HttpRequest &request);
     void confirmSignup(const QString &userId);
+    // The account a mail is asked for: the address checked and the mail limits taken,
+    // known or not, so the reply tells nothing.
+    std::optional<UserRecord> mailRecipient(const HttpRequest &request, const QJsonObject &body);
     void sendSignupMail(const UserRecord &user, const std::optional<PkceChallenge> &pkce, const QString &redirectTo);
 
     // auth_google_flow.cpp: sign-in with Google

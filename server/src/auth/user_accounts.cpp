@@ -182,25 +182,45 @@ QString createUser(Database &db, const QString &email, const QString &password, 
     return id;
 }
 
+namespace {
+
+// Stores the secrets as the user's only live codes of `purpose`, valid one hour.
+void replaceCodes(Database &db, const QString &userId, const QString &purpose, const QList<QByteArray> &secrets)
+{
+    const QString now = timestampNow();
+    const QString expiresAt = timestampIn(kSignupCodeSeconds);
+    Transaction transaction(db);
+    // Only the newest code counts.
+    db.exec(u"UPDATE one_time_codes SET used_at = ? WHERE user_id = ? AND purpose = ? AND used_at IS NULL"_s,
+        {now, userId, purpose});
+    for (const QByteArray &secret : secrets) {
+        db.exec(u"INSERT INTO one_time_codes (id, user_id, purpose, code_hash, expires_at, created_at) "
+                "VALUES (?, ?, ?, ?, ?, ?)"_s,
+            {newUuid(), userId, purpose, QString::fromLatin1(secretDigest(secret)), expiresAt, now});
+    }
+    transaction.commit();
+}
+
+} // namespace
+
+bool sendSignInCode(Database &db, Mailer &mailer, const UserRecord &user)
+{
+    const QString code = randomDigits(6);
+    replaceCodes(db, user.id, u"sign_in"_s, {code.toLatin1()});
+    return mailer.send(MailMessage{
+        .to = user.email,
+        .subject = u"Il tuo codice di accesso a Orvenna"_s,
+        .textBody = u"Il tuo codice di accesso a Orvenna è: %1\n\n"
+                    "Il codice vale un'ora. Se non hai chiesto tu di accedere, ignora questo messaggio.\n"_s.arg(code),
+    });
+}
+
 bool sendSignupCode(
     Database &db, Mailer &mailer, const ServerSettings &settings, const UserRecord &user, const QString &redirectTo)
 {
     const QString code = randomDigits(6);
     const QByteArray linkToken = randomToken(32);
-    const QString now = timestampNow();
-    const QString expiresAt = timestampIn(kSignupCodeSeconds);
-    {
-        Transaction transaction(db);
-        // Only the newest code counts.
-        db.exec(u"UPDATE one_time_codes SET used_at = ? WHERE user_id = ? AND purpose = 'signup' AND used_at IS NULL"_s,
-            {now, user.id});
-        for (const QByteArray &secret : {code.toLatin1(), linkToken}) {
-            db.exec(u"INSERT INTO one_time_codes (id, user_id, purpose, code_hash, expires_at, created_at) "
-                    "VALUES (?, ?, 'signup', ?, ?, ?)"_s,
-                {newUuid(), user.id, QString::fromLatin1(secretDigest(secret)), expiresAt, now});
-        }
-        transaction.commit();
-    }
+    replaceCodes(db, user.id, u"signup"_s, {code.toLatin1(), linkToken});
 
     QString link = settings.externalUrl() + u"/auth/v1/verify?type=signup&token="_s + QString::fromLatin1(linkToken);
     if (!redirectTo.isEmpty())

@@ -62,4 +62,8 @@ QString createUser(Database &db, const QString &email, const QString &password, 
 bool sendSignupCode(Database &db, Mailer &mailer, const ServerSettings &settings, const UserRecord &user,
     const QString &redirectTo = {});
 
+// Sends a fresh 6-digit sign-in code (valid one hour) to a confirmed account. False
+// when the e-mail could not be sent.
+bool sendSignInCode(Database &db, Mailer &mailer, const UserRecord &user);
+
 } // namespace orvenna::server

@@ -20,6 +20,8 @@ constexpr int maxSelectTerms = 200;
 // Filters join into one AND chain per statement; SQLite refuses expression trees
 // deeper than 1,000, and no screen of the app sends more than a handful.
 constexpr int maxFilters = 100;
+// Groups nest at most this deep; no hand-written filter comes close.
+constexpr int maxGroupDepth = 8;
 // Longest in-list: the app's lists are a restaurant's staff or a few statuses.
 constexpr qsizetype maxInListValues = 1000;
 // SQLite refuses more than 2,000 ORDER BY terms; a handful is all any list sorts by.
@@ -190,6 +192,52 @@ Condition parseCondition(const QString &column, const QString &text)
     return condition;
 }
 
+[[noreturn]] void throwBadGroup(const QString &text, const QString &details)
+{
+    throwBadQuery(u"\"failed to parse logic tree (%1)\" (line 1, column 1)"_s.arg(text.left(80)), details);
+}
+
+// "or"/"and" with an optional "not." before it: the group's operator, or empty.
+QString groupOperator(const QString &head, bool &negated)
+{
+    negated = head.startsWith(u"not.");
+    const QString op = negated ? head.mid(4) : head;
+    return op == u"or" || op == u"and" ? op : QString();
+}
+
+// A group's "(a.eq.1,and(b.eq.2,c.lt.3))"; `filters` counts every leaf against the
+// request's limit.
+Condition parseGroup(const QString &op, bool negated, const QString &text, int depth, int &filters)
+{
+    if (depth > maxGroupDepth)
+        throwBadGroup(text, u"logic trees nest at most %1 deep"_s.arg(maxGroupDepth));
+    if (!text.startsWith(u'(') || !text.endsWith(u')') || text.size() < 3)
+        throwBadGroup(text, u"a logic tree is written (filter,filter,…)"_s);
+    Condition group{.op = op, .negated = negated};
+    for (const QString &element : splitTopLevel(text.mid(1, text.size() - 2), u"filter"_s, maxFilters)) {
+        const QString term = element.trimmed();
+        const qsizetype open = term.indexOf(u'(');
+        bool innerNegated = false;
+        const QString innerOp = open < 0 ? QString() : groupOperator(term.left(open), innerNegated);
+        if (!innerOp.isEmpty()) {
+            group.children.append(parseGroup(innerOp, innerNegated, term.mid(open), depth + 1, filters));
+            continue;
+        }
+        const qsizetype dot = term.indexOf(u'.');
+        if (dot < 0)
+            throwBadGroup(term, u"a filter is written column.operator.value"_s);
+        const QString column = term.left(dot);
+        requireIdentifier(column, u"filter"_s);
+        if (++filters > maxFilters)
+            throwBadQuery(u"too many filters"_s, u"a request holds at most %1 filters"_s.arg(maxFilters));
+        Condition condition = parseCondition(column, term.mid(dot + 1));
+        // Inside a group a value may be quoted to hold commas or parentheses.
+        condition.value = unquote(condition.value);
+        group.children.append(condition);
+    }
+    return group;
+}
+
 QList<OrderTerm> parseOrder(const QString &text)
 {
     QList<OrderTerm> terms;
@@ -273,12 +321,18 @@ QueryPlan parseQueryPlan(const QueryList &query)
             plan.onConflict = value;
         } else if (key == u"apikey") {
             continue;
-        } else if (key == u"or" || key == u"and" || key.endsWith(u".or") || key.endsWith(u".and")) {
-            throwBadQuery(u"logical filters are not supported"_s, key.left(80));
         } else {
-            const auto [level, name] = splitPath(key);
+            // "not.or" and "items.not.or" carry the negation in the key.
+            const bool notGroup = key == u"not.or" || key == u"not.and" || key.endsWith(u".not.or")
+                || key.endsWith(u".not.and");
+            QString path = key;
+            if (notGroup)
+                path.remove(path.lastIndexOf(u"not."_s), 4);
+            const auto [level, name] = splitPath(path);
             LevelOptions &options = plan.levels[level];
-            if (name == u"order")
+            if (name == u"or" || name == u"and")
+                options.conditions.append(parseGroup(name, notGroup, value, 1, filters));
+            else if (name == u"order")
                 options.order = parseOrder(value);
             else if (name == u"limit")
                 options.limit = parseCount(name, value);

@@ -24,12 +24,14 @@ struct SelectItem {
     QString key() const { return alias.isEmpty() ? name : alias; }
 };
 
+// One filter, or with op "or"/"and" a group of them (no column).
 struct Condition {
     QString column;
-    QString op; // eq, neq, gt, gte, lt, lte, like, ilike, in, is
+    QString op; // eq, neq, gt, gte, lt, lte, like, ilike, in, is; or, and
     bool negated = false;
     QString value; // all but "in"
     QStringList values; // "in"
+    QList<Condition> children; // "or", "and"
 };
 
 struct OrderTerm {

@@ -26,6 +26,10 @@ struct RestCall {
     bool singular = false; // Accept: application/vnd.pgrst.object+json
     bool representation = false; // Prefer: return=representation
     bool exactCount = false; // Prefer: count=exact
+    // Prefer: resolution=…: what an insert does with a row that collides with a stored
+    // one on `conflictColumns` (on_conflict, else the primary key).
+    enum class Duplicates { refuse, merge, ignore } duplicates = Duplicates::refuse;
+    QStringList conflictColumns;
 };
 
 namespace {
@@ -135,6 +139,149 @@ SqlFragment reachedRows(const RestCall &call, Access access, Dialect dialect)
         conditionsSql(call.table, u"\"t0\""_s, call.plan.levels.value(QString()).conditions, dialect)});
 }
 
+// The table's restaurant of a row under "t0" as text, to compare before and after a write.
+QString restaurantText(const TablePolicy &policy, Dialect dialect)
+{
+    const QString restaurant = restaurantExpression(policy, u"\"t0\""_s);
+    if (restaurant.isEmpty())
+        return u"NULL"_s;
+    return dialect == Dialect::postgres ? u"CAST("_s + restaurant + u" AS text)"_s : restaurant;
+}
+
+// The columns a write sets and their values: the body's, as the rule allows, and the
+// time of the change. `kept` are left as stored.
+struct Assignments {
+    QStringList names;
+    QVariantList values;
+};
+
+Assignments assignmentsOf(const RestCall &call, const QJsonObject &body, const QStringList &kept, Dialect dialect)
+{
+    const WriteRule &rule = call.policy.update;
+    Assignments out;
+    for (auto it = body.constBegin(); it != body.constEnd(); ++it) {
+        const Column &column = bodyColumn(call.table, it.key());
+        if (kept.contains(column.name))
+            continue;
+        if (!rule.columns.isEmpty() && !rule.columns.contains(column.name))
+            throwPermissionDenied(call);
+        out.names.append(column.name);
+        out.values.append(encodeJson(it.value(), column, dialect));
+    }
+    // Rows remember when they last changed, whoever changes them.
+    if (const Column *stamp = call.table.column(u"updated_at"_s); stamp && !body.contains(u"updated_at"_s)) {
+        out.names.append(stamp->name);
+        out.values.append(timestampNow());
+    }
+    return out;
+}
+
+// The rows of `ids` as they would be written must point only at the caller's restaurant.
+void requireHomeReferencesAfter(
+    Database &db, const RestCall &call, const QJsonObject &body, const Assignments &assigned, const QStringList &ids)
+{
+    const Dialect dialect = db.dialect();
+    const Column &key = primaryKeyColumn(call.table);
+    forChunks(ids, [&](const QStringList &slice) {
+        QStringList columns;
+        QVariantList params;
+        for (const Column &column : call.table.columns) {
+            const qsizetype at = assigned.names.indexOf(column.name);
+            columns.append((at < 0 ? u"\"t0\"."_s + quoteIdentifier(column.name) : placeholder(column, dialect))
+                + u" AS "_s + quoteIdentifier(column.name));
+            if (at >= 0)
+                params.append(assigned.values.at(at));
+        }
+        const SqlFragment in = keyIn(u"\"t0\""_s, key, slice, dialect);
+        requireHomeReferences(db, call, body,
+            u"(SELECT "_s + columns.join(u", "_s) + u" FROM "_s + quoteIdentifier(call.table.name)
+                + u" AS \"t0\" WHERE "_s + in.sql + u") AS \"t0\""_s,
+            params + in.params);
+    });
+}
+
+void assign(Database &db, const RestCall &call, const Assignments &assigned, const QStringList &ids)
+{
+    if (assigned.names.isEmpty())
+        return;
+    QStringList assignments;
+    for (const QString &name : assigned.names)
+        assignments.append(quoteIdentifier(name) + u" = "_s + placeholder(*call.table.column(name), db.dialect()));
+    execOnKeys(db, call.table, ids,
+        u"UPDATE "_s + quoteIdentifier(call.table.name) + u" SET "_s + assignments.join(u", "_s), assigned.values);
+}
+
+// The changed rows must still be writable by the caller, in the same restaurant.
+void requireStillWritable(
+    Database &db, const RestCall &call, const QStringList &ids, const QHash<QString, QString> &restaurantBefore)
+{
+    const Dialect dialect = db.dialect();
+    const Column &key = primaryKeyColumn(call.table);
+    forChunks(ids, [&](const QStringList &slice) {
+        const SqlFragment check = keysWhere(call.table, key,
+            allOf({keyIn(u"\"t0\""_s, key, slice, dialect),
+                policyPredicate(call.policy, u"\"t0\""_s, Access::update, call.scope, RowState::written)}),
+            dialect, restaurantText(call.policy, dialect));
+        const SqlResult after = db.exec(check.sql, check.params);
+        if (after.rows.size() != slice.size())
+            throwNewRowViolation(call);
+        for (const QVariantList &row : after.rows) {
+            if (row.value(1).toString() != restaurantBefore.value(row.value(0).toString()))
+                throwNewRowViolation(call);
+        }
+    });
+}
+
+// The key of the stored row that `row` collides with on the conflict columns. Looked up
+// past the policies: a row the caller cannot see still collides, and is then refused.
+std::optional<QString> collidingKey(Database &db, const RestCall &call, const QJsonObject &row)
+{
+    const Dialect dialect = db.dialect();
+    QList<SqlFragment> parts;
+    for (const QString &name : call.conflictColumns) {
+        const Column &column = requireColumn(call.table, name);
+        const QJsonValue value = row.value(column.name);
+        if (value.isUndefined() || value.isNull())
+            return std::nullopt;
+        parts.append({u"\"t0\"."_s + quoteIdentifier(column.name) + u" = "_s + placeholder(column, dialect),
+            {encodeJson(value, column, dialect)}});
+    }
+    const SqlFragment found = keysWhere(call.table, primaryKeyColumn(call.table), allOf(parts), dialect);
+    const SqlResult rows = db.exec(found.sql + u" LIMIT 2"_s, found.params);
+    // Columns that do not single out a row are no unique key to resolve on.
+    if (rows.rows.size() > 1)
+        throw RestError{400, u"42P10"_s,
+            u"there is no unique or exclusion constraint matching the ON CONFLICT specification"_s, {}, {}};
+    if (rows.rows.isEmpty())
+        return std::nullopt;
+    return rows.rows.first().value(0).toString();
+}
+
+// Writes `row` over the stored row `id` it collided with, as an update would: the stored
+// row must be one the caller may update, and stay so in the same restaurant.
+void mergeInto(Database &db, const RestCall &call, const QString &id, const QJsonObject &row)
+{
+    if (!call.policy.update.allowed)
+        throwNewRowViolation(call);
+    const Dialect dialect = db.dialect();
+    const Column &key = primaryKeyColumn(call.table);
+    const SqlFragment reached = keysWhere(call.table, key,
+        allOf({keyIn(u"\"t0\""_s, key, {id}, dialect),
+            policyPredicate(call.policy, u"\"t0\""_s, Access::update, call.scope)}),
+        dialect, restaurantText(call.policy, dialect));
+    const SqlResult stored = db.exec(reached.sql, reached.params);
+    if (stored.rows.isEmpty())
+        throwNewRowViolation(call);
+    QStringList kept = call.conflictColumns;
+    kept.append(key.name);
+    if (!call.policy.createdBy.isEmpty())
+        kept.append(call.policy.createdBy);
+    const Assignments assigned = assignmentsOf(call, row, kept, dialect);
+    requireHomeReferencesAfter(db, call, row, assigned, {id});
+    assign(db, call, assigned, {id});
+    requireStillWritable(db, call, {id}, {{id, stored.rows.first().value(1).toString()}});
+}
+
 HttpResponse rowsReply(int status, const RestCall &call, const QJsonArray &rows)
 {
     if (!call.representation)
@@ -194,9 +341,17 @@ HttpResponse RestService::serve(const HttpRequest &request)
         .singular = request.header("accept").contains("application/vnd.pgrst.object+json"),
         .representation = prefer.contains(u"return=representation"_s),
         .exactCount = prefer.contains(u"count=exact"_s)};
-    if (prefer.contains(u"resolution=merge-duplicates"_s) || prefer.contains(u"resolution=ignore-duplicates"_s)
-        || !call.plan.onConflict.isEmpty())
-        throwBadQuery(u"upsert is not supported by this server"_s);
+    if (prefer.contains(u"resolution=merge-duplicates"_s))
+        call.duplicates = RestCall::Duplicates::merge;
+    else if (prefer.contains(u"resolution=ignore-duplicates"_s))
+        call.duplicates = RestCall::Duplicates::ignore;
+    if (call.duplicates != RestCall::Duplicates::refuse) {
+        call.conflictColumns = call.plan.onConflict.isEmpty()
+            ? QStringList{primaryKeyColumn(call.table).name}
+            : call.plan.onConflict.split(u',', Qt::SkipEmptyParts);
+        for (QString &column : call.conflictColumns)
+            column = requireColumn(call.table, column.trimmed()).name;
+    }
 
     const QByteArray &method = request.method;
     if (method == "GET" || method == "HEAD") {
@@ -247,12 +402,26 @@ HttpResponse RestService::insert(const RestCall &call)
     const Dialect dialect = db.dialect();
     const Column &key = primaryKeyColumn(call.table);
     QStringList ids;
+    QStringList mergedIds;
+    QHash<QString, QJsonObject> mergedBefore;
+    RowReader reader(db, m_context.schema, call.scope);
     Transaction transaction(db);
     for (QJsonObject row : rows) {
         if (!call.plan.columns.isEmpty()) {
             for (const QString &name : row.keys()) {
                 if (!call.plan.columns.contains(name))
                     row.remove(name);
+            }
+        }
+        if (call.duplicates != RestCall::Duplicates::refuse) {
+            if (const std::optional<QString> existing = collidingKey(db, call, row)) {
+                if (call.duplicates == RestCall::Duplicates::ignore)
+                    continue;
+                mergedBefore.insert(reader.rowsById(call.table, {*existing}));
+                mergeInto(db, call, *existing, row);
+                ids.append(*existing);
+                mergedIds.append(*existing);
+                continue;
             }
         }
         if (!call.policy.createdBy.isEmpty())
@@ -294,7 +463,6 @@ HttpResponse RestService::insert(const RestCall &call)
         ids.append(encodeText(row.value(key.name).toString(), key, dialect).toString());
     }
 
-    RowReader reader(db, m_context.schema, call.scope);
     QJsonArray representation;
     if (call.representation) {
         representation = inKeyOrder(reader.readByKeys(call.table, call.plan, ids), ids, key.name);
@@ -304,7 +472,13 @@ HttpResponse RestService::insert(const RestCall &call)
     const QHash<QString, QJsonObject> records = reader.rowsById(call.table, ids);
     transaction.commit();
 
-    m_context.bus.publishRows(call.table.name, u"INSERT"_s, ids, records, {});
+    QStringList insertedIds = ids;
+    for (const QString &id : std::as_const(mergedIds))
+        insertedIds.removeOne(id);
+    if (!insertedIds.isEmpty())
+        m_context.bus.publishRows(call.table.name, u"INSERT"_s, insertedIds, records, {});
+    if (!mergedIds.isEmpty())
+        m_context.bus.publishRows(call.table.name, u"UPDATE"_s, mergedIds, records, mergedBefore);
     return rowsReply(201, call, representation).withHeader("Content-Range", "*/*");
 }
 
@@ -319,77 +493,23 @@ HttpResponse RestService::update(const RestCall &call)
     const Dialect dialect = db.dialect();
     const Column &key = primaryKeyColumn(call.table);
 
-    QStringList assignedNames;
-    QVariantList values;
-    for (auto it = body.constBegin(); it != body.constEnd(); ++it) {
-        const Column &column = bodyColumn(call.table, it.key());
-        if (!rule.columns.isEmpty() && !rule.columns.contains(column.name))
-            throwPermissionDenied(call);
-        assignedNames.append(column.name);
-        values.append(encodeJson(it.value(), column, dialect));
-    }
-    // Rows remember when they last changed, whoever changes them.
-    if (const Column *stamp = call.table.column(u"updated_at"_s); stamp && !body.contains(u"updated_at"_s)) {
-        assignedNames.append(stamp->name);
-        values.append(timestampNow());
-    }
-    QStringList assignments;
-    for (const QString &name : std::as_const(assignedNames))
-        assignments.append(quoteIdentifier(name) + u" = "_s + placeholder(*call.table.column(name), dialect));
+    const Assignments assigned = assignmentsOf(call, body, {}, dialect);
 
     Transaction transaction(db);
-    const QString restaurant = restaurantExpression(call.policy, u"\"t0\""_s);
-    const QString restaurantText = restaurant.isEmpty()
-        ? u"NULL"_s
-        : (dialect == Dialect::postgres ? u"CAST("_s + restaurant + u" AS text)"_s : restaurant);
     QStringList ids;
     QHash<QString, QString> restaurantBefore;
-    const SqlFragment reached
-        = keysWhere(call.table, key, reachedRows(call, Access::update, dialect), dialect, restaurantText);
+    const SqlFragment reached = keysWhere(
+        call.table, key, reachedRows(call, Access::update, dialect), dialect, restaurantText(call.policy, dialect));
     for (const QVariantList &row : db.exec(reached.sql, reached.params).rows) {
         ids.append(row.value(0).toString());
         restaurantBefore.insert(ids.last(), row.value(1).toString());
     }
 
-    // The rows as they would be written: the body's values over the current ones.
-    forChunks(ids, [&](const QStringList &slice) {
-        QStringList columns;
-        QVariantList params;
-        for (const Column &column : call.table.columns) {
-            const qsizetype at = assignedNames.indexOf(column.name);
-            columns.append((at < 0 ? u"\"t0\"."_s + quoteIdentifier(column.name) : placeholder(column, dialect))
-                + u" AS "_s + quoteIdentifier(column.name));
-            if (at >= 0)
-                params.append(values.at(at));
-        }
-        const SqlFragment in = keyIn(u"\"t0\""_s, key, slice, dialect);
-        requireHomeReferences(db, call, body,
-            u"(SELECT "_s + columns.join(u", "_s) + u" FROM "_s + quoteIdentifier(call.table.name)
-                + u" AS \"t0\" WHERE "_s + in.sql + u") AS \"t0\""_s,
-            params + in.params);
-    });
-
+    requireHomeReferencesAfter(db, call, body, assigned, ids);
     RowReader reader(db, m_context.schema, call.scope);
     const QHash<QString, QJsonObject> before = reader.rowsById(call.table, ids);
-    if (!assignments.isEmpty()) {
-        execOnKeys(db, call.table, ids,
-            u"UPDATE "_s + quoteIdentifier(call.table.name) + u" SET "_s + assignments.join(u", "_s), values);
-    }
-
-    // The changed rows must still be writable by the caller, in the same restaurant.
-    forChunks(ids, [&](const QStringList &slice) {
-        const SqlFragment check = keysWhere(call.table, key,
-            allOf({keyIn(u"\"t0\""_s, key, slice, dialect),
-                policyPredicate(call.policy, u"\"t0\""_s, Access::update, call.scope, RowState::written)}),
-            dialect, restaurantText);
-        const SqlResult after = db.exec(check.sql, check.params);
-        if (after.rows.size() != slice.size())
-            throwNewRowViolation(call);
-        for (const QVariantList &row : after.rows) {
-            if (row.value(1).toString() != restaurantBefore.value(row.value(0).toString()))
-                throwNewRowViolation(call);
-        }
-    });
+    assign(db, call, assigned, ids);
+    requireStillWritable(db, call, ids, restaurantBefore);
 
     QJsonArray representation;
     if (call.representation) {

@@ -20,8 +20,29 @@ QString likePattern(const QString &value)
     return pattern.replace(u'*', u'%');
 }
 
+SqlFragment conditionSql(const TableSchema &table, const QString &alias, const Condition &condition, Dialect dialect);
+
+SqlFragment groupSql(const TableSchema &table, const QString &alias, const Condition &group, Dialect dialect)
+{
+    SqlFragment out;
+    QStringList terms;
+    for (const Condition &child : group.children) {
+        const SqlFragment term = conditionSql(table, alias, child, dialect);
+        terms.append(u"("_s + term.sql + u')');
+        out.params += term.params;
+    }
+    out.sql = terms.join(group.op == u"or" ? u" OR "_s : u" AND "_s);
+    return out;
+}
+
 SqlFragment conditionSql(const TableSchema &table, const QString &alias, const Condition &condition, Dialect dialect)
 {
+    if (!condition.children.isEmpty()) {
+        SqlFragment out = groupSql(table, alias, condition, dialect);
+        if (condition.negated)
+            out.sql = u"NOT ("_s + out.sql + u')';
+        return out;
+    }
     const Column &column = requireColumn(table, condition.column);
     const QString ref = alias + u'.' + quoteIdentifier(column.name);
     SqlFragment out;

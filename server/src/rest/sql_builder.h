@@ -12,7 +12,8 @@ const Column &requireColumn(const TableSchema &table, const QString &name);
 // The column the data API addresses a table's rows by: the first of its primary key.
 const Column &primaryKeyColumn(const TableSchema &table);
 
-// "alias"."col" <op> ? for each condition, joined by AND; "1 = 1" for none.
+// "alias"."col" <op> ? for each condition, groups as OR/AND of their members, joined
+// by AND; "1 = 1" for none.
 SqlFragment conditionsSql(
     const TableSchema &table, const QString &alias, const QList<Condition> &conditions, Dialect dialect);
 

@@ -27,6 +27,8 @@ const QList<QueryList> kSeeds = {
         {u"notes"_s, u"ilike.*carb*"_s}, {u"paid"_s, u"is.true"_s}, {u"total"_s, u"lt.12.5"_s}},
     {{u"columns"_s, u"\"status\",covers"_s}, {u"select"_s, u"n:order_number::text,tables!table_id(id)"_s},
         {u"apikey"_s, u"x"_s}, {u"order_number"_s, u"not.in.(1,2,3)"_s}},
+    {{u"or"_s, u"(status.eq.\"a,(b)\",and(covers.gt.1,not.or(paid.is.true,total.lt.3)))"_s},
+        {u"order_items.not.and"_s, u"(status.in.(x,y),id.not.eq.1)"_s}},
 };
 
 // Pieces of the syntax, so damage often lands on something the parser looks at.
@@ -37,7 +39,7 @@ const QStringList kTokens = {u"("_s, u")"_s, u","_s, u"\""_s, u"\\"_s, u"."_s, u
 
 const QStringList kKeys = {u"select"_s, u"order"_s, u"limit"_s, u"offset"_s, u"columns"_s, u"on_conflict"_s,
     u"status"_s, u"id"_s, u"order_items.status"_s, u"order_items.limit"_s, u"order_items.offset"_s, u"tables.order"_s,
-    u"a.b.c.d"_s, u"or"_s, u"x.and"_s, u"covers"_s};
+    u"a.b.c.d"_s, u"or"_s, u"x.and"_s, u"not.or"_s, u"covers"_s};
 
 class QueryDamage {
 public:
@@ -121,19 +123,31 @@ int depthOf(const QList<SelectItem> &items)
     return deepest;
 }
 
-// What every accepted plan must respect, whatever it was made from.
-void verifyBounded(const QueryPlan &plan)
+// Checks the filters of a group (or a level) at nesting `depth`; counts their leaves.
+void verifyConditions(const QList<Condition> &conditions, int depth, qsizetype &filters)
 {
     static const QStringList operators{
         u"eq"_s, u"neq"_s, u"gt"_s, u"gte"_s, u"lt"_s, u"lte"_s, u"like"_s, u"ilike"_s, u"in"_s, u"is"_s};
+    QVERIFY(depth <= 8);
+    for (const Condition &condition : conditions) {
+        if (condition.op == u"or" || condition.op == u"and") {
+            QVERIFY(!condition.children.isEmpty());
+            verifyConditions(condition.children, depth + 1, filters);
+            continue;
+        }
+        ++filters;
+        QVERIFY2(operators.contains(condition.op), qPrintable(condition.op));
+        QVERIFY(condition.values.size() <= 1000);
+    }
+}
+
+// What every accepted plan must respect, whatever it was made from.
+void verifyBounded(const QueryPlan &plan)
+{
     constexpr qint64 largestCount = qint64(1) << 40;
     qsizetype filters = 0;
     for (const LevelOptions &level : plan.levels) {
-        filters += level.conditions.size();
-        for (const Condition &condition : level.conditions) {
-            QVERIFY2(operators.contains(condition.op), qPrintable(condition.op));
-            QVERIFY(condition.values.size() <= 1000);
-        }
+        verifyConditions(level.conditions, 0, filters);
         for (const std::optional<qint64> &count : {level.limit, level.offset})
             QVERIFY(!count || (*count >= 0 && *count <= largestCount));
     }
