@@ -13,12 +13,8 @@ QString orderSpeech(const Order &order)
         + QString::number(order.covers) + u" coperti. "_s;
     for (const OrderItem &item : order.items) {
         speech += QString::number(item.quantity) + u' ' + item.itemNameSnapshot + u". "_s;
-        if (!item.modifications.isEmpty()) {
-            QStringList labels;
-            for (const OrderModification &modification : item.modifications)
-                labels.append(modification.label());
-            speech += labels.join(u", "_s) + u". "_s;
-        }
+        if (!item.modifications.isEmpty())
+            speech += labelsOf(item.modifications).join(u", "_s) + u". "_s;
         if (!item.notes.isEmpty())
             speech += u"Nota: "_s + item.notes + u". "_s;
     }

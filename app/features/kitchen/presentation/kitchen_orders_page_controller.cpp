@@ -25,11 +25,9 @@ QVariantList itemRows(const Order &order)
 {
     QVariantList rows;
     for (const OrderItem &item : order.items) {
-        QStringList labels;
-        for (const OrderModification &modification : item.modifications)
-            labels.append(modification.label());
         rows.append(QVariantMap{{u"line"_s, QString::number(item.quantity) + u"× "_s + item.itemNameSnapshot},
-            {u"ready"_s, item.status == OrderItemStatus::ready}, {u"details"_s, labels.join(u" · "_s)},
+            {u"ready"_s, item.status == OrderItemStatus::ready},
+            {u"details"_s, labelsOf(item.modifications).join(u" · "_s)},
             {u"note"_s, item.notes.isEmpty() ? QString() : u"Note: "_s + item.notes}});
     }
     return rows;

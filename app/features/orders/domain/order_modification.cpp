@@ -27,6 +27,14 @@ OrderModification OrderModification::fromMap(const QJsonObject &map)
     };
 }
 
+QStringList labelsOf(const QList<OrderModification> &modifications)
+{
+    QStringList labels;
+    for (const OrderModification &modification : modifications)
+        labels.append(modification.label());
+    return labels;
+}
+
 QString OrderModification::label() const
 {
     if (type == u"REMOVE")

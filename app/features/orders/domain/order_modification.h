@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 namespace orvenna {
 
@@ -20,5 +21,8 @@ struct OrderModification {
 
     friend bool operator==(const OrderModification &, const OrderModification &) = default;
 };
+
+// The labels of `modifications`, in order.
+QStringList labelsOf(const QList<OrderModification> &modifications);
 
 } // namespace orvenna

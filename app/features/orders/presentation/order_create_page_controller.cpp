@@ -20,14 +20,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList labelsOf(const DraftLine &line)
-{
-    QStringList labels;
-    for (const OrderModification &modification : line.modifications)
-        labels.append(modification.label());
-    return labels;
-}
-
 QString quantityAndName(const DraftLine &line)
 {
     return QString::number(line.quantity) + u"× "_s + line.menuItem.name;
@@ -52,7 +44,7 @@ OrderCreatePageController::OrderCreatePageController(QObject *parent)
     , m_lines({
           {"position", [](const LineRow &row) { return row.position; }},
           {"title", [](const LineRow &row) { return quantityAndName(row.line); }},
-          {"details", [](const LineRow &row) { return labelsOf(row.line).join(u" · "_s); }},
+          {"details", [](const LineRow &row) { return labelsOf(row.line.modifications).join(u" · "_s); }},
           {"note",
               [](const LineRow &row) { return row.line.notes.isEmpty() ? QString() : u"Note: "_s + row.line.notes; }},
           {"total", [](const LineRow &row) { return formatCurrency(row.line.total()); }},
@@ -220,7 +212,7 @@ void OrderCreatePageController::send()
     }
     QStringList lines;
     for (const DraftLine &line : draft.lines) {
-        const QStringList labels = labelsOf(line);
+        const QStringList labels = labelsOf(line.modifications);
         lines.append(quantityAndName(line) + (labels.isEmpty() ? QString() : u" ("_s + labels.join(u", "_s) + u')'));
     }
     emit confirmationRequested(u"Tavolo "_s + QString::number(draft.tableNumber.value_or(0)) + u" · "_s

@@ -1,26 +1,14 @@
 #include "features/orders/presentation/voice_order_page_controller.h"
 
+#include "core/router/router.h"
 #include "features/orders/application/order_draft_controller.h"
 #include "features/orders/application/orders_providers.h"
-#include "core/router/router.h"
 #include "shared/ui/app_context.h"
 #include "shared/ui/message_bar.h"
 
 namespace orvenna {
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QString labelsOf(const QList<OrderModification> &modifications)
-{
-    QStringList labels;
-    for (const OrderModification &modification : modifications)
-        labels.append(modification.label());
-    return labels.join(u" · "_s);
-}
-
-} // namespace
 
 VoiceOrderPageController::VoiceOrderPageController(QObject *parent)
     : QObject(parent)
@@ -33,7 +21,8 @@ VoiceOrderPageController::VoiceOrderPageController(QObject *parent)
               [](const Placed<ParsedOrderLine> &row) {
                   return row.line.menuItem ? row.line.menuItem->name : row.line.spokenName;
               }},
-          {"details", [](const Placed<ParsedOrderLine> &row) { return labelsOf(row.line.modifications); }},
+          {"details",
+              [](const Placed<ParsedOrderLine> &row) { return labelsOf(row.line.modifications).join(u" · "_s); }},
           {"recognised", [](const Placed<ParsedOrderLine> &row) { return row.line.menuItem.has_value(); }},
       })
     , m_resultLines({
@@ -43,13 +32,14 @@ VoiceOrderPageController::VoiceOrderPageController(QObject *parent)
               [](const Placed<VoiceOrderLine> &row) { return row.line.resolved && row.line.menuItemId.has_value(); }},
           {"title",
               [](const Placed<VoiceOrderLine> &row) { return row.line.matchedName.value_or(row.line.spokenName); }},
-          {"details", [](const Placed<VoiceOrderLine> &row) { return labelsOf(row.line.modifications); }},
+          {"details",
+              [](const Placed<VoiceOrderLine> &row) { return labelsOf(row.line.modifications).join(u" · "_s); }},
           {"note",
               [](const Placed<VoiceOrderLine> &row) {
                   if (row.line.resolved)
                       return QString();
                   return row.line.reason == u"PIATTO_NON_DISPONIBILE"_s ? u"Piatto non disponibile"_s
-                                                                          : u"Piatto non riconosciuto nel menu"_s;
+                                                                        : u"Piatto non riconosciuto nel menu"_s;
               }},
       })
     , m_catalogSource(m_app.state, menuCatalogProvider, [this] { follow(); })
@@ -118,8 +108,7 @@ void VoiceOrderPageController::showVoice()
 QString VoiceOrderPageController::hint() const
 {
     return u"Parla normalmente in italiano. Esempio: «Al tavolo "_s
-        + QString::number(m_draft->draft().tableNumber.value_or(0))
-        + u" una carbonara senza pepe e due margherite»."_s;
+        + QString::number(m_draft->draft().tableNumber.value_or(0)) + u" una carbonara senza pepe e due margherite»."_s;
 }
 
 VoiceOrderPageController::Phase VoiceOrderPageController::phase() const
@@ -183,8 +172,7 @@ QString VoiceOrderPageController::unresolvedText() const
 {
     if (!voice().result || voice().result->unresolved.isEmpty())
         return {};
-    return u"Non riconosciuti: "_s + voice().result->unresolved.join(u", "_s)
-        + u". Correggi manualmente o riprova."_s;
+    return u"Non riconosciuti: "_s + voice().result->unresolved.join(u", "_s) + u". Correggi manualmente o riprova."_s;
 }
 
 void VoiceOrderPageController::record()
