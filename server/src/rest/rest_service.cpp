@@ -251,7 +251,7 @@ std::optional<QString> collidingKey(Database &db, const RestCall &call, const QJ
     // Columns that do not single out a row are no unique key to resolve on.
     if (rows.rows.size() > 1)
         throw RestError{400, u"42P10"_s,
-            u"there is no unique or exclusion constraint matching the ON CONFLICT specification"_s, {}, {}};
+            u"no unique constraint matches the on_conflict columns"_s, {}, {}};
     if (rows.rows.isEmpty())
         return std::nullopt;
     return rows.rows.first().value(0).toString();
