@@ -78,6 +78,12 @@ QQuickItem *ScreenHarness::find(const QString &objectName) const
     return current ? visualFind(current, [&](QQuickItem *item) { return item->objectName() == objectName; }) : nullptr;
 }
 
+QQuickItem *ScreenHarness::within(const QString &container, const QString &name) const
+{
+    QQuickItem *outer = find(container);
+    return outer ? visualFind(outer, [&](QQuickItem *item) { return item->objectName() == name; }) : nullptr;
+}
+
 QQuickItem *ScreenHarness::findText(const QString &text) const
 {
     // Popups live in the window's overlay, outside the page.

@@ -48,6 +48,8 @@ public:
     QQuickItem *findText(const QString &text) const;
     // A visible item anywhere in the window (dialogs included) called `objectName`.
     QQuickItem *findShown(const QString &objectName) const;
+    // The item called `name` inside the item called `container` on the page on top, or null.
+    QQuickItem *within(const QString &container, const QString &name) const;
     // The page's first child object of type T called `objectName` (a page's controller).
     template <typename T> T *controller(const QString &objectName) const
     {

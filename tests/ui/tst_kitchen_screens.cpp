@@ -107,7 +107,7 @@ QQuickItem *TestKitchenScreens::buttonOf(const QString &card, const QString &nam
 {
     if (!QTest::qWaitFor([&] { return m_ui.find(card) != nullptr; }, 10000))
         return nullptr;
-    return visualFind(m_ui.find(card), [&](QQuickItem *item) { return item->objectName() == name; });
+    return m_ui.within(card, name);
 }
 
 void TestKitchenScreens::newOrdersAppearAndAreReadAloud()

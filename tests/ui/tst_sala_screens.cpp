@@ -46,7 +46,6 @@ private:
     OutgoingOrdersPageController *outgoingPage() const;
     void openSala(int tab);
     // The item called `name` inside the item called `container` on the page.
-    QQuickItem *within(const QString &container, const QString &name) const;
     QJsonArray serverOrders();
     QString insert(const QString &table, const QJsonObject &row);
 
@@ -112,12 +111,6 @@ void TestSalaScreens::openSala(int tab)
 {
     m_ui.program().router().go(u"/sala?tab=%1"_s.arg(tab));
     QVERIFY(m_ui.waitForPage(u"salaShell"_s));
-}
-
-QQuickItem *TestSalaScreens::within(const QString &container, const QString &name) const
-{
-    QQuickItem *outer = m_ui.find(container);
-    return outer ? visualFind(outer, [&](QQuickItem *item) { return item->objectName() == name; }) : nullptr;
 }
 
 QJsonArray TestSalaScreens::serverOrders()
@@ -210,7 +203,7 @@ void TestSalaScreens::orderGoesFromTheTableToTheKitchen()
     QCOMPARE(
         edited.modifications, (QList<OrderModification>{{u"REMOVE"_s, u"a"_s, 0.0, 2}, {u"REMOVE"_s, u"b"_s, 0.0, 2}}));
     // Minus on a single portion takes the line away.
-    m_ui.click(within(u"line-1"_s, u"minus"_s));
+    m_ui.click(m_ui.within(u"line-1"_s, u"minus"_s));
     QCOMPARE(order->lines()->count(), 1);
     m_ui.screenshot(u"sala-order-filled"_s);
 
@@ -289,17 +282,17 @@ void TestSalaScreens::departuresArriveAndAreTakenCareOf()
     m_ui.screenshot(u"sala-outgoing"_s);
 
     // Taken in charge: the blue chip, and no more "Prendi in carico".
-    m_ui.click(within(u"departure-4-Ordine completo"_s, u"takeChargeButton"_s));
+    m_ui.click(m_ui.within(u"departure-4-Ordine completo"_s, u"takeChargeButton"_s));
     QTRY_VERIFY_WITH_TIMEOUT(role(0, "acknowledged").toBool(), 10000);
-    QVERIFY(!within(u"departure-4-Ordine completo"_s, u"takeChargeButton"_s)->isVisible());
+    QVERIFY(!m_ui.within(u"departure-4-Ordine completo"_s, u"takeChargeButton"_s)->isVisible());
 
     // A blank problem sends nothing; a described one comes back on the card.
-    m_ui.click(within(u"departure-4-Ordine completo"_s, u"problemButton"_s));
+    m_ui.click(m_ui.within(u"departure-4-Ordine completo"_s, u"problemButton"_s));
     QTRY_VERIFY(m_ui.findShown(u"problemDescription"_s));
     m_ui.findShown(u"problemDescription"_s)->setProperty("text", u"   "_s);
     m_ui.click(m_ui.findShown(u"dialogConfirm"_s));
     QTRY_VERIFY(!m_ui.findShown(u"problemDescription"_s));
-    m_ui.click(within(u"departure-4-Ordine completo"_s, u"problemButton"_s));
+    m_ui.click(m_ui.within(u"departure-4-Ordine completo"_s, u"problemButton"_s));
     QTRY_VERIFY(m_ui.findShown(u"problemDescription"_s));
     QCOMPARE(m_ui.findShown(u"problemDescription"_s)->property("text").toString(), QString());
     m_ui.findShown(u"problemDescription"_s)->setProperty("text", u" piatto freddo "_s);
@@ -308,18 +301,18 @@ void TestSalaScreens::departuresArriveAndAreTakenCareOf()
 
     // A narrow card stacks its two buttons.
     m_ui.window()->resize(340, 720);
-    QTRY_COMPARE(within(u"departure-4-Ordine completo"_s, u"actions"_s)->property("stacked").toBool(), true);
+    QTRY_COMPARE(m_ui.within(u"departure-4-Ordine completo"_s, u"actions"_s)->property("stacked").toBool(), true);
     m_ui.screenshot(u"sala-outgoing-narrow"_s);
     m_ui.window()->resize(1280, 720);
-    QTRY_COMPARE(within(u"departure-4-Ordine completo"_s, u"actions"_s)->property("stacked").toBool(), false);
+    QTRY_COMPARE(m_ui.within(u"departure-4-Ordine completo"_s, u"actions"_s)->property("stacked").toBool(), false);
 
     // While one delivery is on its way only that card waits; then it leaves the list.
     const QString first = role(0, "departureId").toString();
     outgoing->deliver(first);
     QVERIFY(role(0, "busy").toBool());
     QVERIFY(!role(1, "busy").toBool());
-    QVERIFY(!within(u"departure-4-Ordine completo"_s, u"problemButton"_s)->isEnabled());
-    QVERIFY(within(u"departure-2-Ordine completo"_s, u"problemButton"_s)->isEnabled());
+    QVERIFY(!m_ui.within(u"departure-4-Ordine completo"_s, u"problemButton"_s)->isEnabled());
+    QVERIFY(m_ui.within(u"departure-2-Ordine completo"_s, u"problemButton"_s)->isEnabled());
     QTRY_COMPARE_WITH_TIMEOUT(cards->count(), 1, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(m_ui.program().messages().text(), u"Ordine ritirato"_s, 10000);
     QCOMPARE(role(0, "tableLabel").toString(), u"2"_s);

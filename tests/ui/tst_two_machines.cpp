@@ -94,7 +94,6 @@ private slots:
 
 private:
     QString sendOrder();
-    QQuickItem *within(const QString &container, const QString &name) const;
 
     ScreenHarness m_ui;
     RemoteMachine m_kitchen;
@@ -126,12 +125,6 @@ void TestTwoMachines::cleanupTestCase()
 {
     m_kitchen.quit();
     m_ui.stop();
-}
-
-QQuickItem *TestTwoMachines::within(const QString &container, const QString &name) const
-{
-    QQuickItem *outer = m_ui.find(container);
-    return outer ? visualFind(outer, [&](QQuickItem *item) { return item->objectName() == name; }) : nullptr;
 }
 
 QString TestTwoMachines::sendOrder()
@@ -170,11 +163,11 @@ void TestTwoMachines::orderGoesToTheKitchenAndOut()
     m_ui.program().router().go(u"/sala?tab=2"_s);
     QVERIFY(m_ui.waitForPage(u"salaShell"_s));
     const QString card = u"departure-5-Ordine completo"_s;
-    QTRY_VERIFY_WITH_TIMEOUT(within(card, u"deliverButton"_s), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_ui.within(card, u"deliverButton"_s), 10000);
     m_ui.screenshot(u"two-machines-dining-room-outgoing"_s);
 
     // Delivered: it leaves the dining room's list and the kitchen's board.
-    m_ui.click(within(card, u"deliverButton"_s));
+    m_ui.click(m_ui.within(card, u"deliverButton"_s));
     QTRY_VERIFY_WITH_TIMEOUT(!m_ui.find(card), 10000);
     KITCHEN(u"gone order-#1"_s);
     KITCHEN(u"shown noOrders"_s);
