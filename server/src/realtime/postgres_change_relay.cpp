@@ -63,7 +63,7 @@ PostgresChangeRelay::PostgresChangeRelay(Database &db, ChangeBus &bus, QObject *
 {
     if (db.dialect() != Dialect::postgres)
         return;
-    QSqlDriver *driver = db.connection().driver();
+    QSqlDriver *driver = db.qtConnection()->driver();
     if (!driver->subscribeToNotification(kChannel))
         qWarning("orvenna-server: cannot listen for other server processes' changes");
     connect(driver, &QSqlDriver::notification, this, &PostgresChangeRelay::heard);

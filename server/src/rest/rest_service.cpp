@@ -282,6 +282,23 @@ void mergeInto(Database &db, const RestCall &call, const QString &id, const QJso
     requireStillWritable(db, call, {id}, {{id, stored.rows.first().value(1).toString()}});
 }
 
+QByteArray jsonArrayText(const QList<QByteArray> &rows)
+{
+    qsizetype size = 2 + rows.size();
+    for (const QByteArray &row : rows)
+        size += row.size();
+    QByteArray text;
+    text.reserve(size);
+    text.append('[');
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i > 0)
+            text.append(',');
+        text.append(rows[i]);
+    }
+    text.append(']');
+    return text;
+}
+
 HttpResponse rowsReply(int status, const RestCall &call, const QJsonArray &rows)
 {
     if (!call.representation)
@@ -375,8 +392,8 @@ HttpResponse RestService::read(const RestCall &call)
 {
     RowReader reader(m_context.db, m_context.schema, call.scope);
     std::optional<qint64> total;
-    const QJsonArray rows
-        = reader.read(call.table, call.plan.select, call.plan.levels, {}, call.exactCount ? &total : nullptr);
+    const QList<QByteArray> rows
+        = reader.readJson(call.table, call.plan.select, call.plan.levels, {}, call.exactCount ? &total : nullptr);
     if (call.singular && rows.size() != 1)
         throwNotSingle(rows.size());
 
@@ -384,7 +401,7 @@ HttpResponse RestService::read(const RestCall &call)
     const QString totalText = total ? QString::number(*total) : u"*"_s;
     const QString range
         = rows.isEmpty() ? u"*/"_s + totalText : u"%1-%2/%3"_s.arg(offset).arg(offset + rows.size() - 1).arg(totalText);
-    HttpResponse reply = rowsReply(200, call, rows);
+    HttpResponse reply{.status = 200, .body = call.singular ? rows.first() : jsonArrayText(rows)};
     reply.withHeader("Content-Range", range.toUtf8());
     return reply;
 }

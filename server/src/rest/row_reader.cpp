@@ -1,9 +1,11 @@
 #include "rest/row_reader.h"
 
+#include "rest/json_text.h"
 #include "rest/rest_errors.h"
 #include "rest/row_codec.h"
 #include "rest/sql_builder.h"
 
+#include <QJsonDocument>
 #include <QSet>
 
 namespace orvenna::server {
@@ -53,9 +55,12 @@ Relation resolve(const SchemaCatalog &schema, const TableSchema &parent, const S
     return found.first();
 }
 
-QString keyText(const QJsonValue &value)
+// A join column's value as the text both sides of a relation compare by.
+QString keyOf(const RowCursor &row, int index, const Column &column)
 {
-    return value.isDouble() ? QString::number(value.toDouble(), 'g', 17) : value.toString();
+    if (column.type == ColumnType::integer)
+        return QString::number(row.integer(index));
+    return QString::fromUtf8(row.text(index));
 }
 
 QString joinPath(const QString &prefix, const QString &key)
@@ -94,7 +99,7 @@ QStringList RowReader::embedPaths(const QList<SelectItem> &select, const QString
     return paths;
 }
 
-QJsonArray RowReader::read(const TableSchema &table, const QList<SelectItem> &select,
+QList<QByteArray> RowReader::readJson(const TableSchema &table, const QList<SelectItem> &select,
     const QHash<QString, LevelOptions> &levels, const SqlFragment &where, std::optional<qint64> *total)
 {
     const QStringList paths = embedPaths(select);
@@ -104,13 +109,19 @@ QJsonArray RowReader::read(const TableSchema &table, const QList<SelectItem> &se
                 u"Verify that '%1' is included in the 'select' query parameter."_s.arg(it.key())};
     }
     m_levels = &levels;
+    return fetchLevel(table, select, QString(), where, true, QString(), nullptr, total);
+}
+
+QJsonArray RowReader::read(const TableSchema &table, const QList<SelectItem> &select,
+    const QHash<QString, LevelOptions> &levels, const SqlFragment &where)
+{
     QJsonArray out;
-    for (const QJsonObject &row : fetchLevel(table, select, QString(), where, true, QString(), nullptr, total))
-        out.append(row);
+    for (const QByteArray &row : readJson(table, select, levels, where))
+        out.append(QJsonDocument::fromJson(row).object());
     return out;
 }
 
-QList<QJsonObject> RowReader::fetchLevel(const TableSchema &table, const QList<SelectItem> &items, const QString &path,
+QList<QByteArray> RowReader::fetchLevel(const TableSchema &table, const QList<SelectItem> &items, const QString &path,
     const SqlFragment &where, bool paged, const QString &groupColumn, QStringList *groupKeys,
     std::optional<qint64> *total)
 {
@@ -118,32 +129,50 @@ QList<QJsonObject> RowReader::fetchLevel(const TableSchema &table, const QList<S
     const LevelOptions options = m_levels->value(path);
     const TablePolicy *policy = exposedTable(table.name);
 
-    // What the reply shows, and what the query must fetch to join the levels.
-    QList<std::pair<QString, const Column *>> shown; // key, column
+    // What the reply shows, in the select's order (a key named twice keeps its first
+    // place and its last meaning), and what the query must fetch to join the levels.
+    struct Field {
+        QString key;
+        const Column *column = nullptr; // or an embed:
+        qsizetype embed = -1;
+    };
+    QList<Field> fields;
     QList<std::pair<const SelectItem *, Relation>> embeds;
-    QStringList fetched;
-    const auto fetch = [&](const QString &name) {
-        if (!fetched.contains(name))
-            fetched.append(name);
+    QList<const Column *> fetched;
+    const auto fetch = [&](const Column &column) {
+        const qsizetype at = fetched.indexOf(&column);
+        if (at >= 0)
+            return int(at);
+        fetched.append(&column);
+        return int(fetched.size() - 1);
+    };
+    const auto show = [&](const Field &field) {
+        for (Field &earlier : fields) {
+            if (earlier.key == field.key) {
+                earlier = field;
+                return;
+            }
+        }
+        fields.append(field);
     };
     for (const SelectItem &item : items) {
         if (item.kind == SelectItem::Kind::star) {
-            for (const Column &column : table.columns) {
-                shown.append({column.name, &column});
-                fetch(column.name);
-            }
+            for (const Column &column : table.columns)
+                show({column.name, &column});
         } else if (item.kind == SelectItem::Kind::column) {
-            const Column &column = requireColumn(table, item.name);
-            shown.append({item.key(), &column});
-            fetch(column.name);
+            show({item.key(), &requireColumn(table, item.name)});
         } else {
-            const Relation relation = resolve(m_schema, table, item);
-            embeds.append({&item, relation});
-            fetch(relation.localColumn);
+            embeds.append({&item, resolve(m_schema, table, item)});
+            show({item.key(), nullptr, embeds.size() - 1});
         }
     }
-    if (!groupColumn.isEmpty())
-        fetch(groupColumn);
+    QList<int> fieldColumns; // the fetched column of each shown column
+    for (const Field &field : std::as_const(fields))
+        fieldColumns.append(field.column ? fetch(*field.column) : -1);
+    QList<int> embedColumns; // the fetched column each embed joins on
+    for (const auto &[item, relation] : std::as_const(embeds))
+        embedColumns.append(fetch(requireColumn(table, relation.localColumn)));
+    const int groupAt = groupColumn.isEmpty() ? -1 : fetch(requireColumn(table, groupColumn));
 
     QList<SqlFragment> conditions{policyPredicate(*policy, u"\"t0\""_s, Access::read, m_scope), where,
         conditionsSql(table, u"\"t0\""_s, options.conditions, dialect)};
@@ -170,12 +199,8 @@ QList<QJsonObject> RowReader::fetchLevel(const TableSchema &table, const QList<S
     }
 
     QStringList expressions;
-    QList<const Column *> columns;
-    for (const QString &name : fetched) {
-        const Column &column = requireColumn(table, name);
-        columns.append(&column);
-        expressions.append(selectExpression(u"\"t0\""_s, column, dialect));
-    }
+    for (const Column *column : std::as_const(fetched))
+        expressions.append(selectExpression(u"\"t0\""_s, *column, dialect));
     QString sql = u"SELECT "_s + expressions.join(u", "_s) + from;
     QVariantList params = filter.params;
     const QString order = orderSql(table, u"\"t0\""_s, options.order);
@@ -192,63 +217,89 @@ QList<QJsonObject> RowReader::fetchLevel(const TableSchema &table, const QList<S
         params.append(*options.offset);
     }
 
-    QList<QHash<QString, QJsonValue>> raw;
-    for (const QVariantList &row : m_db.exec(sql, params).rows) {
-        QHash<QString, QJsonValue> values;
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            values.insert(columns[i]->name, decodeValue(row.value(i), *columns[i]));
-        raw.append(values);
+    // Each row is written as it is stepped: the text before each embed, the embeds'
+    // keys, and the text after the last one; the embeds are filled in below.
+    QList<QByteArray> names;
+    for (const Field &field : std::as_const(fields)) {
+        QByteArray name;
+        appendJsonString(name, field.key.toUtf8());
+        names.append(name + ':');
     }
-
-    QList<QJsonObject> out;
-    out.reserve(raw.size());
-    for (const auto &values : raw) {
-        QJsonObject object;
-        for (const auto &[key, column] : shown)
-            object.insert(key, values.value(column->name));
-        out.append(object);
+    QList<QList<QByteArray>> pieces;
+    QList<QStringList> joinKeys;
+    m_db.each(sql, params, [&](const RowCursor &row) {
+        QList<QByteArray> parts(embeds.size() + 1);
+        qsizetype part = 0;
+        parts[0].append('{');
+        for (qsizetype f = 0; f < fields.size(); ++f) {
+            QByteArray &text = parts[part];
+            if (f > 0)
+                text.append(',');
+            text.append(names[f]);
+            if (fieldColumns[f] >= 0)
+                appendJsonValue(text, row, fieldColumns[f], *fetched[fieldColumns[f]]);
+            else
+                ++part;
+        }
+        parts.last().append('}');
+        pieces.append(std::move(parts));
+        QStringList keys;
+        for (const int at : std::as_const(embedColumns))
+            keys.append(row.isNull(at) ? QString() : keyOf(row, at, *fetched[at]));
+        joinKeys.append(std::move(keys));
         if (groupKeys)
-            groupKeys->append(keyText(values.value(groupColumn)));
-    }
+            groupKeys->append(keyOf(row, groupAt, *fetched[groupAt]));
+    });
 
-    for (const auto &[item, relation] : embeds) {
+    QList<QHash<QString, QList<QByteArray>>> children(embeds.size());
+    for (qsizetype e = 0; e < embeds.size(); ++e) {
+        const auto &[item, relation] = embeds[e];
         QStringList keys;
         QSet<QString> seen;
-        for (const auto &values : raw) {
-            const QJsonValue key = values.value(relation.localColumn);
-            if (!key.isNull() && !seen.contains(keyText(key))) {
-                seen.insert(keyText(key));
-                keys.append(keyText(key));
+        for (const QStringList &rowKeys : std::as_const(joinKeys)) {
+            const QString &key = rowKeys[e];
+            if (!key.isNull() && !seen.contains(key)) {
+                seen.insert(key);
+                keys.append(key);
             }
         }
         const QString childPath = joinPath(path, item->key());
         const Column &remote = requireColumn(*relation.target, relation.remoteColumn);
-        QHash<QString, QList<QJsonObject>> children;
         forChunks(keys, [&](const QStringList &slice) {
             QStringList childKeys;
-            const QList<QJsonObject> rows = fetchLevel(*relation.target, item->children, childPath,
+            const QList<QByteArray> rows = fetchLevel(*relation.target, item->children, childPath,
                 keyIn(u"\"t0\""_s, remote, slice, dialect), false, relation.remoteColumn, &childKeys, nullptr);
             for (qsizetype i = 0; i < rows.size(); ++i)
-                children[childKeys[i]].append(rows[i]);
+                children[e][childKeys[i]].append(rows[i]);
         });
-        const LevelOptions childOptions = m_levels->value(childPath);
-        for (qsizetype i = 0; i < out.size(); ++i) {
-            const QList<QJsonObject> group = children.value(keyText(raw[i].value(relation.localColumn)));
-            if (relation.toOne) {
-                out[i].insert(item->key(), group.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(group.first()));
-                continue;
-            }
-            // Clamped to the group before adding, so no offset or limit can overflow.
-            QJsonArray array;
-            const qint64 size = group.size();
-            const qint64 first = qMin(childOptions.offset.value_or(0), size);
-            const qint64 end = first + qMin(childOptions.limit.value_or(size), size - first);
-            for (qint64 j = first; j < end; ++j)
-                array.append(group[j]);
-            out[i].insert(item->key(), array);
-        }
     }
 
+    QList<QByteArray> out;
+    out.reserve(pieces.size());
+    for (qsizetype r = 0; r < pieces.size(); ++r) {
+        QByteArray text = pieces[r][0];
+        for (qsizetype e = 0; e < embeds.size(); ++e) {
+            const QList<QByteArray> group = children[e].value(joinKeys[r][e]);
+            if (embeds[e].second.toOne) {
+                text.append(group.isEmpty() ? QByteArray("null") : group.first());
+            } else {
+                // Clamped to the group before adding, so no offset or limit can overflow.
+                const LevelOptions childOptions = m_levels->value(joinPath(path, embeds[e].first->key()));
+                const qint64 size = group.size();
+                const qint64 first = qMin(childOptions.offset.value_or(0), size);
+                const qint64 end = first + qMin(childOptions.limit.value_or(size), size - first);
+                text.append('[');
+                for (qint64 j = first; j < end; ++j) {
+                    if (j > first)
+                        text.append(',');
+                    text.append(group[j]);
+                }
+                text.append(']');
+            }
+            text.append(pieces[r][e + 1]);
+        }
+        out.append(std::move(text));
+    }
     return out;
 }
 

@@ -20,10 +20,14 @@ public:
     RowReader(Database &db, const SchemaCatalog &schema, const PolicyScope &scope);
 
     // Rows of `table` that meet `where` (written against alias "t0") and the plan's
-    // filters; paging applies to the top level. `total`, when given, receives the
-    // number of matching rows before paging.
-    QJsonArray read(const TableSchema &table, const QList<SelectItem> &select,
+    // filters, each as the text of its JSON object, written straight from the rows;
+    // paging applies to the top level. `total`, when given, receives the number of
+    // matching rows before paging.
+    QList<QByteArray> readJson(const TableSchema &table, const QList<SelectItem> &select,
         const QHash<QString, LevelOptions> &levels, const SqlFragment &where, std::optional<qint64> *total = nullptr);
+    // The same rows as JSON values.
+    QJsonArray read(const TableSchema &table, const QList<SelectItem> &select,
+        const QHash<QString, LevelOptions> &levels, const SqlFragment &where);
 
     // The rows with these primary keys as the plan's select shows them, under the read
     // policy: what a write returns. The keys chose the rows, so the top level's filters,
@@ -38,7 +42,7 @@ public:
     static QStringList embedPaths(const QList<SelectItem> &select, const QString &prefix = {});
 
 private:
-    QList<QJsonObject> fetchLevel(const TableSchema &table, const QList<SelectItem> &items, const QString &path,
+    QList<QByteArray> fetchLevel(const TableSchema &table, const QList<SelectItem> &items, const QString &path,
         const SqlFragment &where, bool paged, const QString &groupColumn, QStringList *groupKeys,
         std::optional<qint64> *total);
 

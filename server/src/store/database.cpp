@@ -1,42 +1,16 @@
 #include "store/database.h"
 
+#include "store/qt_sql_connection.h"
+#include "store/sqlite_connection.h"
+
 #include <QFile>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QUrl>
-#include <QUrlQuery>
-#include <QUuid>
 
 namespace orvenna::server {
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// SQLite's extended result codes for constraint failures, as SQLSTATEs.
-QString sqliteState(const QString &nativeCode)
-{
-    switch (nativeCode.toInt()) {
-    case 2067: // SQLITE_CONSTRAINT_UNIQUE
-    case 1555: // SQLITE_CONSTRAINT_PRIMARYKEY
-        return u"23505"_s;
-    case 787: // SQLITE_CONSTRAINT_FOREIGNKEY
-    // SQLITE_CONSTRAINT_TRIGGER: SQLite runs ON DELETE RESTRICT as a trigger of its
-    // own; the schema declares no triggers.
-    case 1811:
-        return u"23503"_s;
-    case 1299: // SQLITE_CONSTRAINT_NOTNULL
-        return u"23502"_s;
-    case 275: // SQLITE_CONSTRAINT_CHECK
-        return u"23514"_s;
-    case 5: // SQLITE_BUSY
-    case 6: // SQLITE_LOCKED
-        return u"55P03"_s;
-    default:
-        return u"XX000"_s;
-    }
-}
 
 // The database holds password hashes and every restaurant's data: owner-only, like
 // the secrets. SQLite gives its -wal and -shm files the database file's mode when it
@@ -59,12 +33,6 @@ void narrowToOwner(const QString &path)
     }
 }
 
-SqlError errorOf(const QSqlError &error, Dialect dialect)
-{
-    const QString state = dialect == Dialect::sqlite ? sqliteState(error.nativeErrorCode()) : error.nativeErrorCode();
-    return SqlError(state.isEmpty() ? u"XX000"_s : state, error.databaseText());
-}
-
 } // namespace
 
 SqlError::SqlError(QString sqlState, const QString &message)
@@ -73,35 +41,21 @@ SqlError::SqlError(QString sqlState, const QString &message)
 {
 }
 
-Database::Database(QSqlDatabase db, Dialect dialect, QString connectionName)
-    : m_db(std::move(db))
+Database::Database(std::unique_ptr<SqlConnection> connection, Dialect dialect, QString path, QString url)
+    : m_connection(std::move(connection))
     , m_dialect(dialect)
-    , m_connectionName(std::move(connectionName))
+    , m_path(std::move(path))
+    , m_url(std::move(url))
 {
 }
 
-Database::~Database()
-{
-    m_db.close();
-    m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_connectionName);
-}
+Database::~Database() = default;
 
 std::unique_ptr<Database> Database::open(const QString &url, const QString &dataDir)
 {
-    const QString name = u"orvenna-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
     if (url.startsWith(u"postgres://") || url.startsWith(u"postgresql://")) {
-        const QUrl parsed(url);
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
-        const QString host = QUrlQuery(parsed).queryItemValue(u"host"_s);
-        db.setHostName(host.isEmpty() ? parsed.host() : host);
-        db.setPort(parsed.port(5432));
-        db.setDatabaseName(parsed.path().mid(1));
-        db.setUserName(parsed.userName());
-        db.setPassword(parsed.password());
-        if (!db.open())
-            throw errorOf(db.lastError(), Dialect::postgres);
-        std::unique_ptr<Database> database(new Database(db, Dialect::postgres, name));
+        std::unique_ptr<Database> database(
+            new Database(QtSqlConnection::openPostgres(url), Dialect::postgres, QString(), url));
         database->exec(u"SET TIME ZONE 'UTC'"_s);
         return database;
     }
@@ -113,14 +67,10 @@ std::unique_ptr<Database> Database::open(const QString &url, const QString &data
         path = dataDir + u"/orvenna.sqlite"_s;
     createOwnerOnly(path);
     narrowToOwner(path);
-    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
-    db.setDatabaseName(path);
-    db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
-    if (!db.open())
-        throw errorOf(db.lastError(), Dialect::sqlite);
-    std::unique_ptr<Database> database(new Database(db, Dialect::sqlite, name));
+    std::unique_ptr<Database> database(new Database(
+        SqliteConnection::open(path, SqliteConnection::Mode::readWrite), Dialect::sqlite, path, QString()));
     // WAL with full synchronisation: a committed write is on disk before the reply
-    // leaves, so it survives the process being killed.
+    // leaves, so it survives the process being killed; readers run beside the writer.
     database->exec(u"PRAGMA journal_mode = WAL"_s);
     database->exec(u"PRAGMA synchronous = FULL"_s);
     database->exec(u"PRAGMA foreign_keys = ON"_s);
@@ -128,40 +78,53 @@ std::unique_ptr<Database> Database::open(const QString &url, const QString &data
     return database;
 }
 
+std::unique_ptr<Database> Database::openReader() const
+{
+    std::unique_ptr<Database> reader;
+    if (m_dialect == Dialect::postgres) {
+        reader.reset(new Database(QtSqlConnection::openPostgres(m_url), Dialect::postgres, QString(), m_url));
+        reader->exec(u"SET TIME ZONE 'UTC'"_s);
+        reader->exec(u"SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"_s);
+    } else {
+        reader.reset(new Database(
+            SqliteConnection::open(m_path, SqliteConnection::Mode::readOnly), Dialect::sqlite, m_path, QString()));
+    }
+    return reader;
+}
+
+QSqlDatabase *Database::qtConnection()
+{
+    auto *qt = dynamic_cast<QtSqlConnection *>(m_connection.get());
+    return qt ? &qt->database() : nullptr;
+}
+
 SqlResult Database::exec(const QString &sql, const QVariantList &params)
 {
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    // PostgreSQL cannot prepare DDL or SET, so statements without values run directly.
-    if (params.isEmpty()) {
-        if (!query.exec(sql))
-            throw errorOf(query.lastError(), m_dialect);
-    } else {
-        if (!query.prepare(sql))
-            throw errorOf(query.lastError(), m_dialect);
-        for (const QVariant &param : params)
-            query.addBindValue(param);
-        if (!query.exec())
-            throw errorOf(query.lastError(), m_dialect);
-    }
-
     SqlResult result;
-    result.affected = query.numRowsAffected();
-    if (query.isSelect()) {
-        const QSqlRecord record = query.record();
-        for (int i = 0; i < record.count(); ++i)
-            result.columns.append(record.fieldName(i));
-        while (query.next()) {
-            QVariantList row;
-            row.reserve(record.count());
-            for (int i = 0; i < record.count(); ++i)
-                row.append(query.value(i));
-            result.rows.append(std::move(row));
-        }
-        if (query.lastError().isValid())
-            throw errorOf(query.lastError(), m_dialect);
-    }
+    result.affected = m_connection->run(
+        sql, params,
+        [&result](const RowCursor &row) {
+            QVariantList values;
+            values.reserve(row.columnCount());
+            for (int i = 0; i < row.columnCount(); ++i)
+                values.append(row.value(i));
+            result.rows.append(std::move(values));
+        },
+        &result.columns);
     return result;
+}
+
+void Database::each(const QString &sql, const QVariantList &params, const RowVisitor &visit)
+{
+    m_connection->run(sql, params, visit, nullptr);
+}
+
+void Database::beginSnapshot()
+{
+    // A deferred transaction on SQLite takes its snapshot at the first read and never
+    // blocks the writer; PostgreSQL keeps the first statement's snapshot throughout.
+    if (m_transactionDepth++ == 0)
+        exec(m_dialect == Dialect::sqlite ? u"BEGIN DEFERRED"_s : u"BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"_s);
 }
 
 void Database::begin()
@@ -188,10 +151,13 @@ QString quoteIdentifier(const QString &name)
     return u'"' + escaped.replace(u'"', u"\"\""_s) + u'"';
 }
 
-Transaction::Transaction(Database &db)
+Transaction::Transaction(Database &db, Kind kind)
     : m_db(db)
 {
-    m_db.begin();
+    if (kind == Kind::snapshot)
+        m_db.beginSnapshot();
+    else
+        m_db.begin();
 }
 
 Transaction::~Transaction()

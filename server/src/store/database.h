@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/row_cursor.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -33,8 +35,11 @@ struct SqlResult {
     QVariant scalar() const { return rows.isEmpty() ? QVariant() : rows.first().value(0); }
 };
 
-// One connection to the server's database. Statements use "?" placeholders; values
-// are always bound, never spliced into the text.
+class SqlConnection;
+class QtSqlConnection;
+
+// One connection to the server's database, used by one thread at a time. Statements
+// use "?" placeholders; values are always bound, never spliced into the text.
 class Database {
 public:
     ~Database();
@@ -43,22 +48,31 @@ public:
 
     // url: empty or "sqlite:///path" or a path for SQLite; "postgresql://…" for PostgreSQL.
     static std::unique_ptr<Database> open(const QString &url, const QString &dataDir);
+    // Another connection to the same database that may only read, for a thread of its
+    // own; opened and used by that thread.
+    std::unique_ptr<Database> openReader() const;
 
     Dialect dialect() const { return m_dialect; }
-    QSqlDatabase &connection() { return m_db; }
+    // The Qt connection underneath, for PostgreSQL's notifications; null on SQLite.
+    QSqlDatabase *qtConnection();
 
     SqlResult exec(const QString &sql, const QVariantList &params = {});
+    // Runs a query handing each row to `visit` as it comes, with nothing kept.
+    void each(const QString &sql, const QVariantList &params, const RowVisitor &visit);
     void begin();
     void commit();
     void rollback();
     bool inTransaction() const { return m_transactionDepth > 0; }
+    // A transaction that only reads: its statements all see one committed state.
+    void beginSnapshot();
 
 private:
-    Database(QSqlDatabase db, Dialect dialect, QString connectionName);
+    Database(std::unique_ptr<SqlConnection> connection, Dialect dialect, QString path, QString url);
 
-    QSqlDatabase m_db;
+    std::unique_ptr<SqlConnection> m_connection;
     Dialect m_dialect;
-    QString m_connectionName;
+    QString m_path; // SQLite's file
+    QString m_url; // PostgreSQL's address
     int m_transactionDepth = 0;
 };
 
@@ -68,7 +82,8 @@ QString quoteIdentifier(const QString &name);
 // Rolls back unless committed; nested use joins the outer transaction.
 class Transaction {
 public:
-    explicit Transaction(Database &db);
+    enum class Kind { write, snapshot };
+    explicit Transaction(Database &db, Kind kind = Kind::write);
     ~Transaction();
     void commit();
 
