@@ -7,6 +7,9 @@
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslSocket>
+#include <QThread>
+
+#include <algorithm>
 
 namespace orvenna::server {
 
@@ -29,17 +32,17 @@ ServerApp::ServerApp(const ServerSettings &settings)
     , m_schema(SchemaCatalog::load(*m_db))
     , m_jwt(settings.jwtSecret)
     , m_relay(*m_db, m_bus)
+    , m_readers(*m_db, std::clamp(QThread::idealThreadCount(), 2, 8))
     , m_context{settings, *m_db, m_schema, m_jwt, m_bus, m_outside}
     , m_mailer(settings)
     , m_http(settings.http)
     , m_auth(m_context, m_mailer)
-    , m_rest(m_context)
+    , m_rest(m_context, m_readers)
     , m_functions(m_context, m_mailer)
     , m_realtime(m_context, m_http)
 {
     m_http.route(u"/auth/v1"_s, [this](HttpRequest request) { return m_auth.handle(std::move(request)); });
-    m_http.route(
-        u"/rest/v1"_s, HttpServer::synchronous([this](const HttpRequest &request) { return m_rest.handle(request); }));
+    m_http.route(u"/rest/v1"_s, [this](HttpRequest request) { return m_rest.handle(std::move(request)); });
     m_http.route(u"/functions/v1"_s, [this](HttpRequest request) { return m_functions.handle(std::move(request)); });
 }
 

@@ -9,6 +9,7 @@
 #include "realtime/realtime_service.h"
 #include "rest/rest_service.h"
 #include "server_context.h"
+#include "store/reader_pool.h"
 
 #include <memory>
 
@@ -33,6 +34,7 @@ private:
     ChangeBus m_bus;
     PostgresChangeRelay m_relay;
     OutsideCalls m_outside;
+    ReaderPool m_readers;
     ServerContext m_context;
     Mailer m_mailer;
     HttpServer m_http;

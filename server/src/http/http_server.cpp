@@ -52,12 +52,6 @@ QCoro::Task<> serve(QPointer<HttpConnection> connection, HttpHandler handler, Ht
         connection->respond(response);
 }
 
-QCoro::Task<HttpResponse> runSynchronously(
-    std::function<HttpResponse(const HttpRequest &)> handler, HttpRequest request)
-{
-    co_return handler(request);
-}
-
 QUrl requestUrl(const HttpRequest &request)
 {
     QUrl url;
@@ -106,12 +100,6 @@ void HttpServer::route(const QString &prefix, HttpHandler handler)
     m_routes.append({prefix, std::move(handler)});
     std::sort(
         m_routes.begin(), m_routes.end(), [](const auto &a, const auto &b) { return a.first.size() > b.first.size(); });
-}
-
-HttpHandler HttpServer::synchronous(std::function<HttpResponse(const HttpRequest &)> handler)
-{
-    return
-        [handler = std::move(handler)](HttpRequest request) { return runSynchronously(handler, std::move(request)); };
 }
 
 void HttpServer::webSocketRoute(

@@ -38,8 +38,6 @@ public:
     void useTls(const QSslConfiguration &configuration);
     // The longest matching prefix wins.
     void route(const QString &prefix, HttpHandler handler);
-    // For a service that answers without waiting for anything.
-    static HttpHandler synchronous(std::function<HttpResponse(const HttpRequest &)> handler);
     // `accept` sees the upgrade request; false answers it with `refusal` instead.
     void webSocketRoute(const QString &path, std::function<bool(const HttpRequest &)> accept, HttpResponse refusal);
     bool hasPendingWebSocketConnections() const { return !m_pendingWebSockets.isEmpty(); }

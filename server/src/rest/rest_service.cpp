@@ -9,6 +9,7 @@
 #include "rest/sql_builder.h"
 #include "store/stored_values.h"
 
+#include <QCoro/QCoroFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -282,6 +283,21 @@ void mergeInto(Database &db, const RestCall &call, const QString &id, const QJso
     requireStillWritable(db, call, {id}, {{id, stored.rows.first().value(1).toString()}});
 }
 
+// The reply to a call, or to the error that ended it.
+template <typename Answer> HttpResponse answering(Answer answer)
+{
+    try {
+        return answer();
+    } catch (const RestError &error) {
+        return error.toResponse();
+    } catch (const SqlError &error) {
+        const RestError reply = restErrorOf(error);
+        if (reply.status >= 500)
+            qWarning("data API statement failed: %s %s", error.sqlState().toUtf8().constData(), error.what());
+        return reply.toResponse();
+    }
+}
+
 QByteArray jsonArrayText(const QList<QByteArray> &rows)
 {
     qsizetype size = 2 + rows.size();
@@ -310,26 +326,33 @@ HttpResponse rowsReply(int status, const RestCall &call, const QJsonArray &rows)
 
 } // namespace
 
-RestService::RestService(ServerContext &context)
+RestService::RestService(ServerContext &context, ReaderPool &readers)
     : m_context(context)
+    , m_readers(readers)
 {
 }
 
-HttpResponse RestService::handle(const HttpRequest &request)
+QCoro::Task<HttpResponse> RestService::handle(HttpRequest request)
 {
-    try {
-        return serve(request);
-    } catch (const RestError &error) {
-        return error.toResponse();
-    } catch (const SqlError &error) {
-        const RestError reply = restErrorOf(error);
-        if (reply.status >= 500)
-            qWarning("data API statement failed: %s %s", error.sqlState().toUtf8().constData(), error.what());
-        return reply.toResponse();
-    }
+    std::optional<RestCall> call;
+    const HttpResponse refused = answering([&] {
+        call.emplace(prepare(request));
+        return HttpResponse{};
+    });
+    if (!call)
+        co_return refused;
+    if (request.method != "GET" && request.method != "HEAD")
+        co_return answering([&] { return write(*call); });
+
+    QFuture<HttpResponse> reading = m_readers.submit<HttpResponse>(
+        [this, read = *call](Database &db) { return answering([&] { return this->read(read, db); }); });
+    HttpResponse reply = co_await reading;
+    if (request.method == "HEAD")
+        reply.body.clear();
+    co_return reply;
 }
 
-HttpResponse RestService::serve(const HttpRequest &request)
+RestCall RestService::prepare(const HttpRequest &request)
 {
     if (!hasValidApiKey(request, m_context.settings.publishableKey))
         throw RestError{
@@ -370,14 +393,14 @@ HttpResponse RestService::serve(const HttpRequest &request)
             column = requireColumn(call.table, column.trimmed()).name;
     }
 
-    const QByteArray &method = request.method;
-    if (method == "GET" || method == "HEAD") {
+    if (request.method == "GET" || request.method == "HEAD")
         call.representation = true;
-        HttpResponse reply = read(call);
-        if (method == "HEAD")
-            reply.body.clear();
-        return reply;
-    }
+    return call;
+}
+
+HttpResponse RestService::write(const RestCall &call)
+{
+    const QByteArray &method = call.request.method;
     if (method == "POST")
         return insert(call);
     if (method == "PATCH")
@@ -388,12 +411,15 @@ HttpResponse RestService::serve(const HttpRequest &request)
         405, u"PGRST117"_s, u"Unsupported HTTP method: %1"_s.arg(QString::fromLatin1(method.left(20))), {}, {}};
 }
 
-HttpResponse RestService::read(const RestCall &call)
+HttpResponse RestService::read(const RestCall &call, Database &db)
 {
-    RowReader reader(m_context.db, m_context.schema, call.scope);
+    // The levels and the count come from separate statements: one snapshot for them all.
+    Transaction snapshot(db, Transaction::Kind::snapshot);
+    RowReader reader(db, m_context.schema, call.scope);
     std::optional<qint64> total;
     const QList<QByteArray> rows
         = reader.readJson(call.table, call.plan.select, call.plan.levels, {}, call.exactCount ? &total : nullptr);
+    snapshot.commit();
     if (call.singular && rows.size() != 1)
         throwNotSingle(rows.size());
 

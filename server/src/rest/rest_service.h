@@ -4,26 +4,33 @@
 #include "policy/table_policies.h"
 #include "rest/query_parser.h"
 #include "server_context.h"
+#include "store/reader_pool.h"
+
+#include <QCoro/QCoroTask>
 
 namespace orvenna::server {
 
 struct RestCall; // one request, parsed and attributed
 
 // /rest/v1/<table>: reads and writes of the restaurant tables in the platform's
-// query syntax, every query narrowed by the row policies of its table.
+// query syntax, every query narrowed by the row policies of its table. The caller is
+// identified here; reads then run on the reader threads, each in one snapshot, while
+// writes stay on this thread, in order with realtime and the functions.
 class RestService {
 public:
-    explicit RestService(ServerContext &context);
-    HttpResponse handle(const HttpRequest &request);
+    RestService(ServerContext &context, ReaderPool &readers);
+    QCoro::Task<HttpResponse> handle(HttpRequest request);
 
 private:
-    HttpResponse serve(const HttpRequest &request);
-    HttpResponse read(const RestCall &call);
+    RestCall prepare(const HttpRequest &request);
+    HttpResponse write(const RestCall &call);
+    HttpResponse read(const RestCall &call, Database &db);
     HttpResponse insert(const RestCall &call);
     HttpResponse update(const RestCall &call);
     HttpResponse remove(const RestCall &call);
 
     ServerContext &m_context;
+    ReaderPool &m_readers;
 };
 
 } // namespace orvenna::server

@@ -28,11 +28,21 @@ QString typeLabel(ColumnType type)
     return type == ColumnType::timestamp ? u"timestamp with time zone"_s : columnTypeName(type);
 }
 
+// Checked by hand: every key of every embedded level passes here.
 bool isUuid(const QString &text)
 {
-    static const QRegularExpression pattern(
-        u"^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$"_s);
-    return pattern.match(text).hasMatch();
+    if (text.size() != 36)
+        return false;
+    for (qsizetype i = 0; i < 36; ++i) {
+        const QChar c = text[i];
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (c != u'-')
+                return false;
+        } else if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 QVariant booleanValue(bool value, Dialect dialect)

@@ -217,47 +217,57 @@ QList<QByteArray> RowReader::fetchLevel(const TableSchema &table, const QList<Se
         params.append(*options.offset);
     }
 
-    // Each row is written as it is stepped: the text before each embed, the embeds'
-    // keys, and the text after the last one; the embeds are filled in below.
+    // Each row is written as it is stepped, with the places its embeds go and the keys
+    // they join on; the embeds are filled in below.
     QList<QByteArray> names;
     for (const Field &field : std::as_const(fields)) {
         QByteArray name;
         appendJsonString(name, field.key.toUtf8());
         names.append(name + ':');
     }
-    QList<QList<QByteArray>> pieces;
-    QList<QStringList> joinKeys;
+    struct Written {
+        QByteArray text;
+        QList<qsizetype> embedAt;
+        QStringList joinKeys;
+    };
+    QList<Written> written;
+    qsizetype typicalSize = 64;
     m_db.each(sql, params, [&](const RowCursor &row) {
-        QList<QByteArray> parts(embeds.size() + 1);
-        qsizetype part = 0;
-        parts[0].append('{');
+        Written out;
+        out.text.reserve(typicalSize);
+        out.text.append('{');
         for (qsizetype f = 0; f < fields.size(); ++f) {
-            QByteArray &text = parts[part];
             if (f > 0)
-                text.append(',');
-            text.append(names[f]);
+                out.text.append(',');
+            out.text.append(names[f]);
             if (fieldColumns[f] >= 0)
-                appendJsonValue(text, row, fieldColumns[f], *fetched[fieldColumns[f]]);
+                appendJsonValue(out.text, row, fieldColumns[f], *fetched[fieldColumns[f]]);
             else
-                ++part;
+                out.embedAt.append(out.text.size());
         }
-        parts.last().append('}');
-        pieces.append(std::move(parts));
-        QStringList keys;
+        out.text.append('}');
+        typicalSize = qMax(typicalSize, out.text.size() + 32);
         for (const int at : std::as_const(embedColumns))
-            keys.append(row.isNull(at) ? QString() : keyOf(row, at, *fetched[at]));
-        joinKeys.append(std::move(keys));
+            out.joinKeys.append(row.isNull(at) ? QString() : keyOf(row, at, *fetched[at]));
         if (groupKeys)
             groupKeys->append(keyOf(row, groupAt, *fetched[groupAt]));
+        written.append(std::move(out));
     });
+    if (embeds.isEmpty()) {
+        QList<QByteArray> out;
+        out.reserve(written.size());
+        for (Written &row : written)
+            out.append(std::move(row.text));
+        return out;
+    }
 
     QList<QHash<QString, QList<QByteArray>>> children(embeds.size());
     for (qsizetype e = 0; e < embeds.size(); ++e) {
         const auto &[item, relation] = embeds[e];
         QStringList keys;
         QSet<QString> seen;
-        for (const QStringList &rowKeys : std::as_const(joinKeys)) {
-            const QString &key = rowKeys[e];
+        for (const Written &row : std::as_const(written)) {
+            const QString &key = row.joinKeys[e];
             if (!key.isNull() && !seen.contains(key)) {
                 seen.insert(key);
                 keys.append(key);
@@ -275,29 +285,33 @@ QList<QByteArray> RowReader::fetchLevel(const TableSchema &table, const QList<Se
     }
 
     QList<QByteArray> out;
-    out.reserve(pieces.size());
-    for (qsizetype r = 0; r < pieces.size(); ++r) {
-        QByteArray text = pieces[r][0];
+    out.reserve(written.size());
+    for (const Written &row : std::as_const(written)) {
+        QByteArray text;
+        text.reserve(row.text.size() * 2);
+        qsizetype from = 0;
         for (qsizetype e = 0; e < embeds.size(); ++e) {
-            const QList<QByteArray> group = children[e].value(joinKeys[r][e]);
+            text.append(QByteArrayView(row.text).sliced(from, row.embedAt[e] - from));
+            from = row.embedAt[e];
+            const QList<QByteArray> group = children[e].value(row.joinKeys[e]);
             if (embeds[e].second.toOne) {
                 text.append(group.isEmpty() ? QByteArray("null") : group.first());
-            } else {
-                // Clamped to the group before adding, so no offset or limit can overflow.
-                const LevelOptions childOptions = m_levels->value(joinPath(path, embeds[e].first->key()));
-                const qint64 size = group.size();
-                const qint64 first = qMin(childOptions.offset.value_or(0), size);
-                const qint64 end = first + qMin(childOptions.limit.value_or(size), size - first);
-                text.append('[');
-                for (qint64 j = first; j < end; ++j) {
-                    if (j > first)
-                        text.append(',');
-                    text.append(group[j]);
-                }
-                text.append(']');
+                continue;
             }
-            text.append(pieces[r][e + 1]);
+            // Clamped to the group before adding, so no offset or limit can overflow.
+            const LevelOptions childOptions = m_levels->value(joinPath(path, embeds[e].first->key()));
+            const qint64 size = group.size();
+            const qint64 first = qMin(childOptions.offset.value_or(0), size);
+            const qint64 end = first + qMin(childOptions.limit.value_or(size), size - first);
+            text.append('[');
+            for (qint64 j = first; j < end; ++j) {
+                if (j > first)
+                    text.append(',');
+                text.append(group[j]);
+            }
+            text.append(']');
         }
+        text.append(QByteArrayView(row.text).sliced(from));
         out.append(std::move(text));
     }
     return out;

@@ -1,11 +1,11 @@
 #include "rest/sql_builder.h"
 
+#include "rest/json_text.h"
 #include "rest/rest_errors.h"
 #include "rest/row_codec.h"
 #include "store/stored_values.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+#include <QLocale>
 
 namespace orvenna::server {
 
@@ -137,25 +137,29 @@ SqlFragment valueIn(const QString &ref, const Column &column, const QVariantList
 {
     if (values.isEmpty())
         return {u"1 = 0"_s, {}};
-    QJsonArray array;
+    // Written by hand: a key list can be long, and this runs for every embedded level.
+    QByteArray array = "[";
     for (const QVariant &value : values) {
+        if (array.size() > 1)
+            array.append(',');
         switch (value.typeId()) {
         case QMetaType::Int:
         case QMetaType::LongLong:
-            array.append(QJsonValue(value.toLongLong()));
+            array.append(QByteArray::number(value.toLongLong()));
             break;
         case QMetaType::Double:
-            array.append(value.toDouble());
+            array.append(QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest));
             break;
         case QMetaType::Bool:
-            array.append(value.toBool());
+            array.append(value.toBool() ? "true" : "false");
             break;
         default:
-            array.append(value.toString());
+            appendJsonString(array, value.toString().toUtf8());
             break;
         }
     }
-    const QString list = QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+    array.append(']');
+    const QString list = QString::fromUtf8(array);
     if (dialect == Dialect::sqlite)
         return {ref + u" IN (SELECT \"value\" FROM json_each(?))"_s, {list}};
     return {ref + u" IN (SELECT "_s + castExpression(u"\"value\""_s, column, dialect)
