@@ -3,6 +3,7 @@
 #include "functions/order_rules.h"
 
 #include "auth/password_hash.h"
+#include "store/stored_values.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -55,6 +56,7 @@ QList<OrderLine> validLines(FunctionCall &call, const QString &restaurantId)
     if (!items.isArray() || items.toArray().isEmpty())
         failValidation(u"L'ordine deve contenere almeno un piatto."_s);
     QList<OrderLine> lines;
+    QStringList dishIds;
     for (const QJsonValue &element : items.toArray()) {
         const QJsonObject item = element.toObject();
         const QJsonValue quantity = item.value(u"quantity"_s);
@@ -64,21 +66,29 @@ QList<OrderLine> validLines(FunctionCall &call, const QString &restaurantId)
         const QJsonValue notes = item.value(u"notes"_s);
         if (!notes.isUndefined() && !notes.isNull() && !notes.isString())
             failValidation(u"Le note di un piatto devono essere un testo."_s);
-        OrderLine line{.quantity = int(quantity.toDouble()),
+        lines.append({.quantity = int(quantity.toDouble()),
             .notes = notes.toString().trimmed(),
-            .modifications = validModifications(item.value(u"modifications"_s))};
-
+            .modifications = validModifications(item.value(u"modifications"_s))});
         const QJsonValue dishId = item.value(u"menu_item_id"_s);
-        const std::optional<QJsonObject> dish
-            = dishId.isString() ? call.rows.byId(u"menu_items"_s, dishId.toString()) : std::nullopt;
-        if (!dish || dish->value(u"restaurant_id"_s).toString() != restaurantId || !dish->value(u"active"_s).toBool()
-            || !dish->value(u"available"_s).toBool())
-            throw FunctionFailure(409, u"MENU_ITEM_UNAVAILABLE"_s, u"Uno o più piatti non sono più disponibili."_s);
-        line.dish = *dish;
-        line.unitPrice = dish->value(u"price"_s).toDouble();
+        dishIds.append(dishId.isString() ? dishId.toString() : QString());
+    }
+
+    const auto unavailable = [] {
+        return FunctionFailure(409, u"MENU_ITEM_UNAVAILABLE"_s, u"Uno o più piatti non sono più disponibili."_s);
+    };
+    if (dishIds.contains(QString()))
+        throw unavailable();
+    const QHash<QString, QJsonObject> dishes = call.rows.byIds(u"menu_items"_s, dishIds);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QJsonObject dish = dishes.value(dishIds[i]);
+        if (dish.value(u"restaurant_id"_s).toString() != restaurantId || !dish.value(u"active"_s).toBool()
+            || !dish.value(u"available"_s).toBool())
+            throw unavailable();
+        OrderLine &line = lines[i];
+        line.dish = dish;
+        line.unitPrice = dish.value(u"price"_s).toDouble();
         for (const QJsonValue &m : std::as_const(line.modifications))
             line.unitPrice += m.toObject().value(u"price_modifier"_s).toDouble();
-        lines.append(line);
     }
     return lines;
 }
@@ -136,19 +146,25 @@ FunctionReply createOrder(FunctionCall &call)
             {u"status"_s, u"SUBMITTED"_s}, {u"covers"_s, covers}, {u"notes"_s, notes.toString()},
             {u"idempotency_key"_s, key}, {u"created_by"_s, call.caller.userId}});
     const QString orderId = order.value(u"id"_s).toString();
+    // The dishes in one statement and their modifications in another.
+    QList<QJsonObject> items;
+    QList<QJsonObject> modifications;
     for (const OrderLine &line : lines) {
-        const QJsonObject item = call.rows.insert(u"order_items"_s,
-            {{u"order_id"_s, orderId}, {u"restaurant_id"_s, member.restaurantId},
-                {u"menu_item_id"_s, line.dish.value(u"id"_s)}, {u"item_name_snapshot"_s, line.dish.value(u"name"_s)},
-                {u"unit_price_snapshot"_s, line.unitPrice}, {u"quantity"_s, line.quantity}, {u"status"_s, u"PENDING"_s},
-                {u"notes"_s, line.notes}});
+        const QString itemId = newUuid();
+        items.append({{u"id"_s, itemId}, {u"order_id"_s, orderId}, {u"restaurant_id"_s, member.restaurantId},
+            {u"menu_item_id"_s, line.dish.value(u"id"_s)}, {u"item_name_snapshot"_s, line.dish.value(u"name"_s)},
+            {u"unit_price_snapshot"_s, line.unitPrice}, {u"quantity"_s, line.quantity}, {u"status"_s, u"PENDING"_s},
+            {u"notes"_s, line.notes}});
         for (const QJsonValue &m : line.modifications) {
             QJsonObject row = m.toObject();
-            row.insert(u"order_item_id"_s, item.value(u"id"_s));
+            row.insert(u"id"_s, newUuid());
+            row.insert(u"order_item_id"_s, itemId);
             row.insert(u"restaurant_id"_s, member.restaurantId);
-            call.rows.insert(u"order_item_modifications"_s, row);
+            modifications.append(row);
         }
     }
+    call.rows.insertAll(u"order_items"_s, items);
+    call.rows.insertAll(u"order_item_modifications"_s, modifications);
     recordOrderEvent(call, member.restaurantId, orderId, u"CREATED"_s);
 
     const QJsonObject reply{{u"order_id"_s, orderId}, {u"order_number"_s, number}, {u"status"_s, u"SUBMITTED"_s}};

@@ -1,6 +1,7 @@
 #include "functions/row_writer.h"
 
 #include "rest/row_codec.h"
+#include "rest/sql_builder.h"
 #include "store/stored_values.h"
 
 namespace orvenna::server {
@@ -74,6 +75,51 @@ QJsonObject RowWriter::insert(const QString &table, const QJsonObject &values)
     return row;
 }
 
+QList<QJsonObject> RowWriter::insertAll(const QString &table, const QList<QJsonObject> &rows)
+{
+    if (rows.isEmpty())
+        return {};
+    const TableSchema &schema = tableOf(table);
+    const QStringList keys = rows.first().keys();
+    QStringList names;
+    QStringList holes;
+    QList<const Column *> columns;
+    for (const QString &key : keys) {
+        const Column *column = schema.column(key);
+        if (!column)
+            throw SqlError(u"42703"_s, u"unknown column "_s + key);
+        columns.append(column);
+        names.append(quoted(column->name));
+        holes.append(placeholder(*column, m_db.dialect()));
+    }
+    const QString tuple = u'(' + holes.join(u", "_s) + u')';
+    QStringList tuples;
+    QVariantList params;
+    QStringList ids;
+    for (const QJsonObject &row : rows) {
+        if (row.keys() != keys || !row.value(u"id"_s).isString())
+            throw SqlError(u"42601"_s, u"rows of one insert must name the same columns and their ids"_s);
+        tuples.append(tuple);
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            params.append(encodeJson(row.value(keys[i]), *columns[i], m_db.dialect()));
+        ids.append(row.value(u"id"_s).toString());
+    }
+    const QString sql = u"INSERT INTO %1 (%2) VALUES %3 RETURNING %4"_s.arg(
+        quoted(table), names.join(u", "_s), tuples.join(u", "_s), columnsOf(schema));
+    // The engine may return the rows in any order.
+    QHash<QString, QJsonObject> byId;
+    for (const QVariantList &row : m_db.exec(sql, params).rows) {
+        const QJsonObject written = decodeRow(schema, row);
+        byId.insert(written.value(u"id"_s).toString(), written);
+    }
+    QList<QJsonObject> out;
+    for (const QString &id : std::as_const(ids)) {
+        out.append(byId.value(id));
+        note(table, u"INSERT"_s, out.last(), {});
+    }
+    return out;
+}
+
 QJsonObject RowWriter::update(const QString &table, const QString &id, const QJsonObject &values)
 {
     const TableSchema &schema = tableOf(table);
@@ -116,6 +162,19 @@ std::optional<QJsonObject> RowWriter::byId(const QString &table, const QString &
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first();
+}
+
+QHash<QString, QJsonObject> RowWriter::byIds(const QString &table, const QStringList &ids)
+{
+    const TableSchema &schema = tableOf(table);
+    QVariantList values;
+    for (const QString &id : ids)
+        values.append(id);
+    const SqlFragment in = valueIn(quoted(table) + u".\"id\""_s, *schema.column(u"id"_s), values, m_db.dialect());
+    QHash<QString, QJsonObject> rows;
+    for (const QJsonObject &row : select(table, in.sql, in.params))
+        rows.insert(row.value(u"id"_s).toString(), row);
+    return rows;
 }
 
 QList<QJsonObject> RowWriter::select(

@@ -4,6 +4,7 @@
 #include "store/database.h"
 #include "store/schema_catalog.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -21,11 +22,16 @@ public:
     RowWriter(Database &db, const SchemaCatalog &schema);
 
     QJsonObject insert(const QString &table, const QJsonObject &values);
+    // Several rows in one statement, returned in the order given. Every row names the
+    // same columns, the key among them.
+    QList<QJsonObject> insertAll(const QString &table, const QList<QJsonObject> &rows);
     // Sets `values` on the row with this id; returns the row after the change.
     QJsonObject update(const QString &table, const QString &id, const QJsonObject &values);
     void remove(const QString &table, const QString &id);
 
     std::optional<QJsonObject> byId(const QString &table, const QString &id);
+    // The rows with these ids that exist, by id, in one statement.
+    QHash<QString, QJsonObject> byIds(const QString &table, const QStringList &ids);
     // Rows of `table` meeting `where`, a condition of ours with "?" placeholders.
     QList<QJsonObject> select(
         const QString &table, const QString &where, const QVariantList &params = {}, const QString &orderBy = {});
