@@ -430,14 +430,30 @@ qint64 postgresServer()
     return process_cpu::find(u"port=%1"_s.arg(url.port(5432)));
 }
 
-void printLatencies(const char *what, qsizetype count, const QList<double> &ms)
+void printCpu(const CpuSample &before, const CpuSample &after, double wall)
+{
+    for (qsizetype i = 0; i < before.servers.size(); ++i) {
+        const double used = after.servers.at(i) - before.servers.at(i);
+        const double waited = after.serversWaiting.at(i) - before.serversWaiting.at(i);
+        std::printf("server process %lld CPU: %.1f s in %.1f s = %.0f%% of one core; waited %.1f s for a core: "
+                    "wanted one %.0f%% of the time\n",
+            static_cast<long long>(i + 1), used, wall, 100 * used / wall, waited, 100 * (used + waited) / wall);
+    }
+    if (after.database > 0)
+        std::printf("PostgreSQL CPU: %.1f s = %.0f%% of one core\n", after.database - before.database,
+            100 * (after.database - before.database) / wall);
+    std::printf("this benchmark's process CPU: %.1f s = %.0f%% of one core; waited %.1f s for a core\n",
+        after.bench - before.bench, 100 * (after.bench - before.bench) / wall, after.benchWaiting - before.benchWaiting);
+}
+
+void printLatencies(const char *what, const QList<double> &ms)
 {
     if (ms.isEmpty()) {
         std::printf("%-46s none\n", what);
         return;
     }
     std::printf("%-46s p50 %7.2f ms, p95 %7.2f ms, p99 %7.2f ms (%lld)\n", what, percentile(ms, 0.50),
-        percentile(ms, 0.95), percentile(ms, 0.99), static_cast<long long>(count));
+        percentile(ms, 0.95), percentile(ms, 0.99), static_cast<long long>(ms.size()));
 }
 
 // The latest of the boards' sightings after `at`, or none when a board never showed it.
@@ -458,6 +474,38 @@ std::optional<double> toEveryBoard(const std::list<BoardSightings> &boards, qint
             latest = std::max(*latest, ms);
     }
     return latest;
+}
+
+int publishedLists(const std::list<BoardSightings> &boards)
+{
+    return std::accumulate(
+        boards.begin(), boards.end(), 0, [](int sum, const BoardSightings &b) { return sum + b.lists(); });
+}
+
+// Milliseconds from each call returning to its result on one board and on every board.
+struct Latencies {
+    QList<double> orderToOne, orderToEvery, changeToOne, changeToEvery;
+    int ordersMissed = 0, changesMissed = 0;
+};
+
+Latencies measure(const Evening &evening, const std::list<BoardSightings> &boards)
+{
+    Latencies out;
+    for (const auto &[orderId, at] : evening.created) {
+        const auto seen = [&](const BoardSightings &b) { return b.orderSeen(orderId); };
+        if (const auto latest = toEveryBoard(boards, at, seen, out.orderToOne))
+            out.orderToEvery.append(*latest);
+        else
+            ++out.ordersMissed;
+    }
+    for (const Evening::Change &change : evening.changes) {
+        const auto seen = [&](const BoardSightings &b) { return b.itemReached(change.itemId, change.status); };
+        if (const auto latest = toEveryBoard(boards, change.at, seen, out.changeToOne))
+            out.changeToEvery.append(*latest);
+        else
+            ++out.changesMissed;
+    }
+    return out;
 }
 
 } // namespace
@@ -536,7 +584,10 @@ int main(int argc, char **argv)
     for (const ServerProcess *server : servers)
         serverPids.append(process_cpu::find(server->dataDir(), QCoreApplication::applicationPid()));
     const qint64 database = postgres ? postgresServer() : 0;
+    if (postgres && !database)
+        std::fprintf(stderr, "PostgreSQL's server process was not found: its CPU is left out\n");
     const CpuSample before = sampleCpu(serverPids, database);
+    const int listsBefore = publishedLists(sightings);
     const qint64 startedAt = evening.clock.nsecsElapsed();
     evening.endsAt = startedAt + qint64(seconds) * 1000000000;
 
@@ -556,32 +607,14 @@ int main(int argc, char **argv)
         return 1;
     }
     const CpuSample after = sampleCpu(serverPids, database);
+    const int lists = publishedLists(sightings) - listsBefore;
     loopLag.stop();
     const double wall = double(evening.clock.nsecsElapsed() - startedAt) / 1e9;
     // The boards catch up with the last changes before anything is counted.
     QTest::qWait(3000);
 
-    QList<double> toOneBoard, toEveryBoardMs, statusToOne, statusToEvery;
-    int ordersMissed = 0, changesMissed = 0;
-    for (const auto &[orderId, at] : std::as_const(evening.created)) {
-        const auto latest = toEveryBoard(
-            sightings, at, [&](const BoardSightings &b) { return b.orderSeen(orderId); }, toOneBoard);
-        if (latest)
-            toEveryBoardMs.append(*latest);
-        else
-            ++ordersMissed;
-    }
-    for (const Evening::Change &change : std::as_const(evening.changes)) {
-        const auto latest = toEveryBoard(
-            sightings, change.at, [&](const BoardSightings &b) { return b.itemReached(change.itemId, change.status); },
-            statusToOne);
-        if (latest)
-            statusToEvery.append(*latest);
-        else
-            ++changesMissed;
-    }
-
-    if (toEveryBoardMs.isEmpty() || evening.activeSizes.isEmpty()) {
+    const Latencies latencies = measure(evening, sightings);
+    if (latencies.orderToEvery.isEmpty() || evening.activeSizes.isEmpty()) {
         std::fprintf(stderr, "no order reached every board\n");
         return 1;
     }
@@ -600,22 +633,14 @@ int main(int argc, char **argv)
     std::printf("active orders on the cook's board: min %d, mean %.1f, max %d\n", *std::min_element(sizes.begin(), sizes.end()),
         double(std::accumulate(sizes.begin(), sizes.end(), 0)) / double(sizes.size()),
         *std::max_element(sizes.begin(), sizes.end()));
-    printLatencies("create-order -> one board (each board's):", toOneBoard.size(), toOneBoard);
-    printLatencies("create-order -> every board (latest board):", toEveryBoardMs.size(), toEveryBoardMs);
-    printLatencies("status change -> one board (each board's):", statusToOne.size(), statusToOne);
-    printLatencies("status change -> every board (latest board):", statusToEvery.size(), statusToEvery);
-    std::printf("never shown on some board: %d orders, %d status changes\n", ordersMissed, changesMissed);
-    for (qsizetype i = 0; i < serverPids.size(); ++i) {
-        const double used = after.servers.at(i) - before.servers.at(i);
-        std::printf("server process %lld CPU: %.1f s in %.1f s = %.0f%% of one core; waited %.1f s for a core\n",
-            static_cast<long long>(i + 1), used, wall, 100 * used / wall,
-            after.serversWaiting.at(i) - before.serversWaiting.at(i));
-    }
-    if (database)
-        std::printf("PostgreSQL CPU: %.1f s = %.0f%% of one core\n", after.database - before.database,
-            100 * (after.database - before.database) / wall);
-    std::printf("this benchmark's process CPU: %.1f s = %.0f%% of one core; waited %.1f s for a core\n",
-        after.bench - before.bench, 100 * (after.bench - before.bench) / wall, after.benchWaiting - before.benchWaiting);
+    printLatencies("create-order -> one board (each board's):", latencies.orderToOne);
+    printLatencies("create-order -> every board (latest board):", latencies.orderToEvery);
+    printLatencies("status change -> one board (each board's):", latencies.changeToOne);
+    printLatencies("status change -> every board (latest board):", latencies.changeToEvery);
+    std::printf("lists published by the boards: %d (%.1f/s a board)\n", lists, double(lists) / kBoards / wall);
+    std::printf("never shown on some board: %d orders, %d status changes\n", latencies.ordersMissed,
+        latencies.changesMissed);
+    printCpu(before, after, wall);
     std::printf("this process's event loop late by: p50 %.2f ms, p95 %.2f ms, p99 %.2f ms\n",
         percentile(loopLag.measured(), 0.50), percentile(loopLag.measured(), 0.95),
         percentile(loopLag.measured(), 0.99));
@@ -623,6 +648,6 @@ int main(int argc, char **argv)
     std::printf("HTTP round trip of a one-row read: p50 %.2f ms idle after the evening, p50 %.2f ms during it\n", rtt,
         percentile(roundTrips.measuredUnderLoad(), 0.50));
     std::printf("busy evening p99 create->every board / HTTP round trip: %.1f x\n",
-        percentile(toEveryBoardMs, 0.99) / rtt);
+        percentile(latencies.orderToEvery, 0.99) / rtt);
     return 0;
 }

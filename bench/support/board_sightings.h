@@ -23,6 +23,7 @@ public:
     void record(const QList<orvenna::Order> &orders)
     {
         const qint64 now = m_clock.nsecsElapsed();
+        ++m_lists;
         for (const orvenna::Order &order : orders) {
             if (!m_orders.contains(order.id))
                 m_orders.insert(order.id, now);
@@ -36,6 +37,9 @@ public:
             }
         }
     }
+
+    // How many lists the board published.
+    int lists() const { return m_lists; }
 
     std::optional<qint64> orderSeen(const QString &orderId) const
     {
@@ -62,4 +66,5 @@ private:
     const QElapsedTimer &m_clock;
     QHash<QString, qint64> m_orders;
     QHash<QString, Reached> m_items;
+    int m_lists = 0;
 };
