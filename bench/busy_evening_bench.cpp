@@ -48,7 +48,7 @@ constexpr auto kKitchenPace = 200ms; // the cook's and the pass's
 // waiting there by sending the oldest out.
 constexpr int kAlreadyWaiting = 40;
 constexpr int kWaitingTarget = 45;
-constexpr int kMaxCallsPerTurn = 4;
+constexpr int kMaxCallsPerTurn = 8;
 
 // What happened, in nanoseconds of one clock.
 struct Evening {
