@@ -435,14 +435,16 @@ void printCpu(const CpuSample &before, const CpuSample &after, double wall)
     for (qsizetype i = 0; i < before.servers.size(); ++i) {
         const double used = after.servers.at(i) - before.servers.at(i);
         const double waited = after.serversWaiting.at(i) - before.serversWaiting.at(i);
-        std::printf("server process %lld CPU: %.1f s in %.1f s = %.0f%% of one core; waited %.1f s for a core: "
-                    "wanted one %.0f%% of the time\n",
-            static_cast<long long>(i + 1), used, wall, 100 * used / wall, waited, 100 * (used + waited) / wall);
+        // Waiting is what the rest of the machine (this benchmark included) cost it.
+        std::printf("server process %lld CPU: %.1f s in %.1f s = %.0f%% of one core; ready but waiting for a core "
+                    "another %.1f s\n",
+            static_cast<long long>(i + 1), used, wall, 100 * used / wall, waited);
     }
     if (after.database > 0)
         std::printf("PostgreSQL CPU: %.1f s = %.0f%% of one core\n", after.database - before.database,
             100 * (after.database - before.database) / wall);
-    std::printf("this benchmark's process CPU: %.1f s = %.0f%% of one core; waited %.1f s for a core\n",
+    std::printf("this benchmark's process CPU: %.1f s = %.0f%% of one core; main thread ready but waiting for a "
+                "core another %.1f s\n",
         after.bench - before.bench, 100 * (after.bench - before.bench) / wall, after.benchWaiting - before.benchWaiting);
 }
 
