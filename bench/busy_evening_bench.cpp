@@ -52,6 +52,11 @@ constexpr int kMaxCallsPerTurn = 8;
 
 // What happened, in nanoseconds of one clock.
 struct Evening {
+    struct Created {
+        QString orderId;
+        qint64 at;
+        int server; // which server process the dining room talks to
+    };
     struct Change {
         QString itemId;
         OrderItemStatus status;
@@ -59,7 +64,7 @@ struct Evening {
     };
     QElapsedTimer clock;
     qint64 endsAt = 0;
-    QList<std::pair<QString, qint64>> created; // order id, create-order returned
+    QList<Created> created; // create-order returned
     QList<Change> changes; // a cook's command returned
     int refused = 0;
     QList<int> activeSizes;
@@ -125,9 +130,10 @@ private:
 // modification.
 class DiningRoom : public Shift {
 public:
-    DiningRoom(SupabaseClient &client, const EveningMenu &menu, const QString &restaurantId, Evening &evening,
-        quint32 seed)
+    DiningRoom(SupabaseClient &client, int server, const EveningMenu &menu, const QString &restaurantId,
+        Evening &evening, quint32 seed)
         : Shift(evening, kOrderPace, seed)
+        , m_server(server)
         , m_orders(client)
         , m_menu(menu)
         , m_restaurantId(restaurantId)
@@ -146,7 +152,8 @@ protected:
     {
         try {
             const QJsonObject reply = co_await send();
-            m_evening.created.append({reply.value(u"order_id"_s).toString(), m_evening.clock.nsecsElapsed()});
+            m_evening.created.append(
+                {reply.value(u"order_id"_s).toString(), m_evening.clock.nsecsElapsed(), m_server});
         } catch (...) {
             ++m_evening.refused;
         }
@@ -174,6 +181,7 @@ private:
         return lines;
     }
 
+    int m_server;
     OrdersRepository m_orders;
     const EveningMenu &m_menu;
     QString m_restaurantId;
@@ -458,12 +466,15 @@ void printLatencies(const char *what, const QList<double> &ms)
         percentile(ms, 0.95), percentile(ms, 0.99), static_cast<long long>(ms.size()));
 }
 
-// The latest of the boards' sightings after `at`, or none when a board never showed it.
-template <typename Seen>
-std::optional<double> toEveryBoard(const std::list<BoardSightings> &boards, qint64 at, Seen seen, QList<double> &each)
+// The latest of the boards' sightings after `at`, or none when a board never showed it;
+// `each` hears every board's (by its place in `boards`).
+template <typename Seen, typename Each>
+std::optional<double> toEveryBoard(const std::list<BoardSightings> &boards, qint64 at, Seen seen, Each each)
 {
     std::optional<double> latest = 0.0;
+    qsizetype place = 0;
     for (const BoardSightings &board : boards) {
+        const qsizetype here = place++;
         const std::optional<qint64> when = seen(board);
         if (!when) {
             latest.reset();
@@ -471,7 +482,7 @@ std::optional<double> toEveryBoard(const std::list<BoardSightings> &boards, qint
         }
         // A board may read the change before the caller hears back.
         const double ms = double(std::max<qint64>(0, *when - at)) / 1e6;
-        each.append(ms);
+        each(here, ms);
         if (latest)
             latest = std::max(*latest, ms);
     }
@@ -485,24 +496,33 @@ int publishedLists(const std::list<BoardSightings> &boards)
 }
 
 // Milliseconds from each call returning to its result on one board and on every board.
+// With two server processes, a board's sightings also apart by whether it reads from
+// the process the order was created on or hears of it from the other one.
 struct Latencies {
     QList<double> orderToOne, orderToEvery, changeToOne, changeToEvery;
+    QList<double> orderToOneSameServer, orderToOneOtherServer;
     int ordersMissed = 0, changesMissed = 0;
 };
 
-Latencies measure(const Evening &evening, const std::list<BoardSightings> &boards)
+Latencies measure(const Evening &evening, const std::list<BoardSightings> &boards, const QList<int> &boardServers)
 {
     Latencies out;
-    for (const auto &[orderId, at] : evening.created) {
-        const auto seen = [&](const BoardSightings &b) { return b.orderSeen(orderId); };
-        if (const auto latest = toEveryBoard(boards, at, seen, out.orderToOne))
+    for (const Evening::Created &created : evening.created) {
+        const auto seen = [&](const BoardSightings &b) { return b.orderSeen(created.orderId); };
+        const auto each = [&](qsizetype board, double ms) {
+            out.orderToOne.append(ms);
+            (boardServers.at(board) == created.server ? out.orderToOneSameServer : out.orderToOneOtherServer)
+                .append(ms);
+        };
+        if (const auto latest = toEveryBoard(boards, created.at, seen, each))
             out.orderToEvery.append(*latest);
         else
             ++out.ordersMissed;
     }
     for (const Evening::Change &change : evening.changes) {
         const auto seen = [&](const BoardSightings &b) { return b.itemReached(change.itemId, change.status); };
-        if (const auto latest = toEveryBoard(boards, change.at, seen, out.changeToOne))
+        const auto each = [&](qsizetype, double ms) { out.changeToOne.append(ms); };
+        if (const auto latest = toEveryBoard(boards, change.at, seen, each))
             out.changeToEvery.append(*latest);
         else
             ++out.changesMissed;
@@ -538,29 +558,32 @@ int main(int argc, char **argv)
     const QString id = restaurant.restaurantId();
     const EveningMenu menu = seedEveningMenu(restaurant.owner(), id);
 
-    // Each machine signs in on the servers in turn.
+    // A machine of its own for each, on the server (of `servers`) its place falls to.
     std::list<SessionClone> clones;
-    int machines = 0;
-    const auto machine = [&](const QString &role, const QString &name) -> SupabaseClient & {
+    const auto serverAt = [&](int place) { return int(place % servers.size()); };
+    const auto machine = [&](const QString &role, const QString &name, int server) -> SupabaseClient & {
         SupabaseClient &account = restaurant.join(role, name, u"windows"_s);
-        const ServerProcess &server = *servers.at(machines++ % servers.size());
-        return &server == &first ? account : clones.emplace_back(server, account).client();
+        return server == 0 ? account : clones.emplace_back(*servers.at(server), account).client();
     };
 
     Evening evening;
     evening.clock.start();
     std::list<BoardSightings> sightings;
     std::list<LiveBoard> boards;
+    QList<int> boardServers;
     for (int i = 0; i < kBoards; ++i) {
         BoardSightings &seen = sightings.emplace_back(evening.clock);
-        boards.emplace_back(machine(u"kitchen"_s, u"Cucina %1"_s.arg(i + 1)), id,
+        boardServers.append(serverAt(i));
+        boards.emplace_back(machine(u"kitchen"_s, u"Cucina %1"_s.arg(i + 1), serverAt(i)), id,
             [&seen](const QList<Order> &orders) { seen.record(orders); });
     }
     std::list<DiningRoom> diningRooms;
-    for (int i = 0; i < kDiningRooms; ++i)
-        diningRooms.emplace_back(machine(u"dining_room"_s, u"Sala %1"_s.arg(i + 1)), menu, id, evening, 11 + i);
-    Kitchen kitchen(machine(u"kitchen"_s, u"Cucina chef"_s), id, evening, 7);
-    Pass pass(machine(u"dining_room"_s, u"Passe"_s), id, evening, 5);
+    for (int i = 0; i < kDiningRooms; ++i) {
+        SupabaseClient &client = machine(u"dining_room"_s, u"Sala %1"_s.arg(i + 1), serverAt(i));
+        diningRooms.emplace_back(client, serverAt(i), menu, id, evening, 11 + i);
+    }
+    Kitchen kitchen(machine(u"kitchen"_s, u"Cucina chef"_s, serverAt(1)), id, evening, 7);
+    Pass pass(machine(u"dining_room"_s, u"Passe"_s, serverAt(0)), id, evening, 5);
     RoundTrips roundTrips(restaurant.owner(), menu.tables.first().id, evening);
 
     for (LiveBoard &board : boards) {
@@ -615,7 +638,7 @@ int main(int argc, char **argv)
     // The boards catch up with the last changes before anything is counted.
     QTest::qWait(3000);
 
-    const Latencies latencies = measure(evening, sightings);
+    const Latencies latencies = measure(evening, sightings, boardServers);
     if (latencies.orderToEvery.isEmpty() || evening.activeSizes.isEmpty()) {
         std::fprintf(stderr, "no order reached every board\n");
         return 1;
@@ -636,6 +659,10 @@ int main(int argc, char **argv)
         double(std::accumulate(sizes.begin(), sizes.end(), 0)) / double(sizes.size()),
         *std::max_element(sizes.begin(), sizes.end()));
     printLatencies("create-order -> one board (each board's):", latencies.orderToOne);
+    if (servers.size() > 1) {
+        printLatencies("  on the dining room's own server process:", latencies.orderToOneSameServer);
+        printLatencies("  on the other server process:", latencies.orderToOneOtherServer);
+    }
     printLatencies("create-order -> every board (latest board):", latencies.orderToEvery);
     printLatencies("status change -> one board (each board's):", latencies.changeToOne);
     printLatencies("status change -> every board (latest board):", latencies.changeToEvery);
