@@ -22,7 +22,6 @@
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QSet>
-#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QUuid>
@@ -636,7 +635,7 @@ int main(int argc, char **argv)
     loopLag.stop();
     const double wall = double(evening.clock.nsecsElapsed() - startedAt) / 1e9;
     // The boards catch up with the last changes before anything is counted.
-    QTest::qWait(3000);
+    waitUntil([] { return false; }, 3000);
 
     const Latencies latencies = measure(evening, sightings, boardServers);
     if (latencies.orderToEvery.isEmpty() || evening.activeSizes.isEmpty()) {
