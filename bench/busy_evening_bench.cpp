@@ -77,8 +77,8 @@ class Shift {
 public:
     Shift(Evening &evening, std::chrono::milliseconds pace, quint32 seed)
         : m_evening(evening)
-        , m_pace(pace)
         , m_random(seed)
+        , m_pace(pace)
     {
     }
     virtual ~Shift() = default;
@@ -118,10 +118,10 @@ protected:
     }
 
     Evening &m_evening;
-    std::chrono::milliseconds m_pace;
     QRandomGenerator m_random;
 
 private:
+    std::chrono::milliseconds m_pace;
     bool m_done = false;
 };
 
