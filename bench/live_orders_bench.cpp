@@ -2,15 +2,12 @@
 // returning on the dining room's client to the kitchen's activeOrdersProvider
 // publishing it, next to the same server's plain HTTP round trip.
 
+#include "live_board.h"
 #include "percentile.h"
 #include "server_process.h"
 #include "staffed_restaurant.h"
 
-#include "core/supabase/supabase_providers.h"
-#include "features/orders/application/orders_providers.h"
-
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QUuid>
 
@@ -23,17 +20,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kRounds = 200;
-
-bool waitUntil(const std::function<bool()> &done)
-{
-    const QDeadlineTimer deadline(10000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
 
 
 } // namespace
@@ -51,21 +37,8 @@ int main(int argc, char **argv)
     const auto [table, dishRow] = restaurant.addTableAndDish(1);
     const QString dish = dishRow.value(u"id"_s).toString();
 
-    ProviderContainer board;
-    board.overrideWith(supabaseClientProvider, Provider<SupabaseClient *>([&](Ref) { return &kitchen; }));
-    const Subscription watching = board.watch(activeOrdersProvider, id);
-    const auto activeIds = [&] {
-        QStringList ids;
-        if (const auto value = board.read(activeOrdersProvider, id).value()) {
-            for (const Order &order : value->items)
-                ids.append(order.id);
-        }
-        return ids;
-    };
-    if (!waitUntil([&] {
-            const auto value = board.read(activeOrdersProvider, id).value();
-            return value && value->health == FeedHealth::live;
-        }))
+    LiveBoard board(kitchen, id);
+    if (!board.waitLive())
         return 1;
 
     OrdersRepository diningOrders(dining);
@@ -78,12 +51,12 @@ int main(int argc, char **argv)
             diningOrders.createOrder(id, table, 2, {}, items, QUuid::createUuid().toString(QUuid::WithoutBraces)));
         clock.start();
         const QString orderId = order.value(u"order_id"_s).toString();
-        if (!waitUntil([&] { return activeIds().contains(orderId); }))
+        if (!waitUntil([&] { return board.shows(orderId); }))
             return 1;
         latencies.append(double(clock.nsecsElapsed()) / 1e6);
         // Cleared again so that every round reads a board of the same size.
         QCoro::waitFor(kitchenOrders.cancelOrder(orderId, {}, id));
-        if (!waitUntil([&] { return !activeIds().contains(orderId); }))
+        if (!waitUntil([&] { return !board.shows(orderId); }))
             return 1;
     }
 
