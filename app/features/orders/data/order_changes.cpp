@@ -15,8 +15,45 @@ std::optional<RowTouch> readOf(const QString &orderId)
     return RowTouch{orderId, true};
 }
 
-// The order holding the line `itemId`, empty when none held does.
-QString orderOfItem(const QList<Order> &held, const QString &itemId)
+std::optional<RowTouch> orderChanged(const TableChange &change)
+{
+    const QJsonValue status = change.record.value(u"status"_s);
+    const bool left = change.isDelete() || (status.isString() && !activeOrderStatusWires().contains(status.toString()));
+    const QString id = (change.isDelete() ? change.oldRecord : change.record).value(u"id"_s).toString();
+    if (id.isEmpty())
+        return std::nullopt;
+    return RowTouch{id, !left};
+}
+
+} // namespace
+
+std::optional<RowTouch> ActiveOrderChanges::touchedBy(const TableChange &change, const QList<Order> &held)
+{
+    if (change.table == u"orders")
+        return orderChanged(change);
+    if (change.table == u"order_items")
+        return lineChanged(change, held);
+    if (change.table == u"order_item_modifications" && !change.isDelete())
+        return readOf(orderOfLine(change.record.value(u"order_item_id"_s).toString(), held));
+    if (change.table == u"kitchen_departures" && !change.isDelete())
+        return readOf(change.record.value(u"order_id"_s).toString());
+    return std::nullopt;
+}
+
+std::optional<RowTouch> ActiveOrderChanges::lineChanged(const TableChange &change, const QList<Order> &held)
+{
+    if (change.isDelete()) {
+        const QString id = change.oldRecord.value(u"id"_s).toString();
+        const QString orderId = orderOfLine(id, held);
+        m_lineOrders.remove(id);
+        return readOf(orderId);
+    }
+    const QString orderId = change.record.value(u"order_id"_s).toString();
+    m_lineOrders.insert(change.record.value(u"id"_s).toString(), orderId);
+    return readOf(orderId);
+}
+
+QString ActiveOrderChanges::orderOfLine(const QString &itemId, const QList<Order> &held) const
 {
     for (const Order &order : held) {
         for (const OrderItem &item : order.items) {
@@ -24,36 +61,7 @@ QString orderOfItem(const QList<Order> &held, const QString &itemId)
                 return order.id;
         }
     }
-    return {};
-}
-
-std::optional<RowTouch> orderChanged(const TableChange &change)
-{
-    if (change.isDelete())
-        return RowTouch{change.oldRecord.value(u"id"_s).toString(), false};
-    const QJsonValue status = change.record.value(u"status"_s);
-    if (status.isString() && !activeOrderStatusWires().contains(status.toString()))
-        return RowTouch{change.record.value(u"id"_s).toString(), false};
-    return readOf(change.record.value(u"id"_s).toString());
-}
-
-} // namespace
-
-std::optional<RowTouch> activeOrderTouchedBy(const TableChange &change, const QList<Order> &held)
-{
-    std::optional<RowTouch> touch;
-    if (change.table == u"orders")
-        touch = orderChanged(change);
-    else if (change.table == u"order_items")
-        touch = readOf(change.isDelete() ? orderOfItem(held, change.oldRecord.value(u"id"_s).toString())
-                                         : change.record.value(u"order_id"_s).toString());
-    else if (change.table == u"order_item_modifications" && !change.isDelete())
-        touch = readOf(orderOfItem(held, change.record.value(u"order_item_id"_s).toString()));
-    else if (change.table == u"kitchen_departures" && !change.isDelete())
-        touch = readOf(change.record.value(u"order_id"_s).toString());
-    if (touch && touch->key.isEmpty())
-        return std::nullopt;
-    return touch;
+    return m_lineOrders.value(itemId);
 }
 
 } // namespace orvenna

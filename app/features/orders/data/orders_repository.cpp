@@ -158,8 +158,10 @@ QList<ChangeBinding> OrdersRepository::activeOrdersBindings(const QString &resta
 
 LiveSource<Order> OrdersRepository::activeOrdersSource(const QString &restaurantId)
 {
+    const auto changes = std::make_shared<ActiveOrderChanges>();
     RowPath<Order> rows{
-        .touched = &activeOrderTouchedBy,
+        .touched = [changes](const TableChange &change,
+                       const QList<Order> &held) { return changes->touchedBy(change, held); },
         .fetchRows = [this, restaurantId](QStringList ids) { return fetchActiveOrdersById(restaurantId, ids); },
         .keyOf = [](const Order &order) { return order.id; },
         .before = [](const Order &a, const Order &b) { return a.createdAt < b.createdAt; },
