@@ -56,9 +56,9 @@ struct CountedBoard {
             ++rowReads;
             return rows(ids);
         };
-        list = std::make_unique<LiveList<Order>>(realtime, u"orders:"_s + restaurantId,
-            OrdersRepository::activeOrdersBindings(restaurantId), std::move(source),
-            [this](const QList<Order> &published) { items = published; },
+        list = std::make_unique<LiveList<Order>>(
+            realtime, u"orders:"_s + restaurantId, OrdersRepository::activeOrdersBindings(restaurantId),
+            std::move(source), [this](const QList<Order> &published) { items = published; },
             [](const AppException &error) { qWarning("%s", error.what()); });
     }
 
@@ -119,7 +119,7 @@ public:
     {
         const QJsonArray modifications = modified
             ? QJsonArray{QJsonObject{{u"type"_s, u"REMOVE"_s}, {u"value"_s, u"pepe"_s}, {u"price_modifier"_s, 0},
-                  {u"quantity_affected"_s, 1}}}
+                {u"quantity_affected"_s, 1}}}
             : QJsonArray();
         QList<QJsonObject> items;
         for (int line = 0; line < lines; ++line)
@@ -127,7 +127,10 @@ public:
         return m_dining.createOrder(restaurantId(), m_tables.at(tableIndex), 2, {}, items, newId());
     }
 
-    bool command(const QString &said) { return QCoro::waitFor(taken(m_kitchen.sendKitchenCommand(restaurantId(), said))); }
+    bool command(const QString &said)
+    {
+        return QCoro::waitFor(taken(m_kitchen.sendKitchenCommand(restaurantId(), said)));
+    }
 
     // One change of the kinds a service makes, on a random order of `active` or
     // departure of `open`, under way; whether the server took it.
@@ -143,8 +146,8 @@ public:
         case 2:
             return taken(m_kitchen.sendKitchenCommand(rid, u"ordine %1 in preparazione"_s.arg(order.orderNumber)));
         case 3:
-            return taken(m_kitchen.sendKitchenCommand(
-                rid, u"tavolo %1 carbonara pronta"_s.arg(order.tableNumber.value_or(0))));
+            return taken(
+                m_kitchen.sendKitchenCommand(rid, u"tavolo %1 carbonara pronta"_s.arg(order.tableNumber.value_or(0))));
         case 4:
             return taken(m_kitchen.markOutgoing(order.id, rid, order.tableNumber.value_or(0)));
         case 5:

@@ -39,8 +39,10 @@ public:
         m_state = std::make_shared<State>(State{std::move(source), std::move(publish), std::move(fail), m_channel});
         const std::weak_ptr<State> state = m_state;
         QObject::connect(m_channel, &RealtimeChannel::changed, m_channel,
-            [state](const QString &table, const QString &type, const QJsonObject &record,
-                const QJsonObject &oldRecord) { hear(state, TableChange{table, type, record, oldRecord}); });
+            [state](
+                const QString &table, const QString &type, const QJsonObject &record, const QJsonObject &oldRecord) {
+                hear(state, TableChange{table, type, record, oldRecord});
+            });
         QObject::connect(m_channel, &RealtimeChannel::joined, m_channel, [state] { wantWhole(state); });
         if (healthChanged)
             QObject::connect(m_channel, &RealtimeChannel::healthChanged, m_channel, std::move(healthChanged));
@@ -50,7 +52,7 @@ public:
     LiveList(RealtimeClient &realtime, const QString &channelName, const QList<ChangeBinding> &bindings, Fetch fetch,
         Publish publish, Fail fail, HealthChanged healthChanged = {})
         : LiveList(realtime, channelName, bindings, LiveSource<Record>{std::move(fetch), std::nullopt},
-              std::move(publish), std::move(fail), std::move(healthChanged))
+            std::move(publish), std::move(fail), std::move(healthChanged))
     {
     }
 
@@ -68,8 +70,8 @@ private:
         QObject *context = nullptr; // the channel, which the list outlives
         // The rows as last published; none before the first whole read or after a failed one.
         std::optional<QList<Record>> held;
-        // Rows to bring up to date: read again (true) or drop (false), the latest change deciding.
-        QHash<QString, bool> pending;
+        // Rows to bring up to date, the latest change deciding what to do with each.
+        QHash<QString, RowTouch::Effect> pending;
         bool wholeWanted = false;
         bool running = false;
     };
@@ -82,10 +84,13 @@ private:
         std::optional<RowTouch> touch;
         if (state->source.rows && (state->held || state->running))
             touch = state->source.rows->touched(change, state->held.value_or(QList<Record>()));
-        if (touch)
-            state->pending.insert(touch->key, touch->read);
-        else
+        if (touch) {
+            const auto due = state->pending.constFind(touch->key);
+            if (due == state->pending.cend() || *due != RowTouch::drop || touch->effect != RowTouch::refresh)
+                state->pending.insert(touch->key, touch->effect);
+        } else {
             state->wholeWanted = true;
+        }
         start(state, weak);
     }
 
@@ -155,12 +160,12 @@ private:
     static QCoro::Task<> readPending(std::weak_ptr<State> weak)
     {
         std::shared_ptr<State> state = weak.lock();
-        const QHash<QString, bool> batch = std::exchange(state->pending, {});
+        const QHash<QString, RowTouch::Effect> batch = std::exchange(state->pending, {});
         const RowPath<Record> path = *state->source.rows;
         QStringList reads;
         QStringList drops;
         for (auto it = batch.cbegin(); it != batch.cend(); ++it)
-            (it.value() ? reads : drops).append(it.key());
+            (it.value() == RowTouch::drop ? drops : reads).append(it.key());
         applyRows(*state->held, drops, {}, path);
         if (!reads.isEmpty()) {
             state.reset();

@@ -24,11 +24,15 @@ struct TableChange {
     bool isDelete() const { return type == QLatin1String("DELETE"); }
 };
 
-// The row of a list that one change concerns: read it again, or drop it at once when
-// the change alone shows that it left the list.
+// The row of a list that one change concerns, and what the change asks of it.
 struct RowTouch {
+    enum Effect {
+        read, // the row may have come, changed or gone
+        refresh, // only what the row holds changed: a drop that is due still stands
+        drop, // the change alone shows that the row left the list: no read needed
+    };
     QString key;
-    bool read = true;
+    Effect effect = read;
 };
 
 // How a list follows one row at a time instead of reading itself whole.

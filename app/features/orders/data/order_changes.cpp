@@ -8,21 +8,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::optional<RowTouch> readOf(const QString &orderId)
-{
-    if (orderId.isEmpty())
-        return std::nullopt;
-    return RowTouch{orderId, true};
-}
-
 std::optional<RowTouch> orderChanged(const TableChange &change)
 {
-    const QJsonValue status = change.record.value(u"status"_s);
-    const bool left = change.isDelete() || (status.isString() && !activeOrderStatusWires().contains(status.toString()));
     const QString id = (change.isDelete() ? change.oldRecord : change.record).value(u"id"_s).toString();
     if (id.isEmpty())
         return std::nullopt;
-    return RowTouch{id, !left};
+    const QJsonValue status = change.record.value(u"status"_s);
+    const bool left = change.isDelete() || (status.isString() && !activeOrderStatusWires().contains(status.toString()));
+    return RowTouch{id, left ? RowTouch::drop : RowTouch::read};
+}
+
+// A change of what an order holds, which cannot make it come or go.
+std::optional<RowTouch> refreshOf(const QString &orderId)
+{
+    if (orderId.isEmpty())
+        return std::nullopt;
+    return RowTouch{orderId, RowTouch::refresh};
 }
 
 } // namespace
@@ -34,9 +35,9 @@ std::optional<RowTouch> ActiveOrderChanges::touchedBy(const TableChange &change,
     if (change.table == u"order_items")
         return lineChanged(change, held);
     if (change.table == u"order_item_modifications" && !change.isDelete())
-        return readOf(orderOfLine(change.record.value(u"order_item_id"_s).toString(), held));
+        return refreshOf(orderOfLine(change.record.value(u"order_item_id"_s).toString(), held));
     if (change.table == u"kitchen_departures" && !change.isDelete())
-        return readOf(change.record.value(u"order_id"_s).toString());
+        return refreshOf(change.record.value(u"order_id"_s).toString());
     return std::nullopt;
 }
 
@@ -46,11 +47,11 @@ std::optional<RowTouch> ActiveOrderChanges::lineChanged(const TableChange &chang
         const QString id = change.oldRecord.value(u"id"_s).toString();
         const QString orderId = orderOfLine(id, held);
         m_lineOrders.remove(id);
-        return readOf(orderId);
+        return refreshOf(orderId);
     }
     const QString orderId = change.record.value(u"order_id"_s).toString();
     m_lineOrders.insert(change.record.value(u"id"_s).toString(), orderId);
-    return readOf(orderId);
+    return refreshOf(orderId);
 }
 
 QString ActiveOrderChanges::orderOfLine(const QString &itemId, const QList<Order> &held) const

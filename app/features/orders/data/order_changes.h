@@ -22,6 +22,7 @@ public:
 
 private:
     std::optional<RowTouch> lineChanged(const TableChange &change, const QList<Order> &held);
+
     // The order of the line `itemId`, empty when it is not known.
     QString orderOfLine(const QString &itemId, const QList<Order> &held) const;
 

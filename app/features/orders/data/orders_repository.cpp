@@ -108,9 +108,8 @@ QCoro::Task<QJsonObject> OrdersRepository::sendKitchenCommand(QString restaurant
         co_return reply.body.toObject();
     })}
 
-QCoro::Task<QList<Order>> OrdersRepository::fetchActiveOrders(QString restaurantId){ORVENNA_AS_APP_EXCEPTION({
-    co_return recordsOf<Order>(co_await m_client.select(activeOrdersQuery(restaurantId)));
-})}
+QCoro::Task<QList<Order>> OrdersRepository::fetchActiveOrders(QString restaurantId){ORVENNA_AS_APP_EXCEPTION(
+    { co_return recordsOf<Order>(co_await m_client.select(activeOrdersQuery(restaurantId))); })}
 
 QCoro::Task<QList<Order>> OrdersRepository::fetchActiveOrdersById(QString restaurantId, QStringList orderIds){
     ORVENNA_AS_APP_EXCEPTION({
@@ -160,8 +159,8 @@ LiveSource<Order> OrdersRepository::activeOrdersSource(const QString &restaurant
 {
     const auto changes = std::make_shared<ActiveOrderChanges>();
     RowPath<Order> rows{
-        .touched = [changes](const TableChange &change,
-                       const QList<Order> &held) { return changes->touchedBy(change, held); },
+        .touched
+        = [changes](const TableChange &change, const QList<Order> &held) { return changes->touchedBy(change, held); },
         .fetchRows = [this, restaurantId](QStringList ids) { return fetchActiveOrdersById(restaurantId, ids); },
         .keyOf = [](const Order &order) { return order.id; },
         .before = [](const Order &a, const Order &b) { return a.createdAt < b.createdAt; },
