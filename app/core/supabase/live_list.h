@@ -67,7 +67,7 @@ private:
         LiveSource<Record> source;
         Publish publish;
         Fail fail;
-        QObject *context = nullptr; // the channel, which the list outlives
+        QObject *context = nullptr; // the channel, which goes with the list
         // The rows as last published; none before the first whole read or after a failed one.
         std::optional<QList<Record>> held;
         // Rows to bring up to date, the latest change deciding what to do with each.
@@ -85,6 +85,7 @@ private:
         if (state->source.rows && (state->held || state->running))
             touch = state->source.rows->touched(change, state->held.value_or(QList<Record>()));
         if (touch) {
+            // A refresh cannot bring back a row that an earlier change showed gone.
             const auto due = state->pending.constFind(touch->key);
             if (due == state->pending.cend() || *due != RowTouch::drop || touch->effect != RowTouch::refresh)
                 state->pending.insert(touch->key, touch->effect);
