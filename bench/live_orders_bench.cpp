@@ -1,6 +1,8 @@
 // How long an order takes to reach another machine's live list: from createOrder
 // returning on the dining room's client to the kitchen's activeOrdersProvider
-// publishing it, next to the same server's plain HTTP round trip.
+// publishing it, next to the same server's plain HTTP round trip. An optional argument
+// is the number of orders that stand on the board meanwhile (none by default), as on a
+// busy evening.
 
 #include "live_board.h"
 #include "percentile.h"
@@ -44,6 +46,13 @@ int main(int argc, char **argv)
     OrdersRepository diningOrders(dining);
     OrdersRepository kitchenOrders(kitchen);
     const QList<QJsonObject> items{{{u"menu_item_id"_s, dish}, {u"quantity"_s, 1}, {u"modifications"_s, QJsonArray()}}};
+    const int standing = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 0;
+    for (int order = 0; order < standing; ++order)
+        QCoro::waitFor(
+            diningOrders.createOrder(id, table, 2, {}, items, QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    if (!waitUntil([&] { return activeIds().size() == standing; }))
+        return 1;
+
     QList<double> latencies;
     QElapsedTimer clock;
     for (int round = 0; round < kRounds; ++round) {
@@ -70,7 +79,8 @@ int main(int argc, char **argv)
 
     const double p50 = percentile(latencies, 0.50), p95 = percentile(latencies, 0.95);
     const double rtt50 = percentile(roundTrips, 0.50), rtt95 = percentile(roundTrips, 0.95);
-    std::printf("createOrder -> other machine's live list (%d orders): p50 %.2f ms, p95 %.2f ms\n", kRounds, p50, p95);
+    std::printf("createOrder -> other machine's live list (%d orders, %d standing): p50 %.2f ms, p95 %.2f ms\n", kRounds,
+        standing, p50, p95);
     std::printf("HTTP round trip of a one-row read:                 p50 %.2f ms, p95 %.2f ms\n", rtt50, rtt95);
     std::printf("ratio: %.2fx at p50, %.2fx at p95\n", p50 / rtt50, p95 / rtt95);
     return 0;

@@ -217,7 +217,8 @@ void RealtimeClient::onMessage(const QString &text)
         }
     } else if (event == u"postgres_changes") {
         const QJsonObject data = payload.value(u"data"_s).toObject();
-        emit channel->changed(data.value(u"table"_s).toString(), data.value(u"type"_s).toString());
+        emit channel->changed(data.value(u"table"_s).toString(), data.value(u"type"_s).toString(),
+            data.value(u"record"_s).toObject(), data.value(u"old_record"_s).toObject());
     } else if (event == u"phx_close" || event == u"phx_error") {
         channel->setHealth(FeedHealth::interrupted);
         QTimer::singleShot(1000, channel, [this, channel] {

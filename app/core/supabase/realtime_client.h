@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -36,7 +37,10 @@ public:
 
 signals:
     void joined();
-    void changed(const QString &table, const QString &type);
+    // One row's change: `record` is the row after an INSERT or UPDATE; `oldRecord`
+    // holds only the primary key of a deleted row. Receivers may take the first
+    // arguments only.
+    void changed(const QString &table, const QString &type, const QJsonObject &record, const QJsonObject &oldRecord);
     void healthChanged(orvenna::FeedHealth health);
 
 private:

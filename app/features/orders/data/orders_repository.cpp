@@ -4,6 +4,7 @@
 #include "core/errors/app_exception_boundary.h"
 #include "core/json/records_of.h"
 #include "core/supabase/supabase_client.h"
+#include "features/orders/data/order_changes.h"
 #include "features/orders/domain/order_status.h"
 
 #include <QDateTime>
@@ -15,6 +16,14 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kOrderSelect = u"*, tables(table_number), order_items(*, order_item_modifications(*))"_s;
+
+RestQuery activeOrdersQuery(const QString &restaurantId)
+{
+    return RestQuery(u"orders"_s, kOrderSelect)
+        .eq(u"restaurant_id"_s, restaurantId)
+        .in(u"status"_s, activeOrderStatusWires())
+        .order(u"created_at"_s, true);
+}
 
 // A call whose reply the application does not read: only the accepted status matters.
 QCoro::Task<> callExpecting200(SupabaseClient &client, QString name, QJsonObject body)
@@ -99,13 +108,18 @@ QCoro::Task<QJsonObject> OrdersRepository::sendKitchenCommand(QString restaurant
         co_return reply.body.toObject();
     })}
 
-QCoro::Task<QList<Order>> OrdersRepository::fetchActiveOrders(QString restaurantId){ORVENNA_AS_APP_EXCEPTION({
-    const RestQuery query = RestQuery(u"orders"_s, kOrderSelect)
-                                .eq(u"restaurant_id"_s, restaurantId)
-                                .in(u"status"_s, activeOrderStatusWires())
-                                .order(u"created_at"_s, true);
-    co_return recordsOf<Order>(co_await m_client.select(query));
-})}
+QCoro::Task<QList<Order>> OrdersRepository::fetchActiveOrders(QString restaurantId){ORVENNA_AS_APP_EXCEPTION(
+    { co_return recordsOf<Order>(co_await m_client.select(activeOrdersQuery(restaurantId))); })}
+
+QCoro::Task<QList<Order>> OrdersRepository::fetchActiveOrdersById(QString restaurantId, QStringList orderIds){
+    ORVENNA_AS_APP_EXCEPTION({
+        RestQuery query = activeOrdersQuery(restaurantId);
+        if (orderIds.size() == 1)
+            query.eq(u"id"_s, orderIds.first());
+        else
+            query.in(u"id"_s, orderIds);
+        co_return recordsOf<Order>(co_await m_client.select(query));
+    })}
 
 QCoro::Task<QList<Order>> OrdersRepository::fetchHistory(QString restaurantId){ORVENNA_AS_APP_EXCEPTION({
     const RestQuery query = RestQuery(u"orders"_s, kOrderSelect)
@@ -130,12 +144,28 @@ QCoro::Task<QList<KitchenDeparture>> OrdersRepository::fetchDepartures(QString r
 std::unique_ptr<LiveList<Order>> OrdersRepository::watchOrders(RealtimeClient &realtime, const QString &restaurantId,
     LiveList<Order>::Publish publish, LiveList<Order>::Fail fail, LiveList<Order>::HealthChanged healthChanged)
 {
+    return std::make_unique<LiveList<Order>>(realtime, u"orders:"_s + restaurantId, activeOrdersBindings(restaurantId),
+        activeOrdersSource(restaurantId), std::move(publish), std::move(fail), std::move(healthChanged));
+}
+
+QList<ChangeBinding> OrdersRepository::activeOrdersBindings(const QString &restaurantId)
+{
     const QString filter = u"restaurant_id=eq."_s + restaurantId;
-    return std::make_unique<LiveList<Order>>(
-        realtime, u"orders:"_s + restaurantId,
-        QList<ChangeBinding>{{u"*"_s, u"orders"_s, filter}, {u"*"_s, u"kitchen_departures"_s, filter}},
-        [this, restaurantId] { return fetchActiveOrders(restaurantId); }, std::move(publish), std::move(fail),
-        std::move(healthChanged));
+    return {{u"*"_s, u"orders"_s, filter}, {u"*"_s, u"order_items"_s, filter},
+        {u"*"_s, u"order_item_modifications"_s, filter}, {u"*"_s, u"kitchen_departures"_s, filter}};
+}
+
+LiveSource<Order> OrdersRepository::activeOrdersSource(const QString &restaurantId)
+{
+    const auto changes = std::make_shared<ActiveOrderChanges>();
+    RowPath<Order> rows{
+        .touched
+        = [changes](const TableChange &change, const QList<Order> &held) { return changes->touchedBy(change, held); },
+        .fetchRows = [this, restaurantId](QStringList ids) { return fetchActiveOrdersById(restaurantId, ids); },
+        .keyOf = [](const Order &order) { return order.id; },
+        .before = [](const Order &a, const Order &b) { return a.createdAt < b.createdAt; },
+    };
+    return {[this, restaurantId] { return fetchActiveOrders(restaurantId); }, std::move(rows)};
 }
 
 std::unique_ptr<LiveList<KitchenDeparture>> OrdersRepository::watchDepartures(RealtimeClient &realtime,

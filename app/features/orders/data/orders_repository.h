@@ -36,10 +36,13 @@ public:
     QCoro::Task<QJsonObject> sendKitchenCommand(QString restaurantId, QString transcription);
 
     QCoro::Task<QList<Order>> fetchActiveOrders(QString restaurantId);
+    // Those of the orders `orderIds` that are active, read as fetchActiveOrders reads them.
+    QCoro::Task<QList<Order>> fetchActiveOrdersById(QString restaurantId, QStringList orderIds);
     QCoro::Task<QList<Order>> fetchHistory(QString restaurantId);
     QCoro::Task<QList<KitchenDeparture>> fetchDepartures(QString restaurantId);
 
-    // The restaurant's active orders, following every change of its orders and departures.
+    // The restaurant's active orders, following every change of its orders, their lines
+    // and modifications, and its departures: a change of one order reads that order.
     std::unique_ptr<LiveList<Order>> watchOrders(RealtimeClient &realtime, const QString &restaurantId,
         LiveList<Order>::Publish publish, LiveList<Order>::Fail fail,
         LiveList<Order>::HealthChanged healthChanged = {});
@@ -47,6 +50,10 @@ public:
     std::unique_ptr<LiveList<KitchenDeparture>> watchDepartures(RealtimeClient &realtime, const QString &restaurantId,
         LiveList<KitchenDeparture>::Publish publish, LiveList<KitchenDeparture>::Fail fail,
         LiveList<KitchenDeparture>::HealthChanged healthChanged = {});
+
+    // What watchOrders follows and reads: its channel's bindings and its reads.
+    static QList<ChangeBinding> activeOrdersBindings(const QString &restaurantId);
+    LiveSource<Order> activeOrdersSource(const QString &restaurantId);
 
 private:
     SupabaseClient &m_client;
