@@ -50,7 +50,7 @@ int main(int argc, char **argv)
     for (int order = 0; order < standing; ++order)
         QCoro::waitFor(
             diningOrders.createOrder(id, table, 2, {}, items, QUuid::createUuid().toString(QUuid::WithoutBraces)));
-    if (!waitUntil([&] { return activeIds().size() == standing; }))
+    if (!waitUntil([&] { return board.orders().size() == standing; }))
         return 1;
 
     QList<double> latencies;
