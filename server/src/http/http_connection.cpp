@@ -49,7 +49,8 @@ QByteArray headerSafe(QByteArray text)
 
 } // namespace
 
-QByteArray serializeResponse(const HttpResponse &response, bool headRequest, bool close, bool announceKeepAlive)
+void writeResponse(
+    QIODevice &socket, const HttpResponse &response, bool headRequest, bool close, bool announceKeepAlive)
 {
     const bool bodiless = response.status < 200 || response.status == 204 || response.status == 304;
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
@@ -64,9 +65,9 @@ QByteArray serializeResponse(const HttpResponse &response, bool headRequest, boo
     else if (announceKeepAlive)
         out += "Connection: keep-alive\r\n";
     out += "\r\n";
-    if (!headRequest && !bodiless)
-        out += response.body;
-    return out;
+    socket.write(out);
+    if (!headRequest && !bodiless && !response.body.isEmpty())
+        socket.write(response.body);
 }
 
 HttpConnection::HttpConnection(QTcpSocket *socket, const HttpLimits &limits, RequestSink sink, QObject *parent)
@@ -192,7 +193,7 @@ HttpConnection::Upgrade HttpConnection::takeSocket()
 void HttpConnection::write(const HttpResponse &response, bool close)
 {
     if (m_socket->state() == QAbstractSocket::ConnectedState)
-        m_socket->write(serializeResponse(response, m_headRequest, close, m_http10));
+        writeResponse(*m_socket, response, m_headRequest, close, m_http10);
 }
 
 void HttpConnection::refuse(int status, const QString &message)

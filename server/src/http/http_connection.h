@@ -75,9 +75,10 @@ private:
     qint64 m_drained = 0;
 };
 
-// The wire form of a response: status line, headers, body (none for HEAD and for
-// statuses that carry none). HTTP/1.0 clients close unless told the connection stays.
-QByteArray serializeResponse(
-    const HttpResponse &response, bool headRequest, bool close, bool announceKeepAlive = false);
+// Writes the wire form of a response: status line, headers, body (none for HEAD and
+// for statuses that carry none). HTTP/1.0 clients close unless told the connection
+// stays. The body goes to the socket as it is, without a copy behind the headers.
+void writeResponse(
+    QIODevice &socket, const HttpResponse &response, bool headRequest, bool close, bool announceKeepAlive = false);
 
 } // namespace orvenna::server

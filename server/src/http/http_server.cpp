@@ -131,6 +131,9 @@ void HttpServer::incomingConnection(qintptr descriptor)
         turnAway(socket);
         return;
     }
+    // A reply's headers and body leave in separate writes; neither waits for the
+    // other's acknowledgement.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     // Counted until the socket itself is gone, whether HTTP or a WebSocket holds it then.
     ++m_openConnections;
     ++m_connectionsByAddress[key];
@@ -157,7 +160,7 @@ void HttpServer::turnAway(QTcpSocket *socket)
         socket->deleteLater();
     });
     if (!m_tls)
-        socket->write(serializeResponse(plainError(503, u"Too many connections"_s), false, true));
+        writeResponse(*socket, plainError(503, u"Too many connections"_s), false, true);
     socket->disconnectFromHost();
 }
 

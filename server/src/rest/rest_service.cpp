@@ -298,23 +298,6 @@ template <typename Answer> HttpResponse answering(Answer answer)
     }
 }
 
-QByteArray jsonArrayText(const QList<QByteArray> &rows)
-{
-    qsizetype size = 2 + rows.size();
-    for (const QByteArray &row : rows)
-        size += row.size();
-    QByteArray text;
-    text.reserve(size);
-    text.append('[');
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (i > 0)
-            text.append(',');
-        text.append(rows[i]);
-    }
-    text.append(']');
-    return text;
-}
-
 HttpResponse rowsReply(int status, const RestCall &call, const QJsonArray &rows)
 {
     if (!call.representation)
@@ -417,17 +400,19 @@ HttpResponse RestService::read(const RestCall &call, Database &db)
     Transaction snapshot(db, Transaction::Kind::snapshot);
     RowReader reader(db, m_context.schema, call.scope);
     std::optional<qint64> total;
-    const QList<QByteArray> rows
+    const RowReader::JsonRows rows
         = reader.readJson(call.table, call.plan.select, call.plan.levels, {}, call.exactCount ? &total : nullptr);
     snapshot.commit();
-    if (call.singular && rows.size() != 1)
-        throwNotSingle(rows.size());
+    if (call.singular && rows.count != 1)
+        throwNotSingle(rows.count);
 
     const qint64 offset = call.plan.levels.value(QString()).offset.value_or(0);
     const QString totalText = total ? QString::number(*total) : u"*"_s;
-    const QString range
-        = rows.isEmpty() ? u"*/"_s + totalText : u"%1-%2/%3"_s.arg(offset).arg(offset + rows.size() - 1).arg(totalText);
-    HttpResponse reply{.status = 200, .body = call.singular ? rows.first() : jsonArrayText(rows)};
+    const QString range = rows.count == 0 ? u"*/"_s + totalText
+                                          : u"%1-%2/%3"_s.arg(offset).arg(offset + rows.count - 1).arg(totalText);
+    // The one object of a singular read is the array's only element.
+    HttpResponse reply{
+        .status = 200, .body = call.singular ? rows.array.sliced(1, rows.array.size() - 2) : rows.array};
     reply.withHeader("Content-Range", range.toUtf8());
     return reply;
 }

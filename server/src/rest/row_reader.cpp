@@ -99,7 +99,7 @@ QStringList RowReader::embedPaths(const QList<SelectItem> &select, const QString
     return paths;
 }
 
-QList<QByteArray> RowReader::readJson(const TableSchema &table, const QList<SelectItem> &select,
+RowReader::JsonRows RowReader::readJson(const TableSchema &table, const QList<SelectItem> &select,
     const QHash<QString, LevelOptions> &levels, const SqlFragment &where, std::optional<qint64> *total)
 {
     const QStringList paths = embedPaths(select);
@@ -109,21 +109,22 @@ QList<QByteArray> RowReader::readJson(const TableSchema &table, const QList<Sele
                 u"Verify that '%1' is included in the 'select' query parameter."_s.arg(it.key())};
     }
     m_levels = &levels;
-    return fetchLevel(table, select, QString(), where, true, QString(), nullptr, total);
+    JsonRows rows;
+    rows.array.append('[');
+    fetchLevel(table, select, QString(), where, true, QString(), nullptr, total, &rows);
+    rows.array.append(']');
+    return rows;
 }
 
 QJsonArray RowReader::read(const TableSchema &table, const QList<SelectItem> &select,
     const QHash<QString, LevelOptions> &levels, const SqlFragment &where)
 {
-    QJsonArray out;
-    for (const QByteArray &row : readJson(table, select, levels, where))
-        out.append(QJsonDocument::fromJson(row).object());
-    return out;
+    return QJsonDocument::fromJson(readJson(table, select, levels, where).array).array();
 }
 
 QList<QByteArray> RowReader::fetchLevel(const TableSchema &table, const QList<SelectItem> &items, const QString &path,
     const SqlFragment &where, bool paged, const QString &groupColumn, QStringList *groupKeys,
-    std::optional<qint64> *total)
+    std::optional<qint64> *total, JsonRows *array)
 {
     const Dialect dialect = m_db.dialect();
     const LevelOptions options = m_levels->value(path);
@@ -253,11 +254,19 @@ QList<QByteArray> RowReader::fetchLevel(const TableSchema &table, const QList<Se
             groupKeys->append(keyOf(row, groupAt, *fetched[groupAt]));
         written.append(std::move(out));
     });
+    QList<QByteArray> out;
+    const auto deliver = [&](QByteArray &&row) {
+        if (!array) {
+            out.append(std::move(row));
+            return;
+        }
+        if (array->count++ > 0)
+            array->array.append(',');
+        array->array.append(row);
+    };
     if (embeds.isEmpty()) {
-        QList<QByteArray> out;
-        out.reserve(written.size());
         for (Written &row : written)
-            out.append(std::move(row.text));
+            deliver(std::move(row.text));
         return out;
     }
 
@@ -284,8 +293,6 @@ QList<QByteArray> RowReader::fetchLevel(const TableSchema &table, const QList<Se
         });
     }
 
-    QList<QByteArray> out;
-    out.reserve(written.size());
     for (const Written &row : std::as_const(written)) {
         QByteArray text;
         text.reserve(row.text.size() * 2);
@@ -312,7 +319,7 @@ QList<QByteArray> RowReader::fetchLevel(const TableSchema &table, const QList<Se
             text.append(']');
         }
         text.append(QByteArrayView(row.text).sliced(from));
-        out.append(std::move(text));
+        deliver(std::move(text));
     }
     return out;
 }

@@ -20,10 +20,14 @@ public:
     RowReader(Database &db, const SchemaCatalog &schema, const PolicyScope &scope);
 
     // Rows of `table` that meet `where` (written against alias "t0") and the plan's
-    // filters, each as the text of its JSON object, written straight from the rows;
-    // paging applies to the top level. `total`, when given, receives the number of
-    // matching rows before paging.
-    QList<QByteArray> readJson(const TableSchema &table, const QList<SelectItem> &select,
+    // filters, as the text of a JSON array written straight from the rows; paging
+    // applies to the top level. `total`, when given, receives the number of matching
+    // rows before paging.
+    struct JsonRows {
+        QByteArray array;
+        qsizetype count = 0;
+    };
+    JsonRows readJson(const TableSchema &table, const QList<SelectItem> &select,
         const QHash<QString, LevelOptions> &levels, const SqlFragment &where, std::optional<qint64> *total = nullptr);
     // The same rows as JSON values.
     QJsonArray read(const TableSchema &table, const QList<SelectItem> &select,
@@ -42,9 +46,11 @@ public:
     static QStringList embedPaths(const QList<SelectItem> &select, const QString &prefix = {});
 
 private:
+    // The level's rows as JSON objects; at the top level they are written into
+    // `array` instead, one after another, and not returned.
     QList<QByteArray> fetchLevel(const TableSchema &table, const QList<SelectItem> &items, const QString &path,
         const SqlFragment &where, bool paged, const QString &groupColumn, QStringList *groupKeys,
-        std::optional<qint64> *total);
+        std::optional<qint64> *total, JsonRows *array = nullptr);
 
     Database &m_db;
     const SchemaCatalog &m_schema;
