@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -53,6 +54,11 @@ void raiseDescriptorLimit()
 
 int main(int argc, char *argv[])
 {
+    // Replies of a few hundred kilobytes are built on the reader threads and freed on
+    // the main one. By default the allocator hands such pages back to the system at
+    // every free and faults them in again at the next read; it keeps up to 8 MiB.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_TRIM_THRESHOLD, 8 << 20);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"orvenna-server"_s);
 
