@@ -115,6 +115,7 @@ SqliteConnection::~SqliteConnection()
 {
     for (const Prepared &prepared : std::as_const(m_prepared))
         sqlite3_finalize(prepared.statement);
+    m_checkpointer.reset();
     sqlite3_close_v2(m_db);
 }
 
@@ -132,7 +133,12 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString &path, Mo
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 5000);
-    return std::unique_ptr<SqliteConnection>(new SqliteConnection(db));
+    std::unique_ptr<SqliteConnection> connection(new SqliteConnection(db));
+    if (mode == Mode::readWrite) {
+        connection->m_checkpointer = std::make_unique<WalCheckpointer>(path);
+        connection->m_checkpointer->watch(db);
+    }
+    return connection;
 }
 
 void SqliteConnection::fail() const

@@ -3,6 +3,7 @@
 
 #include "store/database.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -73,6 +74,18 @@ private slots:
         m_db->commit();
         QCOMPARE(reader->exec(u"SELECT COUNT(*) FROM t"_s).scalar().toInt(), 4);
         QVERIFY_THROWS_EXCEPTION(SqlError, reader->exec(u"DELETE FROM t"_s));
+    }
+
+    void theLogIsCopiedBackIntoTheDatabaseFile()
+    {
+        // The writer never checkpoints itself: without the checkpointer's thread the
+        // file would stay as it was and the log would grow for ever.
+        const QString file = m_dir.filePath(u"db.sqlite"_s);
+        const qint64 before = QFileInfo(file).size();
+        const QString text(1024, u'x');
+        for (int i = 0; i < 1500; ++i)
+            m_db->exec(u"INSERT INTO t (id, name) VALUES (?, ?)"_s, {100 + i, text + QString::number(i)});
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > before + 1024 * 1024, 10000);
     }
 
 private:
