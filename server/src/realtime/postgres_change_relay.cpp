@@ -72,10 +72,27 @@ PostgresChangeRelay::PostgresChangeRelay(Database &db, ChangeBus &bus, QObject *
 
 void PostgresChangeRelay::announce(const RowChange &change)
 {
-    try {
-        m_db.exec(u"SELECT pg_notify(?, ?)"_s, {kChannel, QString::fromUtf8(notificationPayload(change))});
-    } catch (const SqlError &error) {
-        qWarning("orvenna-server: a change was not announced to other processes (%s)", qPrintable(error.sqlState()));
+    if (m_pending.isEmpty())
+        QMetaObject::invokeMethod(this, &PostgresChangeRelay::announcePending, Qt::QueuedConnection);
+    m_pending.append(notificationPayload(change));
+}
+
+void PostgresChangeRelay::announcePending()
+{
+    constexpr qsizetype kPerStatement = 100;
+    const QList<QByteArray> pending = std::exchange(m_pending, {});
+    for (qsizetype first = 0; first < pending.size(); first += kPerStatement) {
+        QStringList calls;
+        QVariantList params;
+        for (const QByteArray &payload : pending.mid(first, kPerStatement)) {
+            calls.append(u"pg_notify(?, ?)"_s);
+            params << kChannel << QString::fromUtf8(payload);
+        }
+        try {
+            m_db.exec(u"SELECT "_s + calls.join(u", "_s), params);
+        } catch (const SqlError &error) {
+            qWarning("orvenna-server: changes were not announced to other processes (%s)", qPrintable(error.sqlState()));
+        }
     }
 }
 

@@ -20,10 +20,14 @@ public:
 
 private:
     void announce(const RowChange &change);
+    void announcePending();
     void heard(const QString &name, QSqlDriver::NotificationSource source, const QVariant &payload);
 
     Database &m_db;
     ChangeBus &m_bus;
+    // The changes of one write are announced together, in one statement, so the other
+    // processes hear them together as well.
+    QList<QByteArray> m_pending;
 };
 
 // The change as a notification payload, reduced to the keys that decide who may hear
