@@ -115,7 +115,6 @@ SqliteConnection::~SqliteConnection()
 {
     for (const Prepared &prepared : std::as_const(m_prepared))
         sqlite3_finalize(prepared.statement);
-    m_checkpointer.reset();
     sqlite3_close_v2(m_db);
 }
 
@@ -133,12 +132,7 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString &path, Mo
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 5000);
-    std::unique_ptr<SqliteConnection> connection(new SqliteConnection(db));
-    if (mode == Mode::readWrite) {
-        connection->m_checkpointer = std::make_unique<WalCheckpointer>(path);
-        connection->m_checkpointer->watch(db);
-    }
-    return connection;
+    return std::unique_ptr<SqliteConnection>(new SqliteConnection(db));
 }
 
 void SqliteConnection::fail() const

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "store/sql_connection.h"
-#include "store/wal_checkpointer.h"
 
 #include <QHash>
 
@@ -40,7 +39,6 @@ private:
     [[noreturn]] void fail() const;
 
     sqlite3 *m_db;
-    std::unique_ptr<WalCheckpointer> m_checkpointer; // the writer's only
     QHash<QString, Prepared> m_prepared;
     quint64 m_uses = 0;
 };

@@ -78,8 +78,7 @@ private slots:
 
     void theLogIsCopiedBackIntoTheDatabaseFile()
     {
-        // The writer never checkpoints itself: without the checkpointer's thread the
-        // file would stay as it was and the log would grow for ever.
+        // The log must not grow for ever: its pages reach the database file.
         const QString file = m_dir.filePath(u"db.sqlite"_s);
         const qint64 before = QFileInfo(file).size();
         const QString text(1024, u'x');
