@@ -1,7 +1,8 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { randomUUID } from 'node:crypto';
-import { startServer, uniqueEmail } from './support/server.mjs';
+import { startServer } from './support/server.mjs';
+import { registerRestaurant } from './support/restaurant.mjs';
 
 let server;
 before(async () => { server = await startServer(['--email-confirmation', 'off']); });
@@ -9,14 +10,7 @@ after(async () => { await server?.stop(); });
 
 // A restaurant registered through its function, with a table and three dishes.
 async function openRestaurant(name) {
-  const supabase = server.client();
-  const email = uniqueEmail('owner');
-  const registered = await supabase.functions.invoke('register-restaurant', {
-    body: { restaurant_name: name, owner_name: 'Titolare', email, password: 'Password123!' },
-  });
-  assert.equal(registered.error, null);
-  assert.equal((await supabase.auth.signInWithPassword({ email, password: 'Password123!' })).error, null);
-  const restaurantId = registered.data.restaurant_id;
+  const { supabase, restaurantId } = await registerRestaurant(server, name);
   const table = await supabase.from('tables').insert({ restaurant_id: restaurantId, table_number: 1, capacity: 4 }).select().single();
   const category = await supabase.from('categories').insert({ restaurant_id: restaurantId, name: 'Primi', sort_order: 1 }).select().single();
   const dishes = await supabase.from('menu_items').insert(['Carbonara', 'Amatriciana', 'Gricia'].map((dish) => ({

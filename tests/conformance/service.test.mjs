@@ -1,28 +1,15 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, uniqueEmail } from './support/server.mjs';
+import { startServer } from './support/server.mjs';
+import { registerRestaurant } from './support/restaurant.mjs';
 
 let server;
 before(async () => { server = await startServer(['--email-confirmation', 'off']); });
 after(async () => { await server?.stop(); });
 
-// Registers a restaurant through its function and signs its owner in.
-async function registerRestaurant(name) {
-  const supabase = server.client();
-  const email = uniqueEmail('owner');
-  const registered = await supabase.functions.invoke('register-restaurant', {
-    body: { restaurant_name: name, owner_name: 'Titolare', email, password: 'Password123!' },
-  });
-  assert.equal(registered.error, null);
-  assert.equal(registered.data.requires_email_verification, false);
-  const signIn = await supabase.auth.signInWithPassword({ email, password: 'Password123!' });
-  assert.equal(signIn.error, null);
-  return { supabase, restaurantId: registered.data.restaurant_id };
-}
-
 test('a full service: menu, order, kitchen, pass and table, and a neighbour who sees none of it', async () => {
-  const owner = await registerRestaurant('Da Mario');
-  const neighbour = await registerRestaurant('Da Gino');
+  const owner = await registerRestaurant(server, 'Da Mario');
+  const neighbour = await registerRestaurant(server, 'Da Gino');
   const db = owner.supabase;
   const rid = owner.restaurantId;
 

@@ -1,6 +1,7 @@
 // A signed-in user who owns (or works in) a seeded restaurant with tables, a
 // category, dishes and one order with a departure; rows the data API itself
 // never creates are seeded with plain SQL.
+import assert from 'node:assert/strict';
 import { randomUUID } from 'node:crypto';
 import { uniqueEmail } from './server.mjs';
 
@@ -12,6 +13,20 @@ export async function signedInClient(server) {
   const { data, error } = await supabase.auth.signUp({ email, password: 'Password123!' });
   if (error) throw error;
   return { supabase, user: data.user, session: data.session };
+}
+
+// Registers a restaurant through its function and signs its owner in.
+export async function registerRestaurant(server, name) {
+  const supabase = server.client();
+  const email = uniqueEmail('owner');
+  const registered = await supabase.functions.invoke('register-restaurant', {
+    body: { restaurant_name: name, owner_name: 'Titolare', email, password: 'Password123!' },
+  });
+  assert.equal(registered.error, null);
+  assert.equal(registered.data.requires_email_verification, false);
+  const signIn = await supabase.auth.signInWithPassword({ email, password: 'Password123!' });
+  assert.equal(signIn.error, null);
+  return { supabase, restaurantId: registered.data.restaurant_id };
 }
 
 export async function seedRestaurant(server, { role = 'owner', permissions = [] } = {}) {
