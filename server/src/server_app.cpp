@@ -49,8 +49,9 @@ ServerApp::ServerApp(const ServerSettings &settings)
 ServerApp::~ServerApp()
 {
     // Requests still waiting for an outside service end now, while the services they
-    // run in still exist.
+    // run in still exist; so do the reads under way on the reader threads.
     m_outside.abortAll();
+    m_readers.stop();
 }
 
 bool ServerApp::listen(QString *error)

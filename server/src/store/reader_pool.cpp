@@ -35,6 +35,7 @@ void ReaderPool::stop()
         if (thread.joinable())
             thread.join();
     }
+    m_threads.clear();
 }
 
 void ReaderPool::post(Job job)

@@ -44,12 +44,12 @@ public:
         return future;
     }
 
-    int size() const { return int(m_threads.size()); }
+    // Lets the jobs under way finish, drops the queued ones and ends the threads.
+    void stop();
 
 private:
     using Job = std::function<void(Database &)>;
     void post(Job job);
-    void stop();
     void work(const Database &writer, std::promise<void> opened);
 
     std::mutex m_mutex;
