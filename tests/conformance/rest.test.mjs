@@ -47,6 +47,15 @@ test('active orders with table number, items and modifications', async () => {
   assert.deepEqual(data[0].order_items[0].order_item_modifications, []);
 });
 
+test('a key named twice keeps its first place and its last meaning, embeds included', async () => {
+  const { data, error } = await owner.supabase.from('orders')
+    .select('x:covers, order_items(quantity), x:tables(table_number), order_items:status')
+    .eq('id', owner.ids.order);
+  assert.equal(error, null);
+  assert.deepEqual(Object.keys(data[0]), ['x', 'order_items']);
+  assert.deepEqual(data[0], { x: { table_number: 1 }, order_items: 'SUBMITTED' });
+});
+
 test('open departures of the last three hours', async () => {
   const since = new Date(Date.now() - 3 * 3600 * 1000).toISOString();
   const { data, error } = await owner.supabase.from('kitchen_departures')

@@ -135,10 +135,11 @@ QList<QByteArray> RowReader::fetchLevel(const TableSchema &table, const QList<Se
     struct Field {
         QString key;
         const Column *column = nullptr; // or an embed:
-        qsizetype embed = -1;
+        const SelectItem *item = nullptr;
+        Relation relation;
     };
     QList<Field> fields;
-    QList<std::pair<const SelectItem *, Relation>> embeds;
+    QList<std::pair<const SelectItem *, Relation>> named; // every embed named, shown or not
     QList<const Column *> fetched;
     const auto fetch = [&](const Column &column) {
         const qsizetype at = fetched.indexOf(&column);
@@ -163,9 +164,15 @@ QList<QByteArray> RowReader::fetchLevel(const TableSchema &table, const QList<Se
         } else if (item.kind == SelectItem::Kind::column) {
             show({item.key(), &requireColumn(table, item.name)});
         } else {
-            embeds.append({&item, resolve(m_schema, table, item)});
-            show({item.key(), nullptr, embeds.size() - 1});
+            named.append({&item, resolve(m_schema, table, item)});
+            show({item.key(), nullptr, &item, named.last().second});
         }
+    }
+    // The embeds the reply shows, in the order they stand in it.
+    QList<std::pair<const SelectItem *, Relation>> embeds;
+    for (const Field &field : std::as_const(fields)) {
+        if (field.item)
+            embeds.append({field.item, field.relation});
     }
     QList<int> fieldColumns; // the fetched column of each shown column
     for (const Field &field : std::as_const(fields))
@@ -178,7 +185,7 @@ QList<QByteArray> RowReader::fetchLevel(const TableSchema &table, const QList<Se
     QList<SqlFragment> conditions{policyPredicate(*policy, u"\"t0\""_s, Access::read, m_scope), where,
         conditionsSql(table, u"\"t0\""_s, options.conditions, dialect)};
     // "!inner": only parents with at least one visible matching child.
-    for (const auto &[item, relation] : embeds) {
+    for (const auto &[item, relation] : named) {
         if (!item->inner)
             continue;
         const QString childPath = joinPath(path, item->key());
