@@ -23,7 +23,6 @@ namespace {
 
 constexpr int kRounds = 200;
 
-
 } // namespace
 
 int main(int argc, char **argv)

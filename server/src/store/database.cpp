@@ -101,22 +101,19 @@ QSqlDatabase *Database::qtConnection()
 SqlResult Database::exec(const QString &sql, const QVariantList &params)
 {
     SqlResult result;
-    result.affected = m_connection->run(
-        sql, params,
-        [&result](const RowCursor &row) {
-            QVariantList values;
-            values.reserve(row.columnCount());
-            for (int i = 0; i < row.columnCount(); ++i)
-                values.append(row.value(i));
-            result.rows.append(std::move(values));
-        },
-        &result.columns);
+    m_connection->run(sql, params, [&result](const RowCursor &row) {
+        QVariantList values;
+        values.reserve(row.columnCount());
+        for (int i = 0; i < row.columnCount(); ++i)
+            values.append(row.value(i));
+        result.rows.append(std::move(values));
+    });
     return result;
 }
 
 void Database::each(const QString &sql, const QVariantList &params, const RowVisitor &visit)
 {
-    m_connection->run(sql, params, visit, nullptr);
+    m_connection->run(sql, params, visit);
 }
 
 void Database::beginSnapshot()

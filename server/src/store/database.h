@@ -27,9 +27,7 @@ private:
 };
 
 struct SqlResult {
-    QStringList columns;
     QList<QVariantList> rows;
-    int affected = 0;
 
     // The first column of the first row (a count, a maximum), null when no row came back.
     QVariant scalar() const { return rows.isEmpty() ? QVariant() : rows.first().value(0); }

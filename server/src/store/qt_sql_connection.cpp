@@ -8,6 +8,8 @@
 #include <QUrlQuery>
 #include <QUuid>
 
+#include <optional>
+
 namespace orvenna::server {
 
 using namespace Qt::StringLiterals;
@@ -98,38 +100,33 @@ QSqlQuery &QtSqlConnection::preparedFor(const QString &sql)
     return *m_prepared.insert(sql, query);
 }
 
-int QtSqlConnection::run(const QString &sql, const QVariantList &params, const RowVisitor &visit, QStringList *columns)
+void QtSqlConnection::run(const QString &sql, const QVariantList &params, const RowVisitor &visit)
 {
     // PostgreSQL cannot prepare DDL or SET, so statements without values run directly.
-    QSqlQuery direct(m_db);
-    QSqlQuery &query = params.isEmpty() ? direct : preparedFor(sql);
+    std::optional<QSqlQuery> direct;
+    QSqlQuery *query = nullptr;
     if (params.isEmpty()) {
-        direct.setForwardOnly(true);
-        if (!direct.exec(sql))
-            throw errorOf(direct.lastError());
+        query = &direct.emplace(m_db);
+        query->setForwardOnly(true);
+        if (!query->exec(sql))
+            throw errorOf(query->lastError());
     } else {
+        query = &preparedFor(sql);
         for (qsizetype i = 0; i < params.size(); ++i)
-            query.bindValue(int(i), params[i]);
-        if (!query.exec())
-            throw errorOf(query.lastError());
+            query->bindValue(int(i), params[i]);
+        if (!query->exec())
+            throw errorOf(query->lastError());
     }
-    const int affected = query.numRowsAffected();
-    if (query.isSelect()) {
-        const QSqlRecord record = query.record();
-        if (columns) {
-            for (int i = 0; i < record.count(); ++i)
-                columns->append(record.fieldName(i));
-        }
-        const QueryCursor cursor(query, record.count());
-        while (query.next()) {
+    if (query->isSelect()) {
+        const QueryCursor cursor(*query, query->record().count());
+        while (query->next()) {
             if (visit)
                 visit(cursor);
         }
-        if (query.lastError().isValid())
-            throw errorOf(query.lastError());
+        if (query->lastError().isValid())
+            throw errorOf(query->lastError());
     }
-    query.finish();
-    return affected;
+    query->finish();
 }
 
 } // namespace orvenna::server

@@ -21,7 +21,7 @@ public:
     QtSqlConnection(const QtSqlConnection &) = delete;
     QtSqlConnection &operator=(const QtSqlConnection &) = delete;
 
-    int run(const QString &sql, const QVariantList &params, const RowVisitor &visit, QStringList *columns) override;
+    void run(const QString &sql, const QVariantList &params, const RowVisitor &visit) override;
     QSqlDatabase &database() { return m_db; }
 
 private:

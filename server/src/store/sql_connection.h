@@ -3,7 +3,6 @@
 #include "store/row_cursor.h"
 
 #include <QString>
-#include <QStringList>
 #include <QVariantList>
 
 namespace orvenna::server {
@@ -14,9 +13,8 @@ class SqlConnection {
 public:
     virtual ~SqlConnection() = default;
     // Runs the statement with "?" placeholders bound to `params`, handing each row it
-    // yields to `visit`; `columns`, when given, receives the result's column names.
-    // Returns how many rows a write changed. Throws SqlError.
-    virtual int run(const QString &sql, const QVariantList &params, const RowVisitor &visit, QStringList *columns) = 0;
+    // yields to `visit`. Throws SqlError.
+    virtual void run(const QString &sql, const QVariantList &params, const RowVisitor &visit) = 0;
 };
 
 } // namespace orvenna::server

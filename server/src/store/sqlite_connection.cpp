@@ -178,7 +178,7 @@ void SqliteConnection::keep(const QString &sql, sqlite3_stmt *statement)
     m_prepared.insert(sql, Prepared{statement, ++m_uses, true});
 }
 
-int SqliteConnection::run(const QString &sql, const QVariantList &params, const RowVisitor &visit, QStringList *columns)
+void SqliteConnection::run(const QString &sql, const QVariantList &params, const RowVisitor &visit)
 {
     bool kept = false;
     sqlite3_stmt *statement = statementFor(sql, &kept);
@@ -201,10 +201,6 @@ int SqliteConnection::run(const QString &sql, const QVariantList &params, const 
         if (bind(statement, int(i) + 1, params[i]) != SQLITE_OK)
             fail();
     }
-    if (columns) {
-        for (int i = 0; i < sqlite3_column_count(statement); ++i)
-            columns->append(QString::fromUtf8(sqlite3_column_name(statement, i)));
-    }
     const SqliteCursor cursor(statement);
     for (;;) {
         const int status = sqlite3_step(statement);
@@ -215,7 +211,6 @@ int SqliteConnection::run(const QString &sql, const QVariantList &params, const 
         if (visit)
             visit(cursor);
     }
-    return sqlite3_stmt_readonly(statement) ? 0 : int(sqlite3_changes64(m_db));
 }
 
 } // namespace orvenna::server

@@ -22,7 +22,7 @@ public:
     SqliteConnection(const SqliteConnection &) = delete;
     SqliteConnection &operator=(const SqliteConnection &) = delete;
 
-    int run(const QString &sql, const QVariantList &params, const RowVisitor &visit, QStringList *columns) override;
+    void run(const QString &sql, const QVariantList &params, const RowVisitor &visit) override;
 
 private:
     explicit SqliteConnection(sqlite3 *db);
