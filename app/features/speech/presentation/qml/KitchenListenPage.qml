@@ -65,7 +65,7 @@ Item {
                         objectName: "listenTitle"
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
-                        text: controller.listening ? "MODALITÀ ASCOLTO ATTIVA" : "Ascolto disattivato"
+                        text: controller.title
                         font.pixelSize: 20
                         font.weight: Font.Bold
                         color: controller.listening ? Theme.error : Theme.onSurface
