@@ -275,7 +275,7 @@ void TestKitchenListen::logKeepsTheNewestThirty()
 void TestKitchenListen::commandInFlightDropsTheNext()
 {
     m_kitchen->start();
-    QTRY_VERIFY(m_kitchen->state().listening);
+    QTRY_VERIFY(m_kitchen->state().listening && !m_kitchen->state().preparing);
     m_kitchen->handleCommand(u"fammi un caffè"_s);
     QVERIFY(m_kitchen->state().processing);
     m_kitchen->handleCommand(u"portami il conto"_s);

@@ -258,6 +258,7 @@ void TestMicrophoneCapture::recordingEndsByItself()
         return;
     }
     QTRY_VERIFY_WITH_TIMEOUT(speechEndedAt > 0, 10000);
+    qInfo("speech ended at %lld ms, the recording at %lld ms", speechEndedAt, endedAt);
     // Not before the speech ended, and soon after it.
     QVERIFY2(endedAt > speechEndedAt - 300 && endedAt < speechEndedAt + 2500,
         qPrintable(u"speech ended at %1 ms, the recording at %2 ms"_s.arg(speechEndedAt).arg(endedAt)));
