@@ -24,6 +24,8 @@ class KitchenListenPageController : public QObject {
     Q_PROPERTY(bool hasSession READ hasSession NOTIFY sessionChanged)
     // From the press on, while the microphone opens too: pressing again stops.
     Q_PROPERTY(bool listening READ listening NOTIFY listenChanged)
+    // Listening, and the microphone's audio flowing.
+    Q_PROPERTY(bool hearing READ hearing NOTIFY listenChanged)
     // The listening card's title: preparing, listening or off.
     Q_PROPERTY(QString title READ title NOTIFY listenChanged)
     // A command is being carried out by the backend.
@@ -43,6 +45,7 @@ public:
 
     bool hasSession() const { return m_listen != nullptr; }
     bool listening() const { return state().listening; }
+    bool hearing() const { return state().listening && !state().preparing; }
     QString title() const;
     bool processing() const { return state().processing; }
     QString partialTranscript() const { return state().partialTranscript; }
