@@ -1,16 +1,13 @@
-#include "fake_outside_service.h"
 #include "server_process.h"
 #include "staffed_restaurant.h"
+#include "stand_in_backend.h"
 #include "task_failure.h"
 
-#include "core/supabase/session_store.h"
-#include "core/supabase/supabase_client.h"
 #include "features/speech/data/cloud_speech_to_text_provider.h"
 #include "features/speech/data/microphone.h"
 #include "features/speech/data/wav_file_writer.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace orvenna;
@@ -19,15 +16,21 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Records without a microphone: on stop it writes half a second of silence, or nothing.
+// `endByItself` plays the recording's own end, at the speaker's silence or at its length.
 class ScriptedRecorder : public AudioRecorder {
 public:
     bool permitted = true;
     bool writesFile = true;
     std::optional<QString> recording;
     std::optional<QString> lastFile;
+    std::chrono::milliseconds longest{0};
 
     bool hasPermission() const override { return permitted; }
-    void start(const QString &path) override { recording = path; }
+    void start(const QString &path, std::chrono::milliseconds length) override
+    {
+        recording = path;
+        longest = length;
+    }
     std::optional<QString> stop() override
     {
         if (!recording)
@@ -40,7 +43,9 @@ public:
         lastFile = std::exchange(recording, std::nullopt);
         return lastFile;
     }
-    void dispose() override {}
+    void dispose() override { }
+
+    void endByItself(bool atLimit) { emit ended(atLimit); }
 };
 
 struct Heard {
@@ -71,6 +76,10 @@ private slots:
     void transcription_data();
     void transcription();
     void withoutPermissionNothingStarts();
+    void startRefusals_data();
+    void startRefusals();
+    void recordingEndsByItselfWithinTheServersLimit_data();
+    void recordingEndsByItselfWithinTheServersLimit();
 
 private:
     FakeOutsideService m_transcriber;
@@ -104,14 +113,14 @@ void TestCloudSpeech::transcription_data()
                                                  << QStringList() << QStringList{u"Trascrizione non riuscita."_s};
     QTest::newRow("200 without text") << true << true << 200 << QByteArray(R"({"language":"it"})")
                                       << QStringList{u"|final"_s} << QStringList();
-    QTest::newRow("200 with null text")
-        << true << true << 200 << QByteArray(R"({"text":null})") << QStringList{u"|final"_s} << QStringList();
+    QTest::newRow("200 with null text") << true << true << 200 << QByteArray(R"({"text":null})")
+                                        << QStringList{u"|final"_s} << QStringList();
     QTest::newRow("200, body not an object") << true << true << 200 << QByteArray(R"(["due carbonare"])")
                                              << QStringList() << QStringList{u"Trascrizione non riuscita."_s};
     QTest::newRow("500") << true << true << 500 << QByteArray(R"({"error":"boom"})") << QStringList()
                          << QStringList{u"Errore del server. Riprova tra poco."_s};
-    QTest::newRow("recording left no file") << true << false << 200 << QByteArray(R"({"text":"x"})")
-                                            << QStringList() << QStringList{u"Registrazione audio non trovata."_s};
+    QTest::newRow("recording left no file") << true << false << 200 << QByteArray(R"({"text":"x"})") << QStringList()
+                                            << QStringList{u"Registrazione audio non trovata."_s};
 }
 
 void TestCloudSpeech::transcription()
@@ -123,11 +132,10 @@ void TestCloudSpeech::transcription()
     QFETCH(QStringList, results);
     QFETCH(QStringList, errors);
 
-    FakeOutsideService backend;
-    QTemporaryDir sessions;
-    FileSessionStore store(sessions.path());
-    SupabaseClient standIn(QUrl(backend.baseUrl()), u"key"_s, store);
-    SupabaseClient &client = standInBackend ? standIn : m_restaurant->owner();
+    StandInBackend standIn;
+    FakeOutsideService &backend = standIn.service;
+    backend.fixedAnswers.insert("transcription-limits", R"({"max_seconds":24})");
+    SupabaseClient &client = standInBackend ? standIn.client : m_restaurant->owner();
     const QString restaurantId = standInBackend ? u"r-1"_s : m_restaurant->restaurantId();
     FakeOutsideService &answering = standInBackend ? backend : m_transcriber;
     answering.status = status;
@@ -165,15 +173,97 @@ void TestCloudSpeech::withoutPermissionNothingStarts()
     auto owned = std::make_unique<ScriptedRecorder>();
     ScriptedRecorder &recorder = *owned;
     recorder.permitted = false;
-    CloudSpeechToTextProvider provider(
-        m_restaurant->owner(), std::make_unique<AudioCaptureService>(std::move(owned)));
+    CloudSpeechToTextProvider provider(m_restaurant->owner(), std::make_unique<AudioCaptureService>(std::move(owned)));
 
     QCOMPARE(QCoro::waitFor(provider.initialize()), false);
-    const std::optional<AppException> failure = QCoro::waitFor(failureOf(provider.start(
-        [](const QString &) {}, [](const QString &, bool) {}, m_restaurant->restaurantId())));
+    const std::optional<AppException> failure = QCoro::waitFor(
+        failureOf(provider.start([](const QString &) {}, [](const QString &, bool) {}, m_restaurant->restaurantId())));
     QVERIFY(failure);
     QCOMPARE(failure->code(), u"MIC_PERMISSION"_s);
     QCOMPARE(failure->message(), u"Permesso microfono negato."_s);
+    QVERIFY(!recorder.recording);
+}
+
+void TestCloudSpeech::startRefusals_data()
+{
+    QTest::addColumn<bool>("serverTranscribes"); // started with --stt-url
+    QTest::addColumn<QByteArray>("limits"); // empty: the real server's
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("server without transcription")
+        << false << QByteArray() << u"Riconoscimento vocale non configurato su questo server."_s;
+    QTest::newRow("limits not an object") << true << QByteArray(R"([24])") << u"Risposta server non valida."_s;
+    QTest::newRow("limits without a length")
+        << true << QByteArray(R"({"max_seconds":"24"})") << u"Risposta server non valida."_s;
+}
+
+void TestCloudSpeech::startRefusals()
+{
+    QFETCH(bool, serverTranscribes);
+    QFETCH(QByteArray, limits);
+    QFETCH(QString, message);
+
+    // Another server, without transcription, or a stand-in that answers the limits its way.
+    std::unique_ptr<ServerProcess> server;
+    std::unique_ptr<StaffedRestaurant> restaurant;
+    StandInBackend standIn;
+    SupabaseClient *client = &standIn.client;
+    QString restaurantId = u"r-1"_s;
+    if (limits.isEmpty()) {
+        QVERIFY(!serverTranscribes);
+        server = std::make_unique<ServerProcess>(QStringList{u"--email-confirmation"_s, u"off"_s});
+        QVERIFY(server->isRunning());
+        restaurant = std::make_unique<StaffedRestaurant>(*server);
+        client = &restaurant->owner();
+        restaurantId = restaurant->restaurantId();
+    } else {
+        standIn.service.fixedAnswers.insert("transcription-limits", limits);
+    }
+
+    auto owned = std::make_unique<ScriptedRecorder>();
+    ScriptedRecorder &recorder = *owned;
+    CloudSpeechToTextProvider provider(*client, std::make_unique<AudioCaptureService>(std::move(owned)));
+    const std::optional<AppException> failure
+        = QCoro::waitFor(failureOf(provider.start([](const QString &) {}, [](const QString &, bool) {}, restaurantId)));
+    QVERIFY(failure);
+    QCOMPARE(failure->message(), message);
+    // Nothing was recorded that could not be sent.
+    QVERIFY(!recorder.recording);
+}
+
+void TestCloudSpeech::recordingEndsByItselfWithinTheServersLimit_data()
+{
+    QTest::addColumn<bool>("atLimit");
+    QTest::addColumn<QStringList>("notices");
+
+    QTest::newRow("the speaker fell silent") << false << QStringList();
+    QTest::newRow("the server's longest recording")
+        << true << QStringList{u"Registrazione interrotta dopo 24 secondi, il massimo che il server accetta."_s};
+}
+
+void TestCloudSpeech::recordingEndsByItselfWithinTheServersLimit()
+{
+    QFETCH(bool, atLimit);
+    QFETCH(QStringList, notices);
+
+    auto owned = std::make_unique<ScriptedRecorder>();
+    ScriptedRecorder &recorder = *owned;
+    CloudSpeechToTextProvider provider(m_restaurant->owner(), std::make_unique<AudioCaptureService>(std::move(owned)));
+    QStringList heardNotices;
+    connect(&provider, &SpeechToTextProvider::notice, this, [&](const QString &text) { heardNotices << text; });
+    m_transcriber.status = 200;
+    m_transcriber.body = R"({"text":"una carbonara senza cipolla"})";
+    Heard heard;
+    awaited(provider.start([&heard](const QString &message) { heard.errors << message; },
+        [&heard](const QString &text, bool isFinal) { heard.results << text + (isFinal ? u"|final"_s : u"|"_s); },
+        m_restaurant->restaurantId()));
+    // The server takes --stt-max-seconds (30) but its 1 MiB body holds only 24 s in Base64.
+    QCOMPARE(recorder.longest, std::chrono::milliseconds(24000));
+
+    recorder.endByItself(atLimit);
+    QTRY_COMPARE(heard.results, QStringList{u"una carbonara senza cipolla|final"_s});
+    QCOMPARE(heard.errors, QStringList());
+    QCOMPARE(heardNotices, notices);
     QVERIFY(!recorder.recording);
 }
 

@@ -184,6 +184,8 @@ private slots:
     void voiceOrder();
     void transcription_data();
     void transcription();
+    void transcriptionLimits_data();
+    void transcriptionLimits();
     void transcriptionNeedsAService();
     void voiceOrderWithLanguageModel_data();
     void voiceOrderWithLanguageModel();
@@ -554,6 +556,15 @@ void TestFunctions::kitchenCommands_data()
                                       << u"CANCELLED"_s;
     QTest::newRow("unknown table") << u"tavolo 9 in uscita"_s << 404 << u"TABLE_NOT_FOUND"_s << u"SUBMITTED"_s;
     QTest::newRow("unknown order") << u"ordine 40 in uscita"_s << 404 << u"ORDER_NOT_FOUND"_s << u"SUBMITTED"_s;
+    // Understood, so the table or order is looked for: numbers in words up to 999.
+    QTest::newRow("table fourteen in words")
+        << u"tavolo quattordici in uscita"_s << 404 << u"TABLE_NOT_FOUND"_s << u"SUBMITTED"_s;
+    QTest::newRow("stressed twenty-three")
+        << u"il tavolo ventitré è pronto"_s << 404 << u"TABLE_NOT_FOUND"_s << u"SUBMITTED"_s;
+    QTest::newRow("order a hundred and twelve")
+        << u"l'ordine centododici in preparazione"_s << 404 << u"ORDER_NOT_FOUND"_s << u"SUBMITTED"_s;
+    QTest::newRow("a thousand is no table")
+        << u"tavolo mille in uscita"_s << 200 << u"Non ho capito"_s << u"SUBMITTED"_s;
     QTest::newRow("dish not ordered") << u"tavolo 5 lasagne pronte"_s << 404 << u"ITEM_NOT_FOUND"_s << u"SUBMITTED"_s;
     QTest::newRow("not understood") << u"accendi il forno"_s << 200 << u"Non ho capito"_s << u"SUBMITTED"_s;
 }
@@ -672,6 +683,53 @@ void TestFunctions::transcription()
     } else {
         QCOMPARE(errorCode(reply), expected);
     }
+}
+
+void TestFunctions::transcriptionLimits_data()
+{
+    QTest::addColumn<QStringList>("flags");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("maxSeconds"); // -1: STT_NOT_CONFIGURED
+
+    QTest::newRow("no transcription service") << QStringList() << 503 << -1;
+    QTest::newRow("defaults: what a 1 MiB body holds") << QStringList{u"--stt-url"_s} << 200 << 24;
+    QTest::newRow("shorter by choice") << QStringList{u"--stt-url"_s, u"--stt-max-seconds"_s, u"10"_s} << 200 << 10;
+    QTest::newRow("larger bodies: the chosen length")
+        << QStringList{u"--stt-url"_s, u"--max-body-bytes"_s, u"4194304"_s} << 200 << 30;
+}
+
+void TestFunctions::transcriptionLimits()
+{
+    QFETCH(QStringList, flags);
+    QFETCH(int, status);
+    QFETCH(int, maxSeconds);
+
+    FakeOutsideService transcriber;
+    QStringList arguments{u"--email-confirmation"_s, u"off"_s};
+    for (const QString &flag : flags)
+        arguments << flag << (flag == u"--stt-url" ? transcriber.url() : QString());
+    arguments.removeAll(QString());
+    ServerProcess server(arguments);
+    QVERIFY(server.isRunning());
+    const Owner owner = registerOwner(server);
+    const TestReply reply
+        = callFunction(server, u"transcription-limits"_s, {{u"restaurant_id"_s, owner.restaurantId}}, owner.token);
+    QCOMPARE(reply.status, status);
+    if (maxSeconds < 0) {
+        QCOMPARE(errorCode(reply), u"STT_NOT_CONFIGURED"_s);
+        return;
+    }
+    QCOMPARE(reply.json().object().value(u"max_seconds"_s).toInt(), maxSeconds);
+    // A recording that long is taken whole.
+    const QJsonObject body{{u"restaurant_id"_s, owner.restaurantId},
+        {u"audio_base64"_s, QString::fromLatin1(wavFile(16000, 1, maxSeconds).toBase64())},
+        {u"mime_type"_s, u"audio/wav"_s}, {u"language"_s, u"it"_s}};
+    QCOMPARE(callFunction(server, u"transcribe-audio"_s, body, owner.token).status, 200);
+    // Someone else's restaurant is not answered.
+    const Owner stranger = registerOwner(server);
+    QCOMPARE(callFunction(server, u"transcription-limits"_s, {{u"restaurant_id"_s, owner.restaurantId}}, stranger.token)
+                 .status,
+        403);
 }
 
 void TestFunctions::transcriptionNeedsAService()

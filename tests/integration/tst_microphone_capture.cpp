@@ -7,10 +7,12 @@
 #include "features/menu/domain/menu_catalog.h"
 #include "features/speech/application/voice_order_controller.h"
 #include "features/speech/data/audio_capture_service.h"
+#include "features/speech/data/audio_recorder.h"
 #include "features/speech/data/cloud_speech_to_text_provider.h"
 #include "features/speech/data/voice_order_repository.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -70,6 +72,13 @@ QByteArray contentsOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The WAV file in the multipart request the transcription service received.
+QByteArray uploadedRecording(const QByteArray &received)
+{
+    const qsizetype start = received.indexOf("RIFF");
+    return start < 0 ? QByteArray() : received.mid(start, received.indexOf("\r\n--", start) - start);
+}
+
 // The spoken order, as a WAV file of espeak-ng's Italian voice.
 const QString kOrder = u"Due carbonare e una birra al tavolo cinque"_s;
 
@@ -85,6 +94,8 @@ private slots:
     void initTestCase();
     void recordsWhatIsPlayed();
     void spokenOrderBecomesDraftLines();
+    void recordingEndsByItself_data();
+    void recordingEndsByItself();
 
 private:
     // Plays the spoken order into the sink and waits for its end.
@@ -125,7 +136,7 @@ void TestMicrophoneCapture::recordsWhatIsPlayed()
 {
     AudioCaptureService capture(makeMicrophoneRecorder());
     QVERIFY(QCoro::waitFor(capture.hasPermission()));
-    const QString path = awaited(capture.start());
+    const QString path = awaited(capture.start(std::chrono::seconds(60)));
     QVERIFY2(QRegularExpression(u"^"_s + QRegularExpression::escape(QDir::toNativeSeparators(QDir::tempPath()))
                  + QRegularExpression::escape(QDir::separator()) + u"voice_\\d{13}\\.wav$"_s)
                  .match(path)
@@ -158,10 +169,9 @@ void TestMicrophoneCapture::spokenOrderBecomesDraftLines()
     const MenuItem carbonara = MenuItem::fromMap(dish);
     auto microphone = std::make_shared<CloudSpeechToTextProvider>(
         restaurant.owner(), std::make_unique<AudioCaptureService>(makeMicrophoneRecorder()));
-    // The cloud recording ends on its timer: here once the order has been played out.
-    const auto played = std::chrono::milliseconds(qRound64(m_spokenSeconds * 1000)) + std::chrono::milliseconds(1500);
-    VoiceOrderController controller(OneMicrophone{microphone},
-        std::make_shared<VoiceOrderRepository>(restaurant.owner()), VoiceOrderTiming{played});
+    // The recording ends by itself once the order has been said.
+    VoiceOrderController controller(
+        OneMicrophone{microphone}, std::make_shared<VoiceOrderRepository>(restaurant.owner()));
 
     QCoro::Task<> recording = controller.record({carbonara}, restaurant.restaurantId(), table);
     playOrder();
@@ -177,12 +187,84 @@ void TestMicrophoneCapture::spokenOrderBecomesDraftLines()
 
     // The stand-in got the recording itself, with the order in it, once.
     QCOMPARE(transcriber.requests(), 1);
-    const QByteArray received = transcriber.received();
-    const qsizetype wavStart = received.indexOf("RIFF");
-    QVERIFY(wavStart >= 0);
-    const WavSummary sent = summarize(received.mid(wavStart, received.indexOf("\r\n--", wavStart) - wavStart));
+    const WavSummary sent = summarize(uploadedRecording(transcriber.received()));
     QVERIFY2(sent.problem.isEmpty(), qPrintable(sent.problem));
     QVERIFY2(sent.rms > 300, qPrintable(u"RMS %1: silence"_s.arg(sent.rms)));
+}
+
+void TestMicrophoneCapture::recordingEndsByItself_data()
+{
+    QTest::addColumn<QString>("speech");
+    QTest::addColumn<bool>("atLimit"); // longer than the server takes
+
+    QTest::newRow("an order, then silence") << u"una carbonara senza cipolla"_s << false;
+    QStringList sentences;
+    for (int table = 1; table <= 12; ++table)
+        sentences << u"al tavolo %1 due carbonare senza pepe, una margherita con bufala e una birra media"_s.arg(table);
+    QTest::newRow("forty seconds of speech") << sentences.join(u", "_s) << true;
+}
+
+void TestMicrophoneCapture::recordingEndsByItself()
+{
+    QFETCH(QString, speech);
+    QFETCH(bool, atLimit);
+
+    const QString spoken = m_folder.filePath(u"speech.wav"_s);
+    QCOMPARE(QProcess::execute(u"espeak-ng"_s, {u"-v"_s, u"it"_s, u"-w"_s, spoken, speech}), 0);
+    const double speechSeconds = summarize(contentsOf(spoken)).seconds;
+    QVERIFY2(!atLimit || speechSeconds > 35, qPrintable(QString::number(speechSeconds)));
+
+    // The server's defaults: --stt-max-seconds 30, of which a 1 MiB body holds 24 s.
+    FakeOutsideService transcriber;
+    ServerProcess server({u"--email-confirmation"_s, u"off"_s, u"--stt-url"_s, transcriber.url()});
+    QVERIFY(server.isRunning());
+    StaffedRestaurant restaurant(server);
+    QElapsedTimer clock;
+    qint64 endedAt = -1;
+    auto recorder = makeMicrophoneRecorder();
+    connect(recorder.get(), &AudioRecorder::ended, this, [&] { endedAt = clock.elapsed(); });
+    CloudSpeechToTextProvider microphone(
+        restaurant.owner(), std::make_unique<AudioCaptureService>(std::move(recorder)));
+    bool hearing = false;
+    QStringList notices;
+    connect(&microphone, &SpeechToTextProvider::hearing, this, [&] { hearing = true; });
+    connect(&microphone, &SpeechToTextProvider::notice, this, [&](const QString &text) { notices << text; });
+    QStringList heard;
+    awaited(microphone.start([&](const QString &message) { heard << u"!"_s + message; },
+        [&](const QString &text, bool isFinal) { heard << text + (isFinal ? u"|final"_s : u""_s); },
+        restaurant.restaurantId()));
+    // Nothing is said before the microphone really listens.
+    QTRY_VERIFY(hearing);
+
+    QProcess player;
+    qint64 speechEndedAt = -1;
+    connect(&player, &QProcess::finished, this, [&] { speechEndedAt = clock.elapsed(); });
+    clock.start();
+    player.start(u"paplay"_s, {spoken});
+    QVERIFY(player.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(!heard.isEmpty(), 60000);
+    QCOMPARE(heard, QStringList{u"due carbonare|final"_s});
+    QVERIFY(endedAt > 0);
+
+    const WavSummary sent = summarize(uploadedRecording(transcriber.received()));
+    QVERIFY2(sent.problem.isEmpty(), qPrintable(sent.problem));
+    QVERIFY2(sent.rms > 300, qPrintable(u"RMS %1: silence"_s.arg(sent.rms)));
+    if (atLimit) {
+        QCOMPARE(sent.seconds, 24.0);
+        QCOMPARE(
+            notices, QStringList{u"Registrazione interrotta dopo 24 secondi, il massimo che il server accetta."_s});
+        player.kill();
+        player.waitForFinished();
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(speechEndedAt > 0, 10000);
+    qInfo("speech ended at %lld ms, the recording at %lld ms", speechEndedAt, endedAt);
+    // Not before the speech ended, and soon after it.
+    QVERIFY2(endedAt > speechEndedAt - 300 && endedAt < speechEndedAt + 2500,
+        qPrintable(u"speech ended at %1 ms, the recording at %2 ms"_s.arg(speechEndedAt).arg(endedAt)));
+    QVERIFY2(sent.seconds > speechSeconds * 0.8 && sent.seconds < speechSeconds + 3,
+        qPrintable(u"%1 s sent for %2 s said"_s.arg(sent.seconds).arg(speechSeconds)));
+    QVERIFY(notices.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestMicrophoneCapture)

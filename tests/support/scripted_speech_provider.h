@@ -4,15 +4,23 @@
 
 #include <QStringList>
 
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
 #include <optional>
 #include <utility>
 
 // A microphone that hears what the test says it hears: `hear` delivers words to the
-// running capture, `fail` a recogniser's message. Counts what it was asked.
+// running capture, `fail` a recogniser's message. Its audio flows as soon as it starts,
+// after `loadTime` of initialising (a model being read). Counts what it was asked.
 class ScriptedSpeechProvider : public orvenna::SpeechToTextProvider {
 public:
     QString providerId = QStringLiteral("device");
     bool available = true;
+    std::chrono::milliseconds loadTime{0};
+    // Delivered as the final text when stopped, as the cloud's transcription is.
+    std::optional<QString> finalOnStop;
+    int initializations = 0;
     int starts = 0;
     int stops = 0;
     bool disposed = false;
@@ -20,7 +28,13 @@ public:
     QStringList expected;
 
     QString id() const override { return providerId; }
-    QCoro::Task<bool> initialize() override { co_return available; }
+    QCoro::Task<bool> initialize() override
+    {
+        ++initializations;
+        if (loadTime.count() > 0)
+            co_await QCoro::sleepFor(loadTime);
+        co_return available;
+    }
     void expectWords(const QStringList &words) override { expected = words; }
 
     QCoro::Task<> start(ErrorCallback onError, ResultCallback onResult, std::optional<QString> restaurant) override
@@ -30,12 +44,14 @@ public:
         m_onResult = std::move(onResult);
         restaurantId = std::move(restaurant);
         m_capturing = true;
+        emit hearing();
         co_return;
     }
     QCoro::Task<> stop() override
     {
         ++stops;
-        m_capturing = false;
+        if (std::exchange(m_capturing, false) && finalOnStop)
+            hear(*finalOnStop, true);
         co_return;
     }
     QCoro::Task<> dispose() override

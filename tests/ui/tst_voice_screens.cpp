@@ -60,6 +60,7 @@ private slots:
     void cleanupTestCase();
     void typedKitchenCommandIsCarriedOutAndSaid();
     void kitchenMicrophoneFailures();
+    void microphoneOpeningIsShown();
     void voiceOrderNeedsATable();
     void spokenOrderBecomesDraftLines();
     void backendFailureKeepsThePreviewAddable();
@@ -90,9 +91,8 @@ void TestVoiceScreens::initTestCase()
         program.state().overrideWith(
             ttsServiceProvider, Provider<std::shared_ptr<TtsService>>([tts](Ref) { return tts; }));
         program.state().overrideWith(speechProviderSourceProvider,
-            Provider<SpeechProviderSource>([microphone = m_microphone](Ref) {
-                return SpeechProviderSource(OneMicrophone{microphone});
-            }));
+            Provider<SpeechProviderSource>(
+                [microphone = m_microphone](Ref) { return SpeechProviderSource(OneMicrophone{microphone}); }));
         program.state().overrideWith(voiceOrderRepositoryProvider,
             Provider<std::shared_ptr<VoiceOrderInterpreter>>([backend = m_backend](Ref ref) {
                 backend->backend = std::make_shared<VoiceOrderRepository>(*ref.watch(supabaseClientProvider));
@@ -228,6 +228,39 @@ void TestVoiceScreens::kitchenMicrophoneFailures()
     m_ui.click(u"listenToggle"_s);
     QTRY_VERIFY(m_ui.findText(u"Ascolto disattivato"_s));
     QVERIFY(!m_ui.find(u"listenPartial"_s)->isVisible());
+}
+
+void TestVoiceScreens::microphoneOpeningIsShown()
+{
+    // The offline model takes two seconds to load: words said meanwhile would be lost.
+    m_microphone->loadTime = std::chrono::seconds(2);
+    const auto restore = qScopeGuard([this] { m_microphone->loadTime = {}; });
+
+    m_ui.program().router().go(u"/kitchen"_s);
+    QVERIFY(m_ui.waitForPage(u"kitchenShell"_s));
+    m_ui.click(u"tab-Ascolto"_s);
+    const int kitchenStarts = m_microphone->starts;
+    m_ui.click(u"listenToggle"_s);
+    QTRY_VERIFY(m_ui.findText(u"Preparazione del microfono…"_s));
+    QVERIFY(m_ui.findText(u"Disattiva ascolto"_s));
+    m_ui.screenshot(u"kitchen-listen-preparing"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(m_ui.findText(u"MODALITÀ ASCOLTO ATTIVA"_s), 10000);
+    QCOMPARE(m_microphone->starts, kitchenStarts + 1);
+    m_ui.click(u"listenToggle"_s);
+    QTRY_VERIFY(m_ui.findText(u"Ascolto disattivato"_s));
+
+    openVoiceOrder();
+    const int orderStarts = m_microphone->starts;
+    m_ui.click(u"micButton"_s);
+    QTRY_VERIFY(m_ui.findText(u"Preparazione del microfono…"_s));
+    m_ui.screenshot(u"voice-preparing"_s);
+    // A second press meanwhile starts nothing: the button is off, and the call it makes too.
+    QVERIFY(!m_ui.find(u"micButton"_s)->isEnabled());
+    voice()->record();
+    QTRY_VERIFY_WITH_TIMEOUT(m_ui.findText(u"In ascolto..."_s), 10000);
+    QCOMPARE(m_microphone->starts, orderStarts + 1);
+    m_microphone->hear(u"un caffè"_s, true);
+    QTRY_VERIFY_WITH_TIMEOUT(voice()->hasResult(), 10000);
 }
 
 void TestVoiceScreens::voiceOrderNeedsATable()

@@ -21,6 +21,7 @@ QHash<QString, FunctionService::Function> allFunctions()
         {u"acknowledge-outgoing"_s, F{acknowledgeOutgoing}},
         {u"mark-delivered"_s, F{markDelivered}},
         {u"process-kitchen-command"_s, F{processKitchenCommand}},
+        {u"transcription-limits"_s, F{transcriptionLimits}},
         // These two wait for an outside service; each writes at most one row.
         {u"parse-voice-order"_s, F{.waiting = parseVoiceOrder}},
         {u"transcribe-audio"_s, F{.waiting = transcribeAudio}},

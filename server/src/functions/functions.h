@@ -20,6 +20,7 @@ FunctionReply markOutgoing(FunctionCall &call);
 FunctionReply acknowledgeOutgoing(FunctionCall &call);
 FunctionReply markDelivered(FunctionCall &call);
 FunctionReply processKitchenCommand(FunctionCall &call);
+FunctionReply transcriptionLimits(FunctionCall &call);
 // These two wait for an outside service and run in no transaction.
 QCoro::Task<FunctionReply> parseVoiceOrder(FunctionCall &call);
 QCoro::Task<FunctionReply> transcribeAudio(FunctionCall &call);

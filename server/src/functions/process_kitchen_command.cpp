@@ -2,6 +2,7 @@
 #include "functions/functions.h"
 #include "functions/order_rules.h"
 
+#include "features/speech/domain/italian_numbers.h"
 #include "features/speech/domain/menu_matcher.h"
 #include "features/speech/domain/order_intent_parser.h"
 #include "features/speech/domain/text_normalizer.h"
@@ -17,9 +18,13 @@ namespace {
 const QString kNotUnderstood
     = u"Non ho capito il comando. Prova con «tavolo 5 in uscita» o «ordine 12 in preparazione»."_s;
 
+// A table or order number: digits, or any number word up to the largest table a
+// kitchen names («quattordici», «centododici»), as well as the order parser's own.
 int numberOf(const QString &token)
 {
-    return spokenNumber(token).value_or(-1);
+    if (const std::optional<int> spoken = spokenNumber(token))
+        return *spoken;
+    return italianNumberValue(token).value_or(-1);
 }
 
 QJsonObject tableByNumber(FunctionCall &call, const QString &restaurantId, int number)

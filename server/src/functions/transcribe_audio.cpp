@@ -1,5 +1,6 @@
 #include "functions/function_failure.h"
 #include "functions/functions.h"
+#include "functions/transcription_limits.h"
 #include "functions/wav_audio.h"
 #include "http/outside_calls.h"
 
@@ -59,9 +60,7 @@ QCoro::Task<FunctionReply> transcribeAudio(FunctionCall &call)
 {
     call.membership();
     const ServerSettings &settings = call.context.settings;
-    if (settings.sttUrl.isEmpty())
-        throw FunctionFailure(
-            503, u"STT_NOT_CONFIGURED"_s, u"Riconoscimento vocale non configurato su questo server."_s);
+    requireTranscriptionService(settings);
 
     const QString mimeType = call.text("mime_type", false);
     if (!mimeType.isEmpty() && mimeType != u"audio/wav" && mimeType != u"audio/x-wav")
@@ -80,8 +79,9 @@ QCoro::Task<FunctionReply> transcribeAudio(FunctionCall &call)
         failValidation(problem);
     if (wav->sampleRate != kExpectedSampleRate || wav->channels != 1 || wav->bitsPerSample != 16)
         failValidation(u"L'audio deve essere WAV PCM a 16 kHz, mono, 16 bit."_s);
-    if (wav->seconds() > settings.sttMaxSeconds)
-        failValidation(u"Registrazione troppo lunga: al massimo %1 secondi."_s.arg(settings.sttMaxSeconds));
+    const int longest = longestRecordingSeconds(settings);
+    if (wav->seconds() > longest)
+        failValidation(u"Registrazione troppo lunga: al massimo %1 secondi."_s.arg(longest));
 
     const QString text = co_await transcribe(call.context.outside, settings, decoded.decoded, language);
     if (text.isEmpty())

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 FakeOutsideService::FakeOutsideService()
@@ -10,22 +12,26 @@ FakeOutsideService::FakeOutsideService()
     m_server.listen(QHostAddress::LocalHost, 0);
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         QTcpSocket *socket = m_server.nextPendingConnection();
-        const qsizetype start = m_received.size();
-        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, start] {
-            m_received += socket->readAll();
-            // This request's part of everything received.
-            const QByteArray request = m_received.mid(start);
-            const qsizetype headerEnd = request.indexOf("\r\n\r\n");
+        auto request = std::make_shared<QByteArray>();
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
+            *request += socket->readAll();
+            const qsizetype headerEnd = request->indexOf("\r\n\r\n");
             const QRegularExpressionMatch length
                 = QRegularExpression(u"content-length: *(\\d+)"_s, QRegularExpression::CaseInsensitiveOption)
-                      .match(QString::fromLatin1(request));
+                      .match(QString::fromLatin1(*request));
             if (headerEnd < 0 || !length.hasMatch()
-                || request.size() < headerEnd + 4 + length.captured(1).toLongLong())
+                || request->size() < headerEnd + 4 + length.captured(1).toLongLong())
                 return;
-            socket->write("HTTP/1.1 " + QByteArray::number(status)
+            const QByteArray path = request->left(request->indexOf("\r\n")).split(' ').value(1);
+            const auto fixed = fixedAnswers.constFind(path.mid(path.lastIndexOf('/') + 1));
+            const bool isFixed = fixed != fixedAnswers.cend();
+            if (!isFixed)
+                m_received += *request;
+            const QByteArray answer = isFixed ? fixed.value() : body;
+            socket->write("HTTP/1.1 " + QByteArray::number(isFixed ? 200 : status)
                 + " X\r\nContent-Type: application/json\r\n"
                   "Content-Length: "
-                + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                + QByteArray::number(answer.size()) + "\r\nConnection: close\r\n\r\n" + answer);
             socket->disconnectFromHost();
         });
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QTcpServer>
@@ -16,12 +17,15 @@ public:
     QString url() const;
     // The stand-in's root, as a backend's base address.
     QString baseUrl() const;
+    // Everything received but the requests `fixedAnswers` answered.
     const QByteArray &received() const { return m_received; }
-    // How many requests arrived.
+    // How many requests arrived, but those `fixedAnswers` answered.
     qsizetype requests() const { return m_received.count("POST "); }
 
     int status = 200;
     QByteArray body = R"({"text":" due carbonare "})";
+    // By the last segment of the path: a 200 with this body, whatever `status` and `body` say.
+    QHash<QByteArray, QByteArray> fixedAnswers;
 
 private:
     QTcpServer m_server;

@@ -25,6 +25,7 @@ private slots:
     void eachTextInterruptsTheOneBefore();
     void withoutAVoiceNothingIsSaid_data();
     void withoutAVoiceNothingIsSaid();
+    void anEngineThatNeverEndsHoldsNobody();
 };
 
 void TestTtsService::eachTextInterruptsTheOneBefore()
@@ -80,6 +81,24 @@ void TestTtsService::withoutAVoiceNothingIsSaid()
     QTRY_VERIFY(done);
     QVERIFY(engine.said.isEmpty());
     QCOMPARE(engine.configurations, 1);
+}
+
+void TestTtsService::anEngineThatNeverEndsHoldsNobody()
+{
+    // An engine that says the text but never reports its end.
+    auto owned = std::make_unique<ScriptedEngine>();
+    ScriptedEngine &engine = *owned;
+    QStringList patienceAskedFor;
+    TtsService voice(std::move(owned), [&patienceAskedFor](const QString &text) {
+        patienceAskedFor << text;
+        return std::chrono::milliseconds(100);
+    });
+
+    bool done = false;
+    QCoro::Task<> task = flagWhenDone(voice.speak(u"Confermato, tavolo 5 in uscita."_s), done);
+    QTRY_VERIFY(done);
+    QCOMPARE(engine.said, QStringList{u"Confermato, tavolo 5 in uscita."_s});
+    QCOMPARE(patienceAskedFor, QStringList{u"Confermato, tavolo 5 in uscita."_s});
 }
 
 QTEST_GUILESS_MAIN(TestTtsService)

@@ -76,8 +76,8 @@ private slots:
     void captureEndings_data();
     void captureEndings();
     void recordWhileListeningIsIgnored();
-    void onlyTheCloudRecordingIsStoppedByTime_data();
-    void onlyTheCloudRecordingIsStoppedByTime();
+    void preparingUntilTheAudioFlows();
+    void whatWasHeardWhenTimeRunsOutCounts();
     void quantityChangesEveryLineOfTheDish();
     void draftLines_data();
     void draftLines();
@@ -113,12 +113,13 @@ void TestVoiceOrderController::spokenOrderGoesThroughEveryPhase()
     const auto voice = controller();
     m_backend->hold = true;
     m_backend->reply = R"({"items":[{"menu_item_id":"d1","matched_name":"Carbonara","quantity":1,"resolved":true}]})";
+    m_microphone->expected = QStringList{u"left by an earlier capture"_s};
     record(*voice);
     QCOMPARE(voice->state().phase(), VoiceOrderState::Phase::listening);
     QCOMPARE(m_microphone->starts, 1);
     QCOMPARE(m_microphone->restaurantId, u"r1"_s);
-    QVERIFY(m_microphone->expected.contains(u"Carbonara"_s));
-    QVERIFY(m_microphone->expected.contains(u"due"_s));
+    // Dictated freely: no word is kept from the parser («senza cipolla» included).
+    QCOMPARE(m_microphone->expected, QStringList());
 
     m_microphone->hear(u"una carbo"_s, false);
     QCOMPARE(voice->state().transcript, u"una carbo"_s);
@@ -214,29 +215,28 @@ void TestVoiceOrderController::recordWhileListeningIsIgnored()
     QCOMPARE(voice->state().transcript, u"una"_s);
 }
 
-void TestVoiceOrderController::onlyTheCloudRecordingIsStoppedByTime_data()
+void TestVoiceOrderController::preparingUntilTheAudioFlows()
 {
-    QTest::addColumn<QString>("provider");
-    QTest::addColumn<bool>("stopped");
-    QTest::newRow("cloud") << u"cloud"_s << true;
-    QTest::newRow("device") << u"device"_s << false;
+    // The offline model takes two seconds to read: nothing said meanwhile is heard.
+    m_microphone->loadTime = 2s;
+    const auto voice = controller();
+    record(*voice);
+    QCOMPARE(voice->state().phase(), VoiceOrderState::Phase::preparing);
+    record(*voice);
+    QTRY_COMPARE_WITH_TIMEOUT(voice->state().phase(), VoiceOrderState::Phase::listening, 10000);
+    QCOMPARE(m_microphone->initializations, 1);
+    QCOMPARE(m_microphone->starts, 1);
 }
 
-void TestVoiceOrderController::onlyTheCloudRecordingIsStoppedByTime()
+void TestVoiceOrderController::whatWasHeardWhenTimeRunsOutCounts()
 {
-    QFETCH(QString, provider);
-    QFETCH(bool, stopped);
-    m_microphone->providerId = provider;
-    const auto voice = controller({.cloudStop = 50ms});
+    // A recogniser that delivers only once stopped, as the cloud transcribes its recording.
+    m_microphone->providerId = u"cloud"_s;
+    m_microphone->finalOnStop = u"una carbonara"_s;
+    const auto voice = controller({.finalWait = 100ms});
     record(*voice);
-    QTest::qWait(200);
-    QCOMPARE(!m_microphone->capturing(), stopped);
-    QVERIFY(voice->state().listening);
-
-    // The cloud's text comes back once its recording stopped; it is interpreted once.
-    m_microphone->hear(u"una carbonara"_s, true);
     QTRY_COMPARE(voice->state().phase(), VoiceOrderState::Phase::result);
-    QCOMPARE(m_backend->transcriptions.size(), 1);
+    QCOMPARE(m_backend->transcriptions, QStringList{u"una carbonara"_s});
 }
 
 void TestVoiceOrderController::quantityChangesEveryLineOfTheDish()
@@ -278,8 +278,8 @@ void TestVoiceOrderController::draftLines_data()
         << QStringList();
     QTest::newRow("dish missing from the catalog")
         << u"una lasagna"_s << QByteArray(R"({"items":[{"menu_item_id":"d9","resolved":true}]})") << QStringList();
-    QTest::newRow("resolved without a dish") << u"una lasagna"_s << QByteArray(R"({"items":[{"resolved":true}]})")
-                                             << QStringList();
+    QTest::newRow("resolved without a dish")
+        << u"una lasagna"_s << QByteArray(R"({"items":[{"resolved":true}]})") << QStringList();
     QTest::newRow("backend failed: the preview's recognised dishes")
         << u"due carbonare senza pepe e un caffè"_s << QByteArray() << QStringList{u"2×Carbonara|"_s};
 }

@@ -63,6 +63,7 @@ void VoiceOrderPageController::followVoice()
         return;
     m_voiceRestaurant = restaurant;
     disconnect(m_voiceConnection);
+    disconnect(m_noticeConnection);
     m_voice.reset();
     m_voiceWatch = Subscription();
     if (!restaurant.isEmpty()) {
@@ -70,6 +71,8 @@ void VoiceOrderPageController::followVoice()
         m_voice = m_app.state.read(voiceOrderControllerProvider, restaurant);
         m_voiceConnection
             = connect(m_voice.get(), &VoiceOrderController::stateChanged, this, &VoiceOrderPageController::showVoice);
+        m_noticeConnection = connect(m_voice.get(), &VoiceOrderController::notice, this,
+            [this](const QString &message) { m_app.messages.showMessage(message); });
     }
     showVoice();
 }
@@ -114,6 +117,8 @@ QString VoiceOrderPageController::hint() const
 VoiceOrderPageController::Phase VoiceOrderPageController::phase() const
 {
     switch (voice().phase()) {
+    case VoiceOrderState::Phase::preparing:
+        return Phase::Preparing;
     case VoiceOrderState::Phase::listening:
         return Phase::Listening;
     case VoiceOrderState::Phase::interpreting:
@@ -130,6 +135,8 @@ VoiceOrderPageController::Phase VoiceOrderPageController::phase() const
 
 QString VoiceOrderPageController::statusText() const
 {
+    if (voice().preparing)
+        return u"Preparazione del microfono…"_s;
     if (voice().listening)
         return u"In ascolto..."_s;
     if (voice().processing)

@@ -57,7 +57,7 @@ class VoiceOrderPageController : public QObject {
 public:
     enum class State { NoSession, NoTable, Loading, Error, Ready };
     Q_ENUM(State)
-    enum class Phase { Idle, Listening, Interpreting, Result, Failed };
+    enum class Phase { Idle, Preparing, Listening, Interpreting, Result, Failed };
     Q_ENUM(Phase)
 
     explicit VoiceOrderPageController(QObject *parent = nullptr);
@@ -109,6 +109,7 @@ private:
     Subscription m_voiceWatch;
     std::shared_ptr<VoiceOrderController> m_voice;
     QMetaObject::Connection m_voiceConnection;
+    QMetaObject::Connection m_noticeConnection;
     State m_state = State::Loading;
     std::optional<MenuCatalog> m_catalog;
     // A line with its place in the list, which is the row's key.

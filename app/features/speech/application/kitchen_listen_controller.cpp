@@ -3,7 +3,7 @@
 #include "features/orders/data/orders_repository.h"
 #include "features/speech/application/open_microphone.h"
 #include "features/speech/application/tts_service.h"
-#include "features/speech/domain/order_intent_parser.h"
+#include "features/speech/domain/italian_numbers.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -34,24 +34,26 @@ KitchenReply readReply(const QJsonObject &reply)
     return {done, done ? u"Comando eseguito."_s : u"Comando non eseguito."_s};
 }
 
-// What a kitchen command is made of, with the numbers the backend understands.
+// What a kitchen command is made of, as the backend reads it: «tavolo 14 in uscita»,
+// «l'ordine 112 è in preparazione», «tavolo 5 carbonara pronta», «annulla ordine 3».
 QStringList commandWords()
 {
-    return QStringList{u"tavolo"_s, u"il"_s, u"ordine"_s, u"l"_s, u"in"_s, u"uscita"_s, u"preparazione"_s,
-               u"pronto"_s, u"pronta"_s, u"pronti"_s, u"pronte"_s, u"e"_s, u"sono"_s, u"annulla"_s}
-        + numberWords();
+    return QStringList{u"tavolo"_s, u"il"_s, u"ordine"_s, u"l"_s, u"l'ordine"_s, u"in"_s, u"uscita"_s,
+               u"preparazione"_s, u"pronto"_s, u"pronta"_s, u"pronti"_s, u"pronte"_s, u"e"_s, u"è"_s, u"sono"_s,
+               u"annulla"_s}
+    + italianNumberWords();
 }
 
 } // namespace
 
-KitchenListenController::KitchenListenController(SpeechProviderSource source,
-    std::shared_ptr<OrdersRepository> orders, std::shared_ptr<TtsService> voice, QString restaurantId,
-    QObject *parent)
+KitchenListenController::KitchenListenController(SpeechProviderSource source, std::shared_ptr<OrdersRepository> orders,
+    std::shared_ptr<TtsService> voice, QString restaurantId, DishNameSource dishNames, QObject *parent)
     : QObject(parent)
     , m_source(std::move(source))
     , m_orders(std::move(orders))
     , m_voice(std::move(voice))
     , m_restaurantId(std::move(restaurantId))
+    , m_dishNames(std::move(dishNames))
 {
 }
 
@@ -66,28 +68,62 @@ void KitchenListenController::setState(KitchenListenState state)
     emit stateChanged();
 }
 
+bool KitchenListenController::stillWanted(quint64 capture) const
+{
+    return !m_disposed && capture == m_capture && m_state.listening;
+}
+
+QCoro::Task<QStringList> KitchenListenController::expectedWords()
+{
+    QStringList dishes;
+    try {
+        if (m_dishNames)
+            dishes = co_await m_dishNames();
+    } catch (...) {
+        // Without the menu the commands that name no dish are still heard.
+        qInfo("Ascolto cucina: menu non disponibile, i piatti non sono tra le parole attese.");
+    }
+    co_return commandWords() + dishes;
+}
+
 QCoro::Task<> KitchenListenController::start()
 {
     if (m_state.listening)
         co_return;
     QPointer<KitchenListenController> self(this);
+    const quint64 capture = ++m_capture;
+    KitchenListenState preparing = m_state;
+    preparing.listening = true;
+    preparing.preparing = true;
+    preparing.error.reset();
+    setState(std::move(preparing));
     try {
+        const QStringList words = co_await expectedWords();
+        if (!self || !stillWanted(capture))
+            co_return;
         // Calls taking callbacks are made outside the co_await expression: GCC 12
         // mishandles closures that are temporaries of one.
-        QCoro::Task<std::shared_ptr<SpeechToTextProvider>> opening = openMicrophone(m_source, commandWords());
+        QCoro::Task<std::shared_ptr<SpeechToTextProvider>> opening = openMicrophone(m_source, words);
         const std::shared_ptr<SpeechToTextProvider> provider = co_await std::move(opening);
-        if (!self || m_disposed)
+        if (!self || !stillWanted(capture))
             co_return;
         m_provider = provider;
-        KitchenListenState listening = m_state;
-        listening.listening = true;
-        listening.error.reset();
-        setState(std::move(listening));
+        m_captureSignals.follow(
+            *provider, this,
+            [this, capture] {
+                if (!stillWanted(capture) || !m_state.preparing)
+                    return;
+                KitchenListenState hearing = m_state;
+                hearing.preparing = false;
+                setState(std::move(hearing));
+            },
+            [this](const QString &message) { emit notice(message); });
         SpeechToTextProvider::ErrorCallback onError = [self](const QString &message) {
             if (!self || self->m_disposed)
                 return;
             KitchenListenState state = self->m_state;
             state.listening = false;
+            state.preparing = false;
             state.partialTranscript.clear();
             state.error
                 = AppException(u"SPEECH_ERROR"_s, message, QJsonValue(QJsonValue::Undefined), AppErrorAction::retry);
@@ -100,10 +136,11 @@ QCoro::Task<> KitchenListenController::start()
         QCoro::Task<> starting = provider->start(std::move(onError), std::move(onResult), m_restaurantId);
         co_await std::move(starting);
     } catch (...) {
-        if (!self || m_disposed)
+        if (!self || m_disposed || capture != m_capture)
             co_return;
         KitchenListenState failed = m_state;
         failed.listening = false;
+        failed.preparing = false;
         failed.error = AppException::from(std::current_exception());
         setState(std::move(failed));
     }
@@ -126,7 +163,9 @@ QCoro::Task<> KitchenListenController::handleAndStop(QString text)
         co_return;
     KitchenListenState idle = m_state;
     idle.listening = false;
+    idle.preparing = false;
     setState(std::move(idle));
+    m_captureSignals.release();
     if (const auto provider = m_provider)
         co_await provider->stop();
 }
@@ -135,8 +174,10 @@ QCoro::Task<> KitchenListenController::stop()
 {
     KitchenListenState idle = m_state;
     idle.listening = false;
+    idle.preparing = false;
     idle.partialTranscript.clear();
     setState(std::move(idle));
+    m_captureSignals.release();
     if (const auto provider = m_provider)
         co_await provider->stop();
 }
@@ -191,6 +232,7 @@ void KitchenListenController::dispose()
 {
     if (std::exchange(m_disposed, true))
         return;
+    m_captureSignals.release();
     if (const auto provider = std::exchange(m_provider, nullptr))
         provider->stop();
 }

@@ -7,6 +7,24 @@
 
 namespace orvenna {
 
+namespace {
+
+QCoro::Task<QStringList> dishNamesOf(std::shared_ptr<MenuRepository> menu, QString restaurantId)
+{
+    const MenuCatalog catalog = co_await menu->fetchCatalog(restaurantId);
+    QStringList names;
+    for (const MenuItem &item : catalog.items)
+        names.append(item.name);
+    co_return names;
+}
+
+} // namespace
+
+KitchenListenController::DishNameSource menuDishNames(std::shared_ptr<MenuRepository> menu, QString restaurantId)
+{
+    return [menu, restaurantId] { return dishNamesOf(menu, restaurantId); };
+}
+
 const Provider<SpeechProviderSource> speechProviderSourceProvider([](Ref ref) {
     const std::shared_ptr<SpeechRecognitionService> service = ref.read(speechRecognitionServiceProvider);
     return SpeechProviderSource([service] { return service->resolveProvider(); });
@@ -25,7 +43,8 @@ const FamilyProvider<std::shared_ptr<VoiceOrderController>> voiceOrderController
 const FamilyProvider<std::shared_ptr<KitchenListenController>> kitchenListenControllerProvider(
     [](Ref ref, QString restaurantId) {
         auto controller = std::make_shared<KitchenListenController>(ref.read(speechProviderSourceProvider),
-            ref.read(ordersRepositoryProvider), ref.read(ttsServiceProvider), restaurantId);
+            ref.read(ordersRepositoryProvider), ref.read(ttsServiceProvider), restaurantId,
+            menuDishNames(ref.read(menuRepositoryProvider), restaurantId));
         ref.onDispose([controller] { controller->dispose(); });
         return controller;
     });

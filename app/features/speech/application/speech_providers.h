@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/provider_container.h"
+#include "features/menu/application/menu_providers.h"
 #include "features/speech/application/kitchen_listen_controller.h"
 #include "features/speech/application/voice_order_controller.h"
 #include "features/speech/data/speech_provider_source.h"
@@ -15,6 +16,9 @@ extern const Provider<SpeechProviderSource> speechProviderSourceProvider;
 extern const Provider<std::shared_ptr<VoiceOrderInterpreter>> voiceOrderRepositoryProvider;
 // Per restaurant, while the voice order screen is open: every visit starts afresh.
 extern const FamilyProvider<std::shared_ptr<VoiceOrderController>> voiceOrderControllerProvider;
+// The names of the restaurant's dishes, read afresh from the menu at every start of the
+// kitchen's listening: a dish added meanwhile is heard at the next command.
+KitchenListenController::DishNameSource menuDishNames(std::shared_ptr<MenuRepository> menu, QString restaurantId);
 // Per restaurant, while the kitchen's listening tab lives; its log goes with it.
 extern const FamilyProvider<std::shared_ptr<KitchenListenController>> kitchenListenControllerProvider;
 

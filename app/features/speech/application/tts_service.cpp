@@ -6,9 +6,10 @@
 
 namespace orvenna {
 
-TtsService::TtsService(std::unique_ptr<SpeechEngine> engine, QObject *parent)
+TtsService::TtsService(std::unique_ptr<SpeechEngine> engine, Patience patience, QObject *parent)
     : QObject(parent)
     , m_engine(std::move(engine))
+    , m_patience(std::move(patience))
 {
 }
 
@@ -36,7 +37,7 @@ QCoro::Task<> TtsService::speak(QString text)
     // next call or stop cuts it short, or when the patience runs out.
     SpeechEngine *engine = m_engine.get();
     engine->say(text);
-    co_await qCoro(engine, &SpeechEngine::finished, patienceFor(text));
+    co_await qCoro(engine, &SpeechEngine::finished, m_patience(text));
 }
 
 void TtsService::stop()

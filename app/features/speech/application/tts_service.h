@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace orvenna {
@@ -30,7 +31,11 @@ public:
     static constexpr double pitch = 1.0 - 1;
     static constexpr double volume = 1.0;
 
-    explicit TtsService(std::unique_ptr<SpeechEngine> engine, QObject *parent = nullptr);
+    // How long a text may take before its end is no longer waited for.
+    using Patience = std::function<std::chrono::milliseconds(const QString &text)>;
+
+    explicit TtsService(
+        std::unique_ptr<SpeechEngine> engine, Patience patience = &TtsService::patienceFor, QObject *parent = nullptr);
     ~TtsService() override;
 
     // Completes when the text was said, is interrupted by another call or by stop, or
@@ -38,11 +43,12 @@ public:
     QCoro::Task<> speak(QString text);
     void stop();
 
-    // How long a text may take before its end is no longer waited for.
+    // The usual patience: far longer than the text takes to say.
     static std::chrono::milliseconds patienceFor(const QString &text);
 
 private:
     std::unique_ptr<SpeechEngine> m_engine;
+    Patience m_patience;
     bool m_configured = false;
 };
 

@@ -5,28 +5,15 @@
 
 #include <QHash>
 #include <QPointer>
-#include <QTimer>
 
 namespace orvenna {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QStringList wordsFor(const QList<MenuItem> &menuItems)
-{
-    QStringList words;
-    for (const MenuItem &item : menuItems)
-        words.append(item.name);
-    return words + orderKeywords();
-}
-
-} // namespace
-
 VoiceOrderState::Phase VoiceOrderState::phase() const
 {
     if (listening)
-        return Phase::listening;
+        return preparing ? Phase::preparing : Phase::listening;
     if (processing)
         return Phase::interpreting;
     if (error)
@@ -56,6 +43,7 @@ void VoiceOrderController::setState(VoiceOrderState state)
 
 void VoiceOrderController::stopCapture()
 {
+    m_captureSignals.release();
     // Not waited for: the provider ends its capture on its own time.
     if (const auto provider = std::exchange(m_provider, nullptr))
         provider->stop();
@@ -67,20 +55,29 @@ QCoro::Task<> VoiceOrderController::record(
     if (m_state.listening)
         co_return;
     QPointer<VoiceOrderController> self(this);
-    setState({.listening = true});
+    setState({.listening = true, .preparing = true});
     try {
-        QCoro::Task<std::shared_ptr<SpeechToTextProvider>> opening = openMicrophone(m_source, wordsFor(menuItems));
+        QCoro::Task<std::shared_ptr<SpeechToTextProvider>> opening = openMicrophone(m_source, {});
         const std::shared_ptr<SpeechToTextProvider> provider = co_await std::move(opening);
         if (!self || m_disposed)
             co_return;
         m_provider = provider;
+        m_captureSignals.follow(
+            *provider, this,
+            [this] {
+                if (!m_state.preparing)
+                    return;
+                VoiceOrderState state = m_state;
+                state.preparing = false;
+                setState(std::move(state));
+            },
+            [this](const QString &message) { emit notice(message); });
         const auto finalText = std::make_shared<FinalText>();
         m_finalText = finalText;
         // Callbacks are built, and calls taking them made, outside the co_await
         // expression: GCC 12 mishandles closures that are temporaries of one.
-        SpeechToTextProvider::ErrorCallback onError = [finalText](const QString &message) {
-            finalText->fail(AppException(u"SPEECH_ERROR"_s, message));
-        };
+        SpeechToTextProvider::ErrorCallback onError
+            = [finalText](const QString &message) { finalText->fail(AppException(u"SPEECH_ERROR"_s, message)); };
         SpeechToTextProvider::ResultCallback onResult = [self, finalText](const QString &text, bool isFinal) {
             if (!self || self->m_disposed || finalText->settled())
                 return;
@@ -96,17 +93,20 @@ QCoro::Task<> VoiceOrderController::record(
         co_await std::move(starting);
         if (!self || m_disposed)
             co_return;
-        if (provider->id() == u"cloud")
-            QTimer::singleShot(m_timing.cloudStop, provider.get(), [provider] { provider->stop(); });
 
-        const std::optional<QString> text = co_await finalText->wait(m_timing.finalWait);
+        std::optional<QString> text = co_await finalText->wait(m_timing.finalWait);
+        // Stopping delivers what the recogniser heard until now, if it had not yet.
         co_await provider->stop();
         if (!self || m_disposed)
             co_return;
+        if (!text && finalText->settled())
+            text = co_await finalText->wait(std::chrono::milliseconds(0));
+        m_captureSignals.release();
         m_provider = nullptr;
         if (!text || text->isEmpty()) {
             VoiceOrderState state = m_state;
             state.listening = false;
+            state.preparing = false;
             state.error = AppException(u"EMPTY_TRANSCRIPTION"_s,
                 u"Nessun parlato riconosciuto. Riprova o usa l'inserimento manuale."_s,
                 QJsonValue(QJsonValue::Undefined), AppErrorAction::retry);
@@ -116,6 +116,7 @@ QCoro::Task<> VoiceOrderController::record(
 
         VoiceOrderState interpreting = m_state;
         interpreting.listening = false;
+        interpreting.preparing = false;
         interpreting.processing = true;
         interpreting.transcript = *text;
         interpreting.preview = parseOrderIntent(*text, menuItems);
@@ -135,6 +136,7 @@ QCoro::Task<> VoiceOrderController::record(
         stopCapture();
         VoiceOrderState failed = m_state;
         failed.listening = false;
+        failed.preparing = false;
         failed.processing = false;
         failed.error = AppException::from(std::current_exception());
         setState(std::move(failed));

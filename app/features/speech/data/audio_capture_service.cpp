@@ -26,10 +26,10 @@ QCoro::Task<bool> AudioCaptureService::hasPermission()
     co_return m_recorder->hasPermission();
 }
 
-QCoro::Task<QString> AudioCaptureService::start()
+QCoro::Task<QString> AudioCaptureService::start(std::chrono::milliseconds longest)
 {
     const QString path = newRecordingPath();
-    m_recorder->start(path);
+    m_recorder->start(path, longest);
     m_path = path;
     co_return path;
 }

@@ -6,6 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -19,12 +20,14 @@ public:
     ~AudioCaptureService();
 
     QCoro::Task<bool> hasPermission();
-    // Begins a new recording; its file's path.
-    QCoro::Task<QString> start();
+    // Begins a new recording of at most `longest`; its file's path.
+    QCoro::Task<QString> start(std::chrono::milliseconds longest);
     // Ends the recording; the finished file, or none when nothing was recording.
     QCoro::Task<std::optional<QString>> stop();
     // Releases the recorder and deletes the file of the last recording, if still there.
     void dispose();
+    // Tells when a recording really begins and when it ended by itself.
+    AudioRecorder &recorder() { return *m_recorder; }
 
     // "voice_<milliseconds since the epoch>.wav" in the temporary folder, with the
     // platform's separators.

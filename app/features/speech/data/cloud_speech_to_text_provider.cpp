@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+
+#include <qcoro/qcorosignal.h>
 
 namespace orvenna {
 
@@ -37,6 +40,18 @@ CloudSpeechToTextProvider::CloudSpeechToTextProvider(
     , m_client(client)
     , m_capture(std::move(capture))
 {
+    connect(&m_capture->recorder(), &AudioRecorder::flowing, this, [this] {
+        if (m_recording)
+            emit hearing();
+    });
+    connect(&m_capture->recorder(), &AudioRecorder::ended, this, [this](bool atLimit) {
+        if (!m_recording)
+            return;
+        if (atLimit)
+            emit notice(u"Registrazione interrotta dopo %1 secondi, il massimo che il server accetta."_s.arg(
+                std::chrono::duration_cast<std::chrono::seconds>(m_longest).count()));
+        stop();
+    });
 }
 
 CloudSpeechToTextProvider::~CloudSpeechToTextProvider() = default;
@@ -61,14 +76,19 @@ QCoro::Task<> CloudSpeechToTextProvider::start(
     m_onError = std::move(onError);
     m_onResult = std::move(onResult);
     m_restaurantId = std::move(restaurantId);
-    co_await m_capture->start();
+    m_longest = co_await longestRecording(m_restaurantId);
+    co_await m_capture->start(m_longest);
     m_recording = true;
 }
 
 QCoro::Task<> CloudSpeechToTextProvider::stop()
 {
-    if (!m_recording)
+    if (!m_recording) {
+        // A stop while the recording is being transcribed ends with that transcription.
+        if (m_uploads > 0)
+            co_await qCoro(this, &CloudSpeechToTextProvider::uploaded);
         co_return;
+    }
     m_recording = false;
     const std::optional<QString> path = co_await m_capture->stop();
     if (!path || !m_onResult || !m_restaurantId)
@@ -79,6 +99,7 @@ QCoro::Task<> CloudSpeechToTextProvider::stop()
     const ResultCallback onResult = m_onResult;
     std::optional<QString> text;
     std::optional<AppException> failure;
+    ++m_uploads;
     try {
         text = co_await transcribe(*path, *m_restaurantId);
     } catch (...) {
@@ -88,9 +109,25 @@ QCoro::Task<> CloudSpeechToTextProvider::stop()
     if (failure) {
         if (onError)
             onError(failure->message());
-        co_return;
+    } else {
+        onResult(*text, true);
     }
-    onResult(*text, true);
+    --m_uploads;
+    emit uploaded();
+}
+
+QCoro::Task<std::chrono::milliseconds> CloudSpeechToTextProvider::longestRecording(std::optional<QString> restaurantId)
+{
+    if (!restaurantId)
+        co_return unsentLimit;
+    // Made beforehand: g++ 12 miscompiles temporaries inside co_await.
+    const QJsonObject body{{u"restaurant_id"_s, *restaurantId}};
+    QCoro::Task<FunctionReply> asking = m_client.invoke(u"transcription-limits"_s, body);
+    const FunctionReply reply = co_await std::move(asking);
+    const QJsonValue seconds = reply.body.toObject().value(u"max_seconds"_s);
+    if (reply.status != 200 || !seconds.isDouble() || seconds.toDouble() < 1)
+        throw AppException(u"STT_FAILED"_s, u"Risposta server non valida."_s, reply.body);
+    co_return std::chrono::milliseconds(qint64(seconds.toDouble() * 1000));
 }
 
 QCoro::Task<QString> CloudSpeechToTextProvider::transcribe(QString path, QString restaurantId)
@@ -102,9 +139,9 @@ QCoro::Task<QString> CloudSpeechToTextProvider::transcribe(QString path, QString
     file.close();
     file.remove();
 
-    QByteArray body = jsonObjectInOrder({{u"restaurant_id"_s, restaurantId},
-        {u"audio_base64"_s, QString::fromLatin1(audio.toBase64())}, {u"mime_type"_s, u"audio/wav"_s},
-        {u"language"_s, u"it"_s}});
+    QByteArray body = jsonObjectInOrder(
+        {{u"restaurant_id"_s, restaurantId}, {u"audio_base64"_s, QString::fromLatin1(audio.toBase64())},
+            {u"mime_type"_s, u"audio/wav"_s}, {u"language"_s, u"it"_s}});
     const FunctionReply reply = co_await m_client.invokeWithJson(u"transcribe-audio"_s, std::move(body));
     if (reply.status == 200 && reply.body.isObject())
         co_return reply.body.toObject().value(u"text"_s).toString();

@@ -65,10 +65,8 @@ QCoro::Task<> DeviceSpeechToTextProvider::start(
         throw std::logic_error(reason.toStdString());
     }
     if (!m_engine->isListening())
-        m_engine->listen({.partialResults = true,
-            .pauseFor = pauseFor,
-            .listenFor = listenFor,
-            .expectedWords = m_expectedWords});
+        m_engine->listen(
+            {.partialResults = true, .pauseFor = pauseFor, .listenFor = listenFor, .expectedWords = m_expectedWords});
 }
 
 QCoro::Task<> DeviceSpeechToTextProvider::stop()
@@ -100,7 +98,9 @@ void DeviceSpeechToTextProvider::heard(const QString &words, bool isFinal)
 
 void DeviceSpeechToTextProvider::statusChanged(const QString &status)
 {
-    if (status == u"done" || status == u"notListening")
+    if (status == u"listening")
+        emit hearing();
+    else if (status == u"done" || status == u"notListening")
         emitFinal();
 }
 

@@ -23,7 +23,7 @@ struct ListenOptions {
 };
 
 // The machine's speech recogniser as the device provider drives it. The statuses it
-// reports are "listening", "notListening" (it stopped hearing) and "done" (the capture
+// reports are "listening" (its audio is arriving), "notListening" (it stopped hearing) and "done" (the capture
 // is over); its error codes are "network", "not-allowed", "service-not-allowed",
 // "no-speech", "audio-capture", "language-not-supported" or its own.
 class RecognizerEngine : public QObject {

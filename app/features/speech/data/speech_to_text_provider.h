@@ -36,12 +36,20 @@ public:
     // The words the capture should expect (dish names, numbers, command words), for
     // an engine that can be told them; the others ignore it.
     virtual void expectWords(const QStringList &words) { Q_UNUSED(words) }
-    // Begins one capture; only the cloud provider needs the restaurant.
-    virtual QCoro::Task<> start(ErrorCallback onError, ResultCallback onResult,
-        std::optional<QString> restaurantId) = 0;
+    // Begins one capture; only the cloud provider needs the restaurant. `hearing` follows
+    // once the audio flows; the capture ends by itself after speech followed by silence.
+    virtual QCoro::Task<> start(ErrorCallback onError, ResultCallback onResult, std::optional<QString> restaurantId)
+        = 0;
     // Ends the capture; harmless when none is running.
     virtual QCoro::Task<> stop() = 0;
     virtual QCoro::Task<> dispose() = 0;
+
+signals:
+    // The current capture's microphone is open and its audio arriving: opening a device
+    // or loading a model takes a moment, and what is said before this is not heard.
+    void hearing();
+    // What the user should know about the current capture that is no failure, in Italian.
+    void notice(const QString &message);
 };
 
 } // namespace orvenna

@@ -1,9 +1,9 @@
 #include "features/speech/data/vosk_recognizer_engine.h"
 
 #include "features/speech/data/microphone.h"
+#include "features/speech/data/microphone_stream.h"
 #include "features/speech/data/vosk_library.h"
 
-#include <QAudioSource>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -78,11 +78,6 @@ public:
     {
         if (isListening() || !m_model)
             return;
-        const QAudioDevice microphone = defaultMicrophone();
-        if (microphone.isNull()) {
-            emit error(u"audio-capture"_s);
-            return;
-        }
         m_partialResults = options.partialResults;
         m_recognizer = options.expectedWords.isEmpty()
             ? m_api->recognizerNew(m_model, kSampleRate)
@@ -91,22 +86,22 @@ public:
             emit error(u"language-not-supported"_s);
             return;
         }
+        m_said.clear();
         m_heard.clear();
-        m_pending.clear();
-        m_source = std::make_unique<QAudioSource>(microphone, speechAudioFormat());
-        connect(m_source.get(), &QAudioSource::stateChanged, this, [this] {
-            if (m_source && m_source->error() != QAudio::NoError)
+        m_stream = std::make_unique<MicrophoneStream>(options.listenFor);
+        connect(m_stream.get(), &MicrophoneStream::flowing, this, [this] { emit status(u"listening"_s); });
+        connect(m_stream.get(), &MicrophoneStream::audio, this, &VoskRecognizerEngine::feed);
+        connect(m_stream.get(), &MicrophoneStream::ended, this, [this](MicrophoneStream::End why) {
+            if (why == MicrophoneStream::End::failure)
                 fail(u"audio-capture"_s);
+            else
+                finish(true);
         });
-        QIODevice *input = m_source->start();
-        if (!input) {
+        if (!m_stream->start()) {
             fail(u"audio-capture"_s);
             return;
         }
-        connect(input, &QIODevice::readyRead, this, [this, input] { feed(input->readAll()); });
         m_pause.start(options.pauseFor);
-        m_limit.start(options.listenFor);
-        emit status(u"listening"_s);
     }
 
     void stop() override { finish(true); }
@@ -146,34 +141,38 @@ private:
         return QJsonDocument(grammar).toJson(QJsonDocument::Compact);
     }
 
-    void feed(const QByteArray &data)
+    void feed(const QByteArray &samples)
     {
         if (!m_recognizer)
             return;
-        // Whole samples only; an odd byte waits for the next read.
-        m_pending += data;
-        const qsizetype usable = m_pending.size() - m_pending.size() % 2;
-        if (usable == 0)
-            return;
-        const int accepted = m_api->acceptWaveform(m_recognizer, m_pending.constData(), int(usable));
-        m_pending.remove(0, usable);
+        const int accepted = m_api->acceptWaveform(m_recognizer, samples.constData(), int(samples.size()));
         if (accepted < 0) {
             fail(u"decoder"_s);
             return;
         }
-        const QString words = accepted == 1 ? wordsOf(m_api->result(m_recognizer), u"text"_s)
-                                            : wordsOf(m_api->partialResult(m_recognizer), u"partial"_s);
-        if (accepted == 1 && !words.isEmpty()) {
-            m_heard = words;
-            finish(true);
+        // A pause within what is said closes one of the recogniser's utterances; the
+        // capture goes on until the speaker is silent, so they add up.
+        if (accepted == 1) {
+            m_said = joined(m_said, wordsOf(m_api->result(m_recognizer), u"text"_s));
+            hear(m_said);
             return;
         }
+        hear(joined(m_said, wordsOf(m_api->partialResult(m_recognizer), u"partial"_s)));
+    }
+
+    void hear(const QString &words)
+    {
         if (words.isEmpty() || words == m_heard)
             return;
         m_heard = words;
         m_pause.start();
         if (m_partialResults)
             emit result(words, false);
+    }
+
+    static QString joined(const QString &before, const QString &after)
+    {
+        return before.isEmpty() || after.isEmpty() ? before + after : before + u' ' + after;
     }
 
     // Ends the capture; with `deliver` the words heard become the final result and a
@@ -183,8 +182,8 @@ private:
         if (!m_recognizer)
             return;
         // The recogniser's last word on what it heard, when it has one.
-        const QString last = deliver ? wordsOf(m_api->finalResult(m_recognizer), u"text"_s) : QString();
-        const QString words = last.isEmpty() ? m_heard : last;
+        const QString words
+            = deliver ? joined(m_said, wordsOf(m_api->finalResult(m_recognizer), u"text"_s)) : QString();
         release();
         if (deliver) {
             if (words.isEmpty())
@@ -210,10 +209,11 @@ private:
     {
         m_pause.stop();
         m_limit.stop();
-        if (m_source) {
-            m_source->disconnect(this);
-            m_source->stop();
-            m_source.reset();
+        if (m_stream) {
+            m_stream->disconnect(this);
+            m_stream->stop();
+            // Not destroyed here: this may run inside the stream's own signal.
+            m_stream.release()->deleteLater();
         }
         if (m_recognizer) {
             m_api->recognizerFree(m_recognizer);
@@ -224,9 +224,9 @@ private:
     const VoskLibrary *m_api = nullptr;
     VoskModel *m_model = nullptr;
     VoskRecognizer *m_recognizer = nullptr;
-    std::unique_ptr<QAudioSource> m_source;
-    QByteArray m_pending;
-    QString m_heard;
+    std::unique_ptr<MicrophoneStream> m_stream;
+    QString m_said; // the utterances the recogniser closed
+    QString m_heard; // the words last reported
     QString m_reason;
     bool m_partialResults = true;
     QTimer m_pause;

@@ -234,26 +234,6 @@ std::optional<int> spokenNumber(QStringView token)
     return word->value;
 }
 
-QStringList numberWords()
-{
-    QStringList words;
-    for (const NumberWord &number : kNumberWords)
-        words.append(number.word);
-    return words;
-}
-
-QStringList orderKeywords()
-{
-    QStringList words = numberWords();
-    for (const QLatin1StringView word : kModifierWords)
-        words.append(word);
-    for (const auto &pair : kModifierPairs)
-        words << pair[0] << pair[1];
-    words << u"al"_s << u"tavolo"_s << u"e"_s << u"anzi"_s << u"diventano"_s;
-    words.removeDuplicates();
-    return words;
-}
-
 std::optional<OrderCorrection> findOrderCorrection(const QString &transcript, const QList<MenuItem> &menuItems)
 {
     static const QRegularExpression afterAnzi(uR"(anzi[,\s]+(.+)$)"_s);

@@ -65,11 +65,6 @@ QStringList splitSegments(const QString &text);
 // or a known Italian number word.
 std::optional<int> spokenNumber(QStringView token);
 
-// Every number word `spokenNumber` knows, for a recogniser that can be told what to expect.
-QStringList numberWords();
-// The words the parser acts on besides dish names: numbers, changes, tables, corrections.
-QStringList orderKeywords();
-
 namespace detail {
 
 // One piece of a transcript: how many, which dish as said, and what changes.

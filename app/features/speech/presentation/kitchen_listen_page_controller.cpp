@@ -2,6 +2,7 @@
 
 #include "shared/ui/app_context.h"
 #include "shared/ui/formatters.h"
+#include "shared/ui/message_bar.h"
 
 namespace orvenna {
 
@@ -37,9 +38,13 @@ void KitchenListenPageController::follow()
         return;
     disconnect(m_listenConnection);
     m_listen = controller;
-    if (m_listen)
+    disconnect(m_noticeConnection);
+    if (m_listen) {
         m_listenConnection
             = connect(m_listen.get(), &KitchenListenController::stateChanged, this, &KitchenListenPageController::show);
+        m_noticeConnection = connect(m_listen.get(), &KitchenListenController::notice, this,
+            [this](const QString &message) { m_app.messages.showMessage(message); });
+    }
     emit sessionChanged();
     show();
 }
@@ -48,6 +53,13 @@ void KitchenListenPageController::show()
 {
     m_log.setRecords(state().log);
     emit listenChanged();
+}
+
+QString KitchenListenPageController::title() const
+{
+    if (state().preparing)
+        return u"Preparazione del microfono…"_s;
+    return state().listening ? u"MODALITÀ ASCOLTO ATTIVA"_s : u"Ascolto disattivato"_s;
 }
 
 bool KitchenListenPageController::canRetry() const

@@ -22,7 +22,12 @@ class KitchenListenPageController : public QObject {
     QML_ELEMENT
     // False without a current restaurant membership.
     Q_PROPERTY(bool hasSession READ hasSession NOTIFY sessionChanged)
+    // From the press on, while the microphone opens too: pressing again stops.
     Q_PROPERTY(bool listening READ listening NOTIFY listenChanged)
+    // Listening, and the microphone's audio flowing.
+    Q_PROPERTY(bool hearing READ hearing NOTIFY listenChanged)
+    // The listening card's title: preparing, listening or off.
+    Q_PROPERTY(QString title READ title NOTIFY listenChanged)
     // A command is being carried out by the backend.
     Q_PROPERTY(bool processing READ processing NOTIFY listenChanged)
     // The words heard so far in the current capture.
@@ -40,6 +45,8 @@ public:
 
     bool hasSession() const { return m_listen != nullptr; }
     bool listening() const { return state().listening; }
+    bool hearing() const { return state().listening && !state().preparing; }
+    QString title() const;
     bool processing() const { return state().processing; }
     QString partialTranscript() const { return state().partialTranscript; }
     QString errorMessage() const { return state().error ? state().error->message() : QString(); }
@@ -63,6 +70,7 @@ private:
     AppContext &m_app;
     std::shared_ptr<KitchenListenController> m_listen;
     QMetaObject::Connection m_listenConnection;
+    QMetaObject::Connection m_noticeConnection;
     RecordListModel<KitchenLogEntry> m_log;
     RestaurantFollower<decltype(kitchenListenControllerProvider)> m_source;
 };

@@ -56,8 +56,8 @@ Item {
                         enabled: false
                         dimmed: false
                         duration: 250
-                        active: controller.listening
-                        iconName: controller.listening ? "graphic_eq" : "mic_off"
+                        active: controller.hearing
+                        iconName: controller.hearing ? "graphic_eq" : controller.listening ? "mic" : "mic_off"
                         restColor: Theme.surfaceContainerHighest
                         restIconColor: Theme.onSurfaceVariant
                     }
@@ -65,7 +65,7 @@ Item {
                         objectName: "listenTitle"
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
-                        text: controller.listening ? "MODALITÀ ASCOLTO ATTIVA" : "Ascolto disattivato"
+                        text: controller.title
                         font.pixelSize: 20
                         font.weight: Font.Bold
                         color: controller.listening ? Theme.error : Theme.onSurface
