@@ -6,7 +6,12 @@
 // board, the server's CPU, and the same server's plain HTTP round trip.
 //   --postgres (or BENCH_POSTGRES=1): two server processes on one PostgreSQL database,
 //   the machines split between them; run under tests/postgres/with_postgres.
-//   BENCH_SECONDS: how long the evening lasts (60 s).
+//   --restaurants N: N restaurants on the same server (1 by default). Among many, each is
+//   a neighbourhood place: one dining room sending an order every 10 s, two boards, a cook
+//   and a waiter at the pass, all on the owner's account, on machines of their own.
+//   --restaurants search: 10, 20, ... restaurants, each step measured in turn, until p99
+//   create -> every board of its restaurant reaches 100 ms; prints the largest N below it.
+//   BENCH_SECONDS: how long the evening (each step of a search) lasts (60 s; 20 s a step).
 
 #include "board_sightings.h"
 #include "evening_menu.h"
@@ -28,10 +33,12 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <list>
 #include <numeric>
+#include <optional>
 
 using namespace orvenna;
 using namespace Qt::StringLiterals;
@@ -39,18 +46,47 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kBoards = 10;
-constexpr int kDiningRooms = 3;
-constexpr auto kOrderPace = 300ms; // per dining room
-constexpr auto kKitchenPace = 200ms; // the cook's and the pass's
-// Orders already on the boards when the evening is measured, and what the cook keeps
-// waiting there by sending the oldest out.
-constexpr int kAlreadyWaiting = 40;
-constexpr int kWaitingTarget = 45;
 constexpr int kMaxCallsPerTurn = 8;
+// Where a search over the number of restaurants stops: each registers from this one
+// address, and registration allows a burst of 100 from one address.
+constexpr int kSearchStep = 10;
+constexpr int kSearchMost = 90;
+constexpr double kSearchGoalMs = 100;
 
-// What happened, in nanoseconds of one clock.
+// How one restaurant of the evening is staffed and how busy it is.
+struct Shape {
+    int boards;
+    int diningRooms;
+    std::chrono::milliseconds orderPace; // per dining room
+    std::chrono::milliseconds kitchenPace; // the cook's and the pass's
+    // Orders already on the boards when the evening is measured, and what the cook keeps
+    // waiting there by sending the oldest out.
+    int alreadyWaiting;
+    int waitingTarget;
+    // Every machine with an account of its own; otherwise all on the owner's.
+    bool accountPerMachine;
+};
+
+// One restaurant alone has the whole busy evening; among many, each is a neighbourhood
+// place, and the cook and the pass keep the same pace relative to its orders.
+Shape shapeFor(int restaurants)
+{
+    if (restaurants == 1)
+        return {10, 3, 300ms, 200ms, 40, 45, true};
+    return {2, 1, 10s, 5s, 10, 12, false};
+}
+
+// The clock of the whole run, when the evening ends, and the calls refused.
 struct Evening {
+    QElapsedTimer clock;
+    qint64 endsAt = 0;
+    int refused = 0;
+
+    bool over() const { return clock.nsecsElapsed() >= endsAt; }
+};
+
+// What happened at one restaurant, in nanoseconds of the evening's clock.
+struct Tally {
     struct Created {
         QString orderId;
         qint64 at;
@@ -61,14 +97,9 @@ struct Evening {
         OrderItemStatus status;
         qint64 at;
     };
-    QElapsedTimer clock;
-    qint64 endsAt = 0;
     QList<Created> created; // create-order returned
     QList<Change> changes; // a cook's command returned
-    int refused = 0;
     QList<int> activeSizes;
-
-    bool over() const { return clock.nsecsElapsed() >= endsAt; }
 };
 
 // One machine of the evening, taking a turn at its pace until the evening is over.
@@ -85,6 +116,7 @@ public:
 
     QCoro::Task<> work()
     {
+        m_done = false;
         while (!m_evening.over()) {
             const qint64 started = m_evening.clock.nsecsElapsed();
             co_await turn();
@@ -130,8 +162,9 @@ private:
 class DiningRoom : public Shift {
 public:
     DiningRoom(SupabaseClient &client, int server, const EveningMenu &menu, const QString &restaurantId,
-        Evening &evening, quint32 seed)
-        : Shift(evening, kOrderPace, seed)
+        std::chrono::milliseconds pace, Evening &evening, Tally &tally, quint32 seed)
+        : Shift(evening, pace, seed)
+        , m_tally(tally)
         , m_server(server)
         , m_orders(client)
         , m_menu(menu)
@@ -151,8 +184,7 @@ protected:
     {
         try {
             const QJsonObject reply = co_await send();
-            m_evening.created.append(
-                {reply.value(u"order_id"_s).toString(), m_evening.clock.nsecsElapsed(), m_server});
+            m_tally.created.append({reply.value(u"order_id"_s).toString(), m_evening.clock.nsecsElapsed(), m_server});
         } catch (...) {
             ++m_evening.refused;
         }
@@ -180,6 +212,7 @@ private:
         return lines;
     }
 
+    Tally &m_tally;
     int m_server;
     OrdersRepository m_orders;
     const EveningMenu &m_menu;
@@ -236,8 +269,11 @@ std::optional<Move> nextMove(const QList<Order> &orders, qsizetype start, const 
 // cooks at once: the calls of one turn overlap.
 class Kitchen : public Shift {
 public:
-    Kitchen(SupabaseClient &client, const QString &restaurantId, Evening &evening, quint32 seed)
-        : Shift(evening, kKitchenPace, seed)
+    Kitchen(SupabaseClient &client, const QString &restaurantId, const Shape &shape, Evening &evening, Tally &tally,
+        quint32 seed)
+        : Shift(evening, shape.kitchenPace, seed)
+        , m_tally(tally)
+        , m_waitingTarget(shape.waitingTarget)
         , m_board(client, restaurantId)
         , m_orders(client)
         , m_restaurantId(restaurantId)
@@ -250,7 +286,7 @@ protected:
     QCoro::Task<> turn() override
     {
         const QList<Order> orders = m_board.orders();
-        m_evening.activeSizes.append(int(orders.size()));
+        m_tally.activeSizes.append(int(orders.size()));
         std::vector<QCoro::Task<>> calls = sendOut(orders);
         calls.push_back(moveOneLine(orders));
         co_await allOf(std::move(calls));
@@ -266,7 +302,7 @@ private:
         try {
             const QJsonObject reply = co_await m_orders.sendKitchenCommand(m_restaurantId, move->command);
             if (reply.value(u"executed"_s).toBool()) {
-                m_evening.changes.append({move->itemId, move->status, m_evening.clock.nsecsElapsed()});
+                m_tally.changes.append({move->itemId, move->status, m_evening.clock.nsecsElapsed()});
                 co_return;
             }
         } catch (...) {
@@ -283,7 +319,7 @@ private:
         }
         // Oldest first, as the board lists them.
         std::vector<QCoro::Task<>> calls;
-        qsizetype excess = waiting.size() - kWaitingTarget;
+        qsizetype excess = waiting.size() - m_waitingTarget;
         for (const Order &order : std::as_const(waiting)) {
             if (std::ssize(calls) == kMaxCallsPerTurn)
                 break;
@@ -297,6 +333,8 @@ private:
         return calls;
     }
 
+    Tally &m_tally;
+    int m_waitingTarget;
     LiveBoard m_board;
     OrdersRepository m_orders;
     QString m_restaurantId;
@@ -306,8 +344,9 @@ private:
 // A waiter at the pass, delivering what the kitchen sent out.
 class Pass : public Shift {
 public:
-    Pass(SupabaseClient &client, const QString &restaurantId, Evening &evening, quint32 seed)
-        : Shift(evening, kKitchenPace, seed)
+    Pass(SupabaseClient &client, const QString &restaurantId, std::chrono::milliseconds pace, Evening &evening,
+        quint32 seed)
+        : Shift(evening, pace, seed)
         , m_orders(client)
         , m_restaurantId(restaurantId)
     {
@@ -503,10 +542,11 @@ struct Latencies {
     int ordersMissed = 0, changesMissed = 0;
 };
 
-Latencies measure(const Evening &evening, const std::list<BoardSightings> &boards, const QList<int> &boardServers)
+// Adds one restaurant's calls, seen on its own boards, to `out`.
+void measure(const Tally &tally, const std::list<BoardSightings> &boards, const QList<int> &boardServers,
+    Latencies &out)
 {
-    Latencies out;
-    for (const Evening::Created &created : evening.created) {
+    for (const Tally::Created &created : tally.created) {
         const auto seen = [&](const BoardSightings &b) { return b.orderSeen(created.orderId); };
         const auto each = [&](qsizetype board, double ms) {
             out.orderToOne.append(ms);
@@ -518,7 +558,7 @@ Latencies measure(const Evening &evening, const std::list<BoardSightings> &board
         else
             ++out.ordersMissed;
     }
-    for (const Evening::Change &change : evening.changes) {
+    for (const Tally::Change &change : tally.changes) {
         const auto seen = [&](const BoardSightings &b) { return b.itemReached(change.itemId, change.status); };
         const auto each = [&](qsizetype, double ms) { out.changeToOne.append(ms); };
         if (const auto latest = toEveryBoard(boards, change.at, seen, each))
@@ -526,121 +566,192 @@ Latencies measure(const Evening &evening, const std::list<BoardSightings> &board
         else
             ++out.changesMissed;
     }
-    return out;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    const bool postgres = app.arguments().contains(u"--postgres"_s) || qEnvironmentVariableIntValue("BENCH_POSTGRES");
-    if (postgres && qEnvironmentVariableIsEmpty("ORVENNA_TEST_POSTGRES")) {
-        std::fprintf(stderr, "--postgres needs a cluster: run under tests/postgres/with_postgres\n");
-        return 1;
-    }
-    if (!postgres)
-        qunsetenv("ORVENNA_TEST_POSTGRES");
-    const int seconds = qEnvironmentVariableIsSet("BENCH_SECONDS") ? qEnvironmentVariableIntValue("BENCH_SECONDS") : 60;
-
-    ServerProcess first({u"--email-confirmation"_s, u"off"_s});
-    if (!first.isRunning())
-        return 1;
-    std::unique_ptr<ServerProcess> second = postgres ? first.sibling() : nullptr;
-    QList<const ServerProcess *> servers{&first};
-    if (second) {
-        if (!second->isRunning())
-            return 1;
-        servers.append(second.get());
-    }
-    StaffedRestaurant restaurant(first);
-    const QString id = restaurant.restaurantId();
-    const EveningMenu menu = seedEveningMenu(restaurant.owner(), id);
-
-    // A machine of its own for each, on the server (of `servers`) its place falls to.
-    std::list<SessionClone> clones;
-    const auto serverAt = [&](int place) { return int(place % servers.size()); };
-    const auto machine = [&](const QString &role, const QString &name, int server) -> SupabaseClient & {
-        SupabaseClient &account = restaurant.join(role, name, u"windows"_s);
-        return server == 0 ? account : clones.emplace_back(*servers.at(server), account).client();
-    };
-
-    Evening evening;
-    evening.clock.start();
-    std::list<BoardSightings> sightings;
-    std::list<LiveBoard> boards;
-    QList<int> boardServers;
-    for (int i = 0; i < kBoards; ++i) {
-        BoardSightings &seen = sightings.emplace_back(evening.clock);
-        boardServers.append(serverAt(i));
-        boards.emplace_back(machine(u"kitchen"_s, u"Cucina %1"_s.arg(i + 1), serverAt(i)), id,
-            [&seen](const QList<Order> &orders) { seen.record(orders); });
-    }
-    std::list<DiningRoom> diningRooms;
-    for (int i = 0; i < kDiningRooms; ++i) {
-        SupabaseClient &client = machine(u"dining_room"_s, u"Sala %1"_s.arg(i + 1), serverAt(i));
-        diningRooms.emplace_back(client, serverAt(i), menu, id, evening, 11 + i);
-    }
-    Kitchen kitchen(machine(u"kitchen"_s, u"Cucina chef"_s, serverAt(1)), id, evening, 7);
-    Pass pass(machine(u"dining_room"_s, u"Passe"_s, serverAt(0)), id, evening, 5);
-    RoundTrips roundTrips(restaurant.owner(), menu.tables.first().id, evening);
-
-    for (LiveBoard &board : boards) {
-        if (!board.waitLive(20000)) {
-            std::fprintf(stderr, "a board's feed never went live\n");
-            return 1;
+// One restaurant of the evening with its machines, spread over the server processes
+// from `firstServer` on.
+class Site {
+public:
+    Site(const QList<const ServerProcess *> &servers, int firstServer, const Shape &shape, Evening &evening)
+        : m_servers(servers)
+        , m_firstServer(firstServer)
+        , m_shape(shape)
+        , m_restaurant(*servers.at(firstServer))
+        , m_menu(seedEveningMenu(m_restaurant.owner(), m_restaurant.restaurantId()))
+    {
+        const QString id = m_restaurant.restaurantId();
+        for (int i = 0; i < shape.boards; ++i) {
+            BoardSightings &seen = m_sightings.emplace_back(evening.clock);
+            m_boardServers.append(serverAt(i));
+            m_boards.emplace_back(machine(u"kitchen"_s, u"Cucina %1"_s.arg(i + 1), i), id,
+                [&seen](const QList<Order> &orders) { seen.record(orders); });
         }
-    }
-    if (!kitchen.board().waitLive(20000))
-        return 1;
-    for (int i = 0; i < kAlreadyWaiting; ++i)
-        awaited(diningRooms.front().send());
-    const auto allShowing = [&] {
-        return std::all_of(boards.begin(), boards.end(), [](LiveBoard &b) { return b.orders().size() >= kAlreadyWaiting; })
-            && kitchen.board().orders().size() >= kAlreadyWaiting;
-    };
-    if (!waitUntil(allShowing, 30000)) {
-        std::fprintf(stderr, "the boards never showed the orders already waiting\n");
-        return 1;
+        for (int i = 0; i < shape.diningRooms; ++i) {
+            m_diningRooms.emplace_back(machine(u"dining_room"_s, u"Sala %1"_s.arg(i + 1), i), serverAt(i), m_menu, id,
+                shape.orderPace, evening, m_tally, 11 + i);
+        }
+        m_kitchen.emplace(machine(u"kitchen"_s, u"Cucina chef"_s, 1), id, shape, evening, m_tally, 7);
+        m_pass.emplace(machine(u"dining_room"_s, u"Passe"_s, 0), id, shape.kitchenPace, evening, 5);
     }
 
+    SupabaseClient &owner() { return m_restaurant.owner(); }
+    const EveningMenu &menu() const { return m_menu; }
+
+    // Every feed live, then the orders already waiting sent and shown on every board.
+    bool ready()
+    {
+        const auto live = [](LiveBoard &board) { return board.waitLive(20000); };
+        if (!std::all_of(m_boards.begin(), m_boards.end(), live) || !live(m_kitchen->board())) {
+            std::fprintf(stderr, "a board's feed never went live\n");
+            return false;
+        }
+        for (int i = 0; i < m_shape.alreadyWaiting; ++i)
+            awaited(m_diningRooms.front().send());
+        const auto showing = [this](LiveBoard &board) { return board.orders().size() >= m_shape.alreadyWaiting; };
+        if (!waitUntil([&] { return std::all_of(m_boards.begin(), m_boards.end(), showing) && showing(m_kitchen->board()); },
+                30000)) {
+            std::fprintf(stderr, "the boards never showed the orders already waiting\n");
+            return false;
+        }
+        return true;
+    }
+
+    void start(std::vector<QCoro::Task<>> &actors)
+    {
+        m_tally = {};
+        for (DiningRoom &room : m_diningRooms)
+            actors.push_back(room.work());
+        actors.push_back(m_kitchen->work());
+        actors.push_back(m_pass->work());
+    }
+
+    bool done() const
+    {
+        return m_kitchen->done() && m_pass->done()
+            && std::all_of(m_diningRooms.begin(), m_diningRooms.end(), [](const DiningRoom &r) { return r.done(); });
+    }
+
+    void measureInto(Latencies &out) const { measure(m_tally, m_sightings, m_boardServers, out); }
+    const Tally &tally() const { return m_tally; }
+    int lists() const { return publishedLists(m_sightings); }
+
+private:
+    int serverAt(int place) const { return int((m_firstServer + place) % m_servers.size()); }
+
+    // A machine of its own for `role`, on the server its place falls to.
+    SupabaseClient &machine(const QString &role, const QString &name, int place)
+    {
+        const int server = serverAt(place);
+        if (!m_shape.accountPerMachine)
+            return m_clones.emplace_back(*m_servers.at(server), m_restaurant.owner()).client();
+        SupabaseClient &account = m_restaurant.join(role, name, u"windows"_s);
+        return server == m_firstServer ? account : m_clones.emplace_back(*m_servers.at(server), account).client();
+    }
+
+    const QList<const ServerProcess *> &m_servers;
+    int m_firstServer;
+    Shape m_shape;
+    StaffedRestaurant m_restaurant;
+    EveningMenu m_menu;
+    std::list<SessionClone> m_clones;
+    Tally m_tally;
+    std::list<BoardSightings> m_sightings;
+    std::list<LiveBoard> m_boards;
+    QList<int> m_boardServers;
+    std::list<DiningRoom> m_diningRooms;
+    std::optional<Kitchen> m_kitchen;
+    std::optional<Pass> m_pass;
+};
+
+// Resident memory of a process in bytes, as /proc/<pid>/status tells it.
+qint64 residentBytes(qint64 pid)
+{
+    QFile file(u"/proc/%1/status"_s.arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+double mebibytes(qint64 bytes)
+{
+    return double(bytes) / (1024.0 * 1024.0);
+}
+
+// Everything one run needs: the servers, the restaurants so far, the round trips beside.
+struct Run {
+    bool postgres = false;
+    int seconds = 60;
+    QList<const ServerProcess *> servers;
     QList<qint64> serverPids;
-    for (const ServerProcess *server : servers)
-        serverPids.append(process_cpu::find(server->dataDir(), QCoreApplication::applicationPid()));
-    const qint64 database = postgres ? postgresServer() : 0;
-    if (postgres && !database)
-        std::fprintf(stderr, "PostgreSQL's server process was not found: its CPU is left out\n");
-    const CpuSample before = sampleCpu(serverPids, database);
-    const int listsBefore = publishedLists(sightings);
-    const qint64 startedAt = evening.clock.nsecsElapsed();
-    evening.endsAt = startedAt + qint64(seconds) * 1000000000;
+    qint64 database = 0;
+    QList<qint64> restingRss; // each server's, before any restaurant
+    Evening evening;
+    std::list<Site> sites;
+};
+
+// Grows the run to `restaurants`, lets the evening run and prints what it measured;
+// the p99 of create-order -> every board of its restaurant, or none when it failed.
+std::optional<double> evening(Run &run, int restaurants)
+{
+    const Shape shape = shapeFor(restaurants);
+    while (std::ssize(run.sites) < restaurants) {
+        Site &site = run.sites.emplace_back(
+            run.servers, int(run.sites.size()) % int(run.servers.size()), shape, run.evening);
+        if (!site.ready())
+            return std::nullopt;
+    }
+    Site &first = run.sites.front();
+    RoundTrips roundTrips(first.owner(), first.menu().tables.first().id, run.evening);
+
+    const CpuSample before = sampleCpu(run.serverPids, run.database);
+    int listsBefore = 0;
+    for (const Site &site : run.sites)
+        listsBefore += site.lists();
+    const qint64 startedAt = run.evening.clock.nsecsElapsed();
+    run.evening.endsAt = startedAt + qint64(run.seconds) * 1000000000;
+    run.evening.refused = 0;
 
     LoopLag loopLag;
     std::vector<QCoro::Task<>> actors;
-    for (DiningRoom &room : diningRooms)
-        actors.push_back(room.work());
-    actors.push_back(kitchen.work());
-    actors.push_back(pass.work());
+    for (Site &site : run.sites)
+        site.start(actors);
     actors.push_back(roundTrips.work());
     const bool finished = waitUntil([&] {
-        return kitchen.done() && pass.done() && roundTrips.done()
-            && std::all_of(diningRooms.begin(), diningRooms.end(), [](const DiningRoom &r) { return r.done(); });
-    }, (seconds + 60) * 1000);
+        return roundTrips.done()
+            && std::all_of(run.sites.begin(), run.sites.end(), [](const Site &site) { return site.done(); });
+    }, (run.seconds + 60) * 1000);
     if (!finished) {
         std::fprintf(stderr, "the evening's machines never finished their last calls\n");
-        return 1;
+        return std::nullopt;
     }
-    const CpuSample after = sampleCpu(serverPids, database);
-    const int lists = publishedLists(sightings) - listsBefore;
+    const CpuSample after = sampleCpu(run.serverPids, run.database);
+    QList<qint64> rss;
+    for (const qint64 pid : std::as_const(run.serverPids))
+        rss.append(residentBytes(pid));
+    int lists = -listsBefore;
+    for (const Site &site : run.sites)
+        lists += site.lists();
     loopLag.stop();
-    const double wall = double(evening.clock.nsecsElapsed() - startedAt) / 1e9;
+    const double wall = double(run.evening.clock.nsecsElapsed() - startedAt) / 1e9;
     // The boards catch up with the last changes before anything is counted.
     waitUntil([] { return false; }, 3000);
 
-    const Latencies latencies = measure(evening, sightings, boardServers);
-    if (latencies.orderToEvery.isEmpty() || evening.activeSizes.isEmpty()) {
+    Latencies latencies;
+    qsizetype created = 0, changes = 0;
+    QList<int> sizes;
+    for (const Site &site : run.sites) {
+        site.measureInto(latencies);
+        created += site.tally().created.size();
+        changes += site.tally().changes.size();
+        sizes += site.tally().activeSizes;
+    }
+    if (latencies.orderToEvery.isEmpty() || sizes.isEmpty()) {
         std::fprintf(stderr, "no order reached every board\n");
-        return 1;
+        return std::nullopt;
     }
 
     QList<double> idle;
@@ -648,34 +759,111 @@ int main(int argc, char **argv)
         idle.append(awaited(roundTrips.once()));
     const double rtt = percentile(idle, 0.50);
 
-    std::printf("busy evening on %s, %d s: %d boards, %d dining rooms, a cook, a waiter at the pass\n",
-        postgres ? "PostgreSQL with two server processes" : "SQLite", seconds, kBoards, kDiningRooms);
-    std::printf("orders created: %lld (%.2f/s); status changes by the cook: %lld (%.2f/s); calls refused: %d\n",
-        static_cast<long long>(evening.created.size()), double(evening.created.size()) / wall,
-        static_cast<long long>(evening.changes.size()), double(evening.changes.size()) / wall, evening.refused);
-    const QList<int> &sizes = evening.activeSizes;
-    std::printf("active orders on the cook's board: min %d, mean %.1f, max %d\n", *std::min_element(sizes.begin(), sizes.end()),
+    const int boards = restaurants * shape.boards;
+    std::printf("\nbusy evening on %s, %d s: %d restaurant%s, each with %d boards, %d dining room%s (an order every "
+                "%.1f s each), a cook, a waiter at the pass\n",
+        run.postgres ? "PostgreSQL with two server processes" : "SQLite", run.seconds, restaurants,
+        restaurants == 1 ? "" : "s", shape.boards, shape.diningRooms, shape.diningRooms == 1 ? "" : "s",
+        double(shape.orderPace.count()) / 1000.0);
+    std::printf("orders created: %lld (%.2f/s); status changes by the cooks: %lld (%.2f/s); calls refused: %d\n",
+        static_cast<long long>(created), double(created) / wall, static_cast<long long>(changes),
+        double(changes) / wall, run.evening.refused);
+    std::printf("active orders on a cook's board: min %d, mean %.1f, max %d\n",
+        *std::min_element(sizes.begin(), sizes.end()),
         double(std::accumulate(sizes.begin(), sizes.end(), 0)) / double(sizes.size()),
         *std::max_element(sizes.begin(), sizes.end()));
     printLatencies("create-order -> one board (each board's):", latencies.orderToOne);
-    if (servers.size() > 1) {
+    if (run.servers.size() > 1) {
         printLatencies("  on the dining room's own server process:", latencies.orderToOneSameServer);
         printLatencies("  on the other server process:", latencies.orderToOneOtherServer);
     }
     printLatencies("create-order -> every board (latest board):", latencies.orderToEvery);
     printLatencies("status change -> one board (each board's):", latencies.changeToOne);
     printLatencies("status change -> every board (latest board):", latencies.changeToEvery);
-    std::printf("lists published by the boards: %d (%.1f/s a board)\n", lists, double(lists) / kBoards / wall);
+    std::printf("lists published by the boards: %d (%.1f/s a board)\n", lists, double(lists) / boards / wall);
     std::printf("never shown on some board: %d orders, %d status changes\n", latencies.ordersMissed,
         latencies.changesMissed);
     printCpu(before, after, wall);
+    qint64 grown = 0;
+    for (qsizetype i = 0; i < rss.size(); ++i) {
+        grown += rss.at(i) - run.restingRss.at(i);
+        std::printf("server process %lld RSS: %.1f MiB (%.1f MiB at rest, before any restaurant)\n",
+            static_cast<long long>(i + 1), mebibytes(rss.at(i)), mebibytes(run.restingRss.at(i)));
+    }
+    std::printf("server RSS grown per restaurant (all server processes): %.2f MiB\n", mebibytes(grown) / restaurants);
     std::printf("this process's event loop late by: p50 %.2f ms, p95 %.2f ms, p99 %.2f ms\n",
         percentile(loopLag.measured(), 0.50), percentile(loopLag.measured(), 0.95),
         percentile(loopLag.measured(), 0.99));
     std::printf("machine: %d cores, load average %s\n", QThread::idealThreadCount(), qPrintable(loadAverage()));
     std::printf("HTTP round trip of a one-row read: p50 %.2f ms idle after the evening, p50 %.2f ms during it\n", rtt,
         percentile(roundTrips.measuredUnderLoad(), 0.50));
-    std::printf("busy evening p99 create->every board / HTTP round trip: %.1f x\n",
-        percentile(latencies.orderToEvery, 0.99) / rtt);
+    const double p99 = percentile(latencies.orderToEvery, 0.99);
+    std::printf("busy evening p99 create->every board / HTTP round trip: %.1f x\n", p99 / rtt);
+    return p99;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    Run run;
+    run.postgres = arguments.contains(u"--postgres"_s) || qEnvironmentVariableIntValue("BENCH_POSTGRES");
+    if (run.postgres && qEnvironmentVariableIsEmpty("ORVENNA_TEST_POSTGRES")) {
+        std::fprintf(stderr, "--postgres needs a cluster: run under tests/postgres/with_postgres\n");
+        return 1;
+    }
+    if (!run.postgres)
+        qunsetenv("ORVENNA_TEST_POSTGRES");
+    const qsizetype restaurantsAt = arguments.indexOf(u"--restaurants"_s);
+    const QString restaurants = restaurantsAt < 0 ? u"1"_s : arguments.value(restaurantsAt + 1);
+    const bool search = restaurants == u"search";
+    bool counted = false;
+    const int fixed = restaurants.toInt(&counted);
+    if (!search && (!counted || fixed < 1)) {
+        std::fprintf(stderr, "--restaurants expects a number from 1 up, or \"search\"\n");
+        return 1;
+    }
+    run.seconds = qEnvironmentVariableIsSet("BENCH_SECONDS") ? qEnvironmentVariableIntValue("BENCH_SECONDS")
+                                                                : (search ? 20 : 60);
+
+    ServerProcess first({u"--email-confirmation"_s, u"off"_s});
+    if (!first.isRunning())
+        return 1;
+    std::unique_ptr<ServerProcess> second = run.postgres ? first.sibling() : nullptr;
+    run.servers.append(&first);
+    if (second) {
+        if (!second->isRunning())
+            return 1;
+        run.servers.append(second.get());
+    }
+    for (const ServerProcess *server : std::as_const(run.servers)) {
+        run.serverPids.append(process_cpu::find(server->dataDir(), QCoreApplication::applicationPid()));
+        run.restingRss.append(residentBytes(run.serverPids.last()));
+    }
+    run.database = run.postgres ? postgresServer() : 0;
+    if (run.postgres && !run.database)
+        std::fprintf(stderr, "PostgreSQL's server process was not found: its CPU is left out\n");
+    run.evening.clock.start();
+
+    if (!search)
+        return evening(run, fixed) ? 0 : 1;
+
+    int largest = 0;
+    for (int n = kSearchStep; n <= kSearchMost; n += kSearchStep) {
+        const std::optional<double> p99 = evening(run, n);
+        if (!p99)
+            return 1;
+        std::printf("%d restaurants: p99 create->every board %.1f ms\n", n, *p99);
+        std::fflush(stdout);
+        if (*p99 >= kSearchGoalMs)
+            break;
+        largest = n;
+    }
+    std::printf("\nlargest number of restaurants with p99 create->every board under %.0f ms on %s: %s%d (steps of "
+                "%d, at most %d)\n",
+        kSearchGoalMs, run.postgres ? "PostgreSQL with two server processes" : "SQLite",
+        largest == kSearchMost ? "at least " : "", largest, kSearchStep, kSearchMost);
     return 0;
 }

@@ -13,6 +13,9 @@
 #include <QSet>
 #include <QTest>
 
+#include <algorithm>
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -109,9 +112,10 @@ QJsonObject orderBody(const Owner &owner, const Menu &menu, const QString &key, 
         {u"idempotency_key"_s, key}};
 }
 
-// Sends every request at once and waits for all replies.
-QList<TestReply> concurrently(
-    const ServerProcess &server, const QString &name, const QList<QJsonObject> &bodies, const QByteArray &token)
+// Sends every request at once and waits for all replies; `progress`, when given, hears
+// how many have finished each time the wait turns.
+QList<TestReply> concurrently(const ServerProcess &server, const QString &name, const QList<QJsonObject> &bodies,
+    const QByteArray &token, const std::function<void(qsizetype finished)> &progress = {})
 {
     QNetworkAccessManager manager;
     QList<QNetworkReply *> replies;
@@ -126,8 +130,11 @@ QList<TestReply> concurrently(
     const auto allFinished = [&] {
         return std::all_of(replies.cbegin(), replies.cend(), [](QNetworkReply *r) { return r->isFinished(); });
     };
-    while (!allFinished() && !deadline.hasExpired())
+    while (!allFinished() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (progress)
+            progress(std::count_if(replies.cbegin(), replies.cend(), [](QNetworkReply *r) { return r->isFinished(); }));
+    }
     QList<TestReply> out;
     for (QNetworkReply *reply : replies) {
         out.append({reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(), {}});
@@ -178,6 +185,7 @@ private slots:
     void orderRefusals();
     void idempotentOrders();
     void concurrentOrders();
+    void killedDuringABurst();
     void revokeAndDeleteAccount();
     void kitchenCommands_data();
     void kitchenCommands();
@@ -508,6 +516,57 @@ void TestFunctions::concurrentOrders()
     }
     QCOMPARE(numbers.size(), 200);
     for (int n = 2; n <= 201; ++n)
+        QVERIFY2(numbers.contains(n), qPrintable(u"order number %1 missing"_s.arg(n)));
+}
+
+// The server dies at once in the middle of a burst of orders, several of them waiting
+// for a shared commit. Every order it acknowledged is there after the restart, and
+// sending every key again creates each missing order once: numbers stay 1..n.
+void TestFunctions::killedDuringABurst()
+{
+    const Owner owner = registerOwner(*m_server);
+    const Menu menu = seedMenu(*m_server, owner);
+    QList<QJsonObject> bodies;
+    for (int i = 0; i < 120; ++i)
+        bodies.append(orderBody(owner, menu, u"burst-%1"_s.arg(i)));
+
+    bool killed = false;
+    const QList<TestReply> first
+        = concurrently(*m_server, u"create-order"_s, bodies, owner.token, [&](qsizetype finished) {
+              if (finished >= 30 && !killed) {
+                  m_server->kill();
+                  killed = true;
+              }
+          });
+    QVERIFY(killed);
+    QVERIFY(m_server->start());
+
+    const QList<TestReply> again = concurrently(*m_server, u"create-order"_s, bodies, owner.token);
+    qsizetype acknowledged = 0;
+    for (qsizetype i = 0; i < bodies.size(); ++i) {
+        QVERIFY2(again[i].status == 200 || again[i].status == 201, again[i].body.constData());
+        if (first[i].status == 201) {
+            ++acknowledged;
+            QCOMPARE(again[i].status, 200);
+            QCOMPARE(again[i].json().object(), first[i].json().object());
+        }
+    }
+    QVERIFY(acknowledged >= 30);
+
+    const QJsonArray orders = sendRequest(*m_server, "GET",
+        u"/rest/v1/orders?select=order_number,idempotency_key&restaurant_id=eq."_s + owner.restaurantId, {},
+        owner.token)
+                                  .json()
+                                  .array();
+    QSet<QString> keys;
+    QSet<int> numbers;
+    for (const QJsonValue &order : orders) {
+        keys.insert(order.toObject().value(u"idempotency_key"_s).toString());
+        numbers.insert(order.toObject().value(u"order_number"_s).toInt());
+    }
+    QCOMPARE(orders.size(), bodies.size());
+    QCOMPARE(keys.size(), bodies.size());
+    for (int n = 1; n <= bodies.size(); ++n)
         QVERIFY2(numbers.contains(n), qPrintable(u"order number %1 missing"_s.arg(n)));
 }
 

@@ -78,4 +78,7 @@ status="$(curl -s -o "$out_dir/register.json" -w '%{http_code}' -X POST "$url/fu
 status="$(curl -s -o "$out_dir/token.json" -w '%{http_code}' -X POST "$url/auth/v1/token?grant_type=password" \
     -H "apikey: $key" -H 'Content-Type: application/json' -d "{\"email\":\"$email\",\"password\":\"$password\"}")"
 [ "$status" = 200 ] || fail "sign-in answered $status: $(cat "$out_dir/token.json")"
-echo "PASS: the program built by the run command registers a restaurant with its own server"
+# The same release build compiles every benchmark, so that one that stops compiling fails here.
+(cd "$source_dir" && nice -n 10 cmake --build --preset release --target orvenna_benchmarks) >>"$log" 2>&1 \
+    || fail "the benchmarks do not compile in the release build"
+echo "PASS: the program built by the run command registers a restaurant with its own server, and the benchmarks compile"

@@ -39,6 +39,8 @@ FunctionService::FunctionService(ServerContext &context, Mailer &mailer)
     // address, then one every 6 seconds.
     m_limiter(std::make_unique<RateLimiter>(100, 6))
 {
+    if (context.db.dialect() == Dialect::sqlite)
+        m_group = std::make_unique<GroupCommit>(context.db, context.bus);
 }
 
 FunctionService::~FunctionService() = default;
@@ -77,12 +79,20 @@ QCoro::Task<HttpResponse> FunctionService::handle(HttpRequest request)
     HttpResponse response;
     try {
         FunctionReply reply;
-        if (function.waiting)
-            reply = co_await function.waiting(call);
-        else
-            reply = runInTransaction(m_context.db, function, call);
-        for (const RowChange &change : call.rows.changes())
-            m_context.bus.publish(change);
+        if (function.grouped && m_group) {
+            // The group publishes the changes once it committed.
+            co_await m_group->run([&] {
+                reply = function.handler(call);
+                return call.rows.changes();
+            });
+        } else {
+            if (function.waiting)
+                reply = co_await function.waiting(call);
+            else
+                reply = runInTransaction(m_context.db, function, call);
+            for (const RowChange &change : call.rows.changes())
+                m_context.bus.publish(change);
+        }
         response = HttpResponse::json(reply.status, reply.body);
     } catch (const FunctionFailure &failure) {
         response = errorReply(failure.status(), failure.code(), failure.message());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "functions/function_call.h"
+#include "functions/group_commit.h"
 #include "http/http_message.h"
 #include "server_context.h"
 
@@ -32,6 +33,9 @@ public:
         bool needsUser = true;
         bool rateLimited = false; // per client address
         WaitingHandler waiting; // instead of handler
+        // Concurrent calls commit together (see GroupCommit): for calls that only add
+        // rows, where one fsync for many is most of the saving.
+        bool grouped = false;
     };
 
 private:
@@ -39,6 +43,9 @@ private:
     Mailer &m_mailer;
     QHash<QString, Function> m_functions;
     std::unique_ptr<RateLimiter> m_limiter;
+    // On SQLite only: PostgreSQL's calls lock their restaurant's row, and a group would
+    // hold those locks across calls, where two server processes' groups could deadlock.
+    std::unique_ptr<GroupCommit> m_group;
 };
 
 // Every function of the server, by name.

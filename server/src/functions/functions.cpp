@@ -15,7 +15,7 @@ QHash<QString, FunctionService::Function> allFunctions()
         {u"create-invitation"_s, F{createInvitation}},
         {u"revoke-member"_s, F{revokeMember}},
         {u"delete-account"_s, F{deleteAccount}},
-        {u"create-order"_s, F{createOrder}},
+        {u"create-order"_s, F{.handler = createOrder, .grouped = true}},
         {u"cancel-order"_s, F{cancelOrder}},
         {u"mark-outgoing"_s, F{markOutgoing}},
         {u"acknowledge-outgoing"_s, F{acknowledgeOutgoing}},

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QUrl>
 
+#include <utility>
+
 namespace orvenna::server {
 
 using namespace Qt::StringLiterals;
@@ -98,8 +100,17 @@ QSqlDatabase *Database::qtConnection()
     return qt ? &qt->database() : nullptr;
 }
 
+void Database::closeGroupBefore(const QString &sql)
+{
+    // Reads may share the open group's transaction; anything that writes or begins a
+    // transaction of its own must not become part of it, nor wait for its commit.
+    if (m_closeGroup && !sql.startsWith(u"SELECT"))
+        std::exchange(m_closeGroup, {})();
+}
+
 SqlResult Database::exec(const QString &sql, const QVariantList &params)
 {
+    closeGroupBefore(sql);
     SqlResult result;
     m_connection->run(sql, params, [&result](const RowCursor &row) {
         QVariantList values;
@@ -113,11 +124,13 @@ SqlResult Database::exec(const QString &sql, const QVariantList &params)
 
 void Database::each(const QString &sql, const QVariantList &params, const RowVisitor &visit)
 {
+    closeGroupBefore(sql);
     m_connection->run(sql, params, visit);
 }
 
 void Database::beginSnapshot()
 {
+    closeGroupBefore({});
     // A deferred transaction on SQLite takes its snapshot at the first read and never
     // blocks the writer; PostgreSQL keeps the first statement's snapshot throughout.
     if (m_transactionDepth++ == 0)
@@ -126,6 +139,7 @@ void Database::beginSnapshot()
 
 void Database::begin()
 {
+    closeGroupBefore({});
     if (m_transactionDepth++ == 0)
         exec(m_dialect == Dialect::sqlite ? u"BEGIN IMMEDIATE"_s : u"BEGIN"_s);
 }

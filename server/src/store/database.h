@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -64,6 +65,11 @@ public:
     // A transaction that only reads: its statements all see one committed state.
     void beginSnapshot();
 
+    // While a write transaction is kept open for a group of calls that commit together,
+    // any other transaction and any statement other than a read first run `close`, which
+    // must end that transaction. Empty: nothing is kept open.
+    void setGroupCloser(std::function<void()> close) { m_closeGroup = std::move(close); }
+
 private:
     Database(std::unique_ptr<SqlConnection> connection, Dialect dialect, QString path, QString url);
 
@@ -72,6 +78,9 @@ private:
     QString m_path; // SQLite's file
     QString m_url; // PostgreSQL's address
     int m_transactionDepth = 0;
+    std::function<void()> m_closeGroup;
+
+    void closeGroupBefore(const QString &sql);
 };
 
 // Identifiers reach SQL only after the schema knows them, and always double-quoted.

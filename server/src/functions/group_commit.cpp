@@ -1,0 +1,117 @@
+#include "functions/group_commit.h"
+
+#include <QCoro/QCoroFuture>
+#include <QTimer>
+
+#include <utility>
+
+namespace orvenna::server {
+
+using namespace Qt::StringLiterals;
+
+GroupCommit::GroupCommit(Database &db, ChangeBus &bus)
+    : m_db(db)
+    , m_bus(bus)
+{
+}
+
+GroupCommit::~GroupCommit()
+{
+    commit();
+}
+
+QCoro::Task<void> GroupCommit::run(const std::function<QList<RowChange>()> &work)
+{
+    // What runs here belongs to the group: it must not close it.
+    m_db.setGroupCloser({});
+    if (!m_open)
+        open();
+    QList<RowChange> changes;
+    try {
+        m_db.exec(u"SAVEPOINT grouped_call"_s);
+        changes = work();
+        m_db.exec(u"RELEASE grouped_call"_s);
+    } catch (...) {
+        undoMember();
+        keepOpen();
+        throw;
+    }
+    auto committed = std::make_shared<QPromise<bool>>();
+    committed->start();
+    QFuture<bool> outcome = committed->future();
+    m_members.append({std::move(changes), std::move(committed)});
+    if (m_members.size() >= kMaxMembers)
+        commit();
+    else
+        keepOpen();
+    if (!co_await outcome)
+        throw SqlError(QString(), u"the shared commit failed"_s);
+}
+
+void GroupCommit::open()
+{
+    m_db.begin();
+    m_open = true;
+    // Posted behind the requests already read, so those join this group.
+    QTimer::singleShot(0, &m_timerContext, [this] { commit(); });
+}
+
+void GroupCommit::undoMember()
+{
+    try {
+        m_db.exec(u"ROLLBACK TO grouped_call"_s);
+        m_db.exec(u"RELEASE grouped_call"_s);
+    } catch (const SqlError &) {
+        // The engine ended the whole transaction (a full disk, an I/O error): the calls
+        // of the group are lost with it, and their replies say so now.
+        m_db.setGroupCloser({});
+        m_open = false;
+        try {
+            m_db.rollback();
+        } catch (const SqlError &) {
+            // Nothing was left to roll back.
+        }
+        settle(false);
+    }
+}
+
+void GroupCommit::keepOpen()
+{
+    if (m_open)
+        m_db.setGroupCloser([this] { commit(); });
+}
+
+void GroupCommit::commit()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    m_db.setGroupCloser({});
+    bool committed = true;
+    try {
+        m_db.commit();
+    } catch (const SqlError &error) {
+        committed = false;
+        qWarning("orvenna-server: a group commit failed (%s)", error.what());
+        try {
+            m_db.exec(u"ROLLBACK"_s);
+        } catch (const SqlError &) {
+            // The engine already rolled it back.
+        }
+    }
+    settle(committed);
+}
+
+void GroupCommit::settle(bool committed)
+{
+    for (const Member &member : std::exchange(m_members, {})) {
+        if (committed) {
+            for (const RowChange &change : member.changes)
+                m_bus.publish(change);
+        }
+        member.committed->addResult(committed);
+        member.committed->finish();
+    }
+}
+
+} // namespace orvenna::server

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "realtime/change_bus.h"
+#include "store/database.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPromise>
+
+#include <functional>
+#include <memory>
+
+namespace orvenna::server {
+
+// Group commit: concurrent calls share one write transaction, each in a savepoint of its
+// own, so the log's page writes and its fsync are paid once for all of them. The shared
+// transaction commits once the calls that arrived together have run (at the next turn of
+// the event loop, or when it holds kMaxMembers), or as soon as anything else writes on
+// the connection. Only after that commit are the calls' changes published and their
+// replies released, so nothing is acknowledged or announced before it is on disk.
+class GroupCommit {
+public:
+    static constexpr int kMaxMembers = 64;
+
+    GroupCommit(Database &db, ChangeBus &bus);
+    ~GroupCommit();
+    GroupCommit(const GroupCommit &) = delete;
+    GroupCommit &operator=(const GroupCommit &) = delete;
+
+    // Runs `work` in a savepoint of the shared transaction. When it throws, its writes are
+    // undone and the exception passes on at once; otherwise the changes it returns are
+    // published once the group committed, and the task ends then (SqlError when that
+    // commit failed).
+    QCoro::Task<void> run(const std::function<QList<RowChange>()> &work);
+
+private:
+    struct Member {
+        QList<RowChange> changes;
+        std::shared_ptr<QPromise<bool>> committed;
+    };
+
+    void open();
+    void undoMember();
+    void keepOpen();
+    void commit();
+    // Publishes the members' changes when they committed, then releases their replies.
+    void settle(bool committed);
+
+    Database &m_db;
+    ChangeBus &m_bus;
+    QObject m_timerContext;
+    QList<Member> m_members;
+    bool m_open = false;
+};
+
+} // namespace orvenna::server
