@@ -27,11 +27,14 @@ public:
     // A function that waits for an outside service. Other requests are served while it
     // waits, so it runs in no transaction: each of its writes commits on its own.
     using WaitingHandler = std::function<QCoro::Task<FunctionReply>(FunctionCall &)>;
+    // Work a function does before its transaction: other requests are served meanwhile.
+    using Preparation = std::function<QCoro::Task<>(FunctionCall &)>;
     struct Function {
         Handler handler; // runs in one transaction
         bool needsUser = true;
         bool rateLimited = false; // per client address
         WaitingHandler waiting; // instead of handler
+        Preparation prepare; // before handler, when set
     };
 
 private:
