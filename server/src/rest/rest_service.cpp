@@ -249,14 +249,16 @@ void requireWritableAsWritten(Database &db, const RestCall &call, const Assignme
     });
 }
 
-// The key of the stored row that `row` collides with on the conflict columns, among the
-// rows the caller may read: the answer is the same whatever other restaurants hold. (The
+// The key of the stored row that `row` collides with on the conflict columns. Rows the
+// caller may read decide first, so whether the columns single out a row does not depend
+// on what other restaurants hold. A row the caller cannot see still collides on the
+// primary key, as the engine makes it do, and is then refused by the update policy. (The
 // row itself was checked to be the caller's to insert, so on keys that include the
-// restaurant only the caller's rows can collide.)
+// restaurant only the caller's own rows can collide.)
 std::optional<QString> collidingKey(Database &db, const RestCall &call, const QJsonObject &row)
 {
     const Dialect dialect = db.dialect();
-    QList<SqlFragment> parts{policyPredicate(call.policy, u"\"t0\""_s, Access::read, call.scope)};
+    QList<SqlFragment> parts;
     for (const QString &name : call.conflictColumns) {
         const Column &column = requireColumn(call.table, name);
         const QJsonValue value = row.value(column.name);
@@ -265,15 +267,25 @@ std::optional<QString> collidingKey(Database &db, const RestCall &call, const QJ
         parts.append({u"\"t0\"."_s + quoteIdentifier(column.name) + u" = "_s + placeholder(column, dialect),
             {encodeJson(value, column, dialect)}});
     }
-    const SqlFragment found = keysWhere(call.table, primaryKeyColumn(call.table), allOf(parts), dialect);
-    const SqlResult rows = db.exec(found.sql + u" LIMIT 2"_s, found.params);
+    const auto firstTwo = [&](const QList<SqlFragment> &where) {
+        const SqlFragment found = keysWhere(call.table, primaryKeyColumn(call.table), allOf(where), dialect);
+        return db.exec(found.sql + u" LIMIT 2"_s, found.params).rows;
+    };
+    const QList<QVariantList> visible
+        = firstTwo(parts + QList{policyPredicate(call.policy, u"\"t0\""_s, Access::read, call.scope)});
     // Columns that do not single out a row are no unique key to resolve on.
-    if (rows.rows.size() > 1)
-        throw RestError{400, u"42P10"_s,
-            u"no unique constraint matches the on_conflict columns"_s, {}, {}};
-    if (rows.rows.isEmpty())
+    if (visible.size() > 1)
+        throw RestError{400, u"42P10"_s, u"no unique constraint matches the on_conflict columns"_s, {}, {}};
+    if (visible.size() == 1)
+        return visible.first().value(0).toString();
+    // Only the primary key is known to be unique across restaurants; on other columns a
+    // row elsewhere is as if it did not exist.
+    if (call.conflictColumns != call.table.primaryKey)
         return std::nullopt;
-    return rows.rows.first().value(0).toString();
+    const QList<QVariantList> any = firstTwo(parts);
+    if (any.isEmpty())
+        return std::nullopt;
+    return any.first().value(0).toString();
 }
 
 // The columns, marks and values of a row to insert, and the row as it would stand (every
