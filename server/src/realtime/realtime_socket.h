@@ -41,7 +41,9 @@ public:
     static constexpr int maxChannels = 32;
     static constexpr int maxBindingsPerChannel = 16;
     static constexpr int maxBindingsPerSocket = 64;
-    static constexpr qint64 maxIncomingMessageBytes = 256 * 1024;
+    // A join of sixteen bindings, each with a full in-list of ids, is about 64 KB; each
+    // message is parsed on the thread that serves everyone, so larger ones are refused.
+    static constexpr qint64 maxIncomingMessageBytes = 96 * 1024;
     // A client that reads slower than changes arrive is dropped rather than buffered without end.
     static constexpr qint64 maxPendingOutgoingBytes = 16 * 1024 * 1024;
 
