@@ -2,12 +2,17 @@
 
 #include "auth/jwt.h"
 #include "auth/live_sessions.h"
+#include "auth/password_work.h"
 #include "auth/sign_in_limits.h"
 #include "http/outside_calls.h"
 #include "realtime/change_bus.h"
 #include "settings/server_settings.h"
 #include "store/database.h"
 #include "store/schema_catalog.h"
+
+#include <QThread>
+
+#include <algorithm>
 
 namespace orvenna::server {
 
@@ -22,6 +27,8 @@ struct ServerContext {
     // Kept here because every service that lets a caller in consults the same ones.
     LiveSessions sessions{db};
     SignInLimits signIns{};
+    // Half the cores: the serving thread and the readers keep the rest.
+    PasswordWork passwords{std::max(1, QThread::idealThreadCount() / 2)};
 };
 
 } // namespace orvenna::server

@@ -449,6 +449,7 @@ void TestFunctions::orderRefusals_data()
     QTest::newRow("quantity 0") << u"quantity"_s << QJsonValue(0) << 422 << u"VALIDATION_ERROR"_s;
     QTest::newRow("unknown modification") << u"modification"_s << QJsonValue(u"SWAP"_s) << 422 << u"VALIDATION_ERROR"_s;
     QTest::newRow("unknown dish") << u"menu_item_id"_s << QJsonValue(newId()) << 409 << u"MENU_ITEM_UNAVAILABLE"_s;
+    QTest::newRow("over 200 lines") << u"lines"_s << QJsonValue(201) << 422 << u"VALIDATION_ERROR"_s;
 }
 
 void TestFunctions::orderRefusals()
@@ -466,7 +467,10 @@ void TestFunctions::orderRefusals()
         item.insert(field, value);
     if (field == u"modification")
         item.insert(u"modifications"_s, QJsonArray{QJsonObject{{u"type"_s, value}, {u"value"_s, u"x"_s}}});
-    body.insert(u"items"_s, QJsonArray{item});
+    QJsonArray items;
+    for (int line = 0; line < (field == u"lines" ? value.toInt() : 1); ++line)
+        items.append(item);
+    body.insert(u"items"_s, items);
     if (field == u"table_id" || field == u"items")
         body.insert(field, value);
     const TestReply reply = callFunction(*m_server, u"create-order"_s, body, owner.token);

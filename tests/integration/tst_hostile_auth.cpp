@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <list>
 #include <memory>
 
@@ -66,6 +67,31 @@ TestReply sendFrom(const ServerProcess &server, const QHostAddress &from, const 
         reply.body = raw.mid(headerEnd + 4);
     return reply;
 }
+
+// A request sent from `from` whose answer is not waited for: to keep work queued on the
+// server while another client is served.
+class PendingRequest {
+public:
+    PendingRequest(const ServerProcess &server, const QHostAddress &from, const QString &path, const QByteArray &body)
+    {
+        if (!m_socket.bind(from))
+            return;
+        m_socket.connectToHost(QHostAddress::LocalHost, server.port());
+        m_socket.write("POST " + path.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\napikey: "
+            + server.publishableKey().toUtf8() + "\r\nContent-Type: application/json\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    }
+    // The status of the answer, 0 while none has come.
+    int status()
+    {
+        m_received += m_socket.readAll();
+        return m_received.split(' ').value(1).toInt();
+    }
+
+private:
+    QTcpSocket m_socket;
+    QByteArray m_received;
+};
 
 TestReply signUp(const ServerProcess &server, const QString &email)
 {
@@ -171,6 +197,8 @@ private slots:
     void joinTellsNothingAboutPasswords();
     void strangerCannotLockOwnerOut();
     void recoveryIsLimitedPerAddress();
+    void passwordWorkLeavesOthersServed();
+    void strangersCannotEmptyTheOwnersLimits();
     void realtimeFanOutIsCapped();
     void malformedAddressesSendNoMail_data();
     void malformedAddressesSendNoMail();
@@ -422,6 +450,64 @@ void TestHostileAuth::recoveryIsLimitedPerAddress()
     // The owner, elsewhere, still gets the e-mail.
     QCOMPARE(sendRequest(server, "POST", u"/auth/v1/recover"_s, recover(owner)).status, 200);
     QCOMPARE(mailCount(server), 1);
+}
+
+void TestHostileAuth::passwordWorkLeavesOthersServed()
+{
+    ServerProcess server({u"--email-confirmation"_s, u"off"_s});
+    const QString owner = uniqueEmail();
+    QCOMPARE(signUp(server, owner).status, 200);
+
+    // Registrations need no account, and each hashes a password.
+    std::vector<std::unique_ptr<PendingRequest>> attack;
+    for (int i = 0; i < 12; ++i) {
+        attack.push_back(std::make_unique<PendingRequest>(server, kStranger, u"/functions/v1/register-restaurant"_s,
+            json({{u"restaurant_name"_s, u"Da Gino"_s}, {u"owner_name"_s, u"Gino"_s}, {u"email"_s, uniqueEmail()},
+                {u"password"_s, kPassword}})));
+    }
+    const auto answered = [&](int status) {
+        return std::count_if(attack.begin(), attack.end(), [&](const auto &request) {
+            const int got = request->status();
+            return status == 0 ? got == 0 : got == status;
+        });
+    };
+    // The attacker's place may have a couple of hashes waiting; the rest are refused at once.
+    QTRY_VERIFY_WITH_TIMEOUT(answered(429) >= 12 - 1 - 2, 30000);
+
+    const TestReply signedIn = signIn(server, owner);
+    QCOMPARE(signedIn.status, 200);
+    QVERIFY2(answered(0) > 0, "the owner was served only after the attacker's work");
+    QTRY_COMPARE_WITH_TIMEOUT(answered(0), 0, 30000);
+    QCOMPARE(answered(201) + answered(429), 12);
+}
+
+void TestHostileAuth::strangersCannotEmptyTheOwnersLimits()
+{
+    ServerProcess server({u"--email-confirmation"_s, u"off"_s});
+    const QString owner = uniqueEmail();
+    QCOMPARE(signUp(server, owner).status, 200);
+    QCOMPARE(signIn(server, owner).status, 200); // this place is the owner's own from now on
+
+    // Guesses from many places together empty the account's shared allowance...
+    const auto from = [&](int place, const QString &password) {
+        return sendFrom(server, QHostAddress(u"127.0.1.%1"_s.arg(place)), "POST",
+            u"/auth/v1/token?grant_type=password"_s, signInBody(owner, password));
+    };
+    TestReply guess;
+    for (int i = 0; i < 60 && guess.status != 429; ++i)
+        guess = from(1 + i / 4, u"guess %1"_s.arg(i));
+    QCOMPARE(guess.status, 429);
+    QCOMPARE(from(99, kPassword).status, 429); // a new place waits...
+    QCOMPARE(signIn(server, owner).status, 200); // ...the owner's own does not
+
+    // A stranger's e-mail requests for the owner's address use up the stranger's quota only.
+    const QByteArray address = json({{u"email"_s, owner}});
+    QCOMPARE(sendFrom(server, kStranger, "POST", u"/auth/v1/otp"_s, address).status, 200);
+    const TestReply again = sendFrom(server, kStranger, "POST", u"/auth/v1/otp"_s, address);
+    QCOMPARE(again.status, 429);
+    QVERIFY2(again.body.contains("over_email_send_rate_limit"), again.body.constData());
+    QCOMPARE(sendRequest(server, "POST", u"/auth/v1/recover"_s, address).status, 200);
+    QTRY_COMPARE_WITH_TIMEOUT(mailCount(server), 2, 10000);
 }
 
 void TestHostileAuth::realtimeFanOutIsCapped()

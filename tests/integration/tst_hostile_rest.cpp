@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -61,6 +62,12 @@ private slots:
     void databaseFilesAreOwnerOnly();
     void loneSurrogate_data();
     void loneSurrogate();
+    void embedCycles_data();
+    void embedCycles();
+    void hugeReplyIsRefused();
+    void bulkRowsAreCapped();
+    void answersAsIfOtherRestaurantsWereEmpty_data();
+    void answersAsIfOtherRestaurantsWereEmpty();
 
 private:
     void verifyStillServing();
@@ -426,6 +433,8 @@ void TestHostileRest::loneSurrogate_data()
     QTest::newRow("function body") << u"/functions/v1/create-invitation"_s
                                    << R"({"restaurant_id":")" + a + R"(","role":"kitchen\udfff"})" << 400 << QString()
                                    << QString();
+    QTest::newRow("auth body") << u"/auth/v1/user"_s << QByteArray(R"({"data":{"full_name":"Mario \udc00"}})") << 400
+                               << QString() << QString();
 }
 
 void TestHostileRest::loneSurrogate()
@@ -436,14 +445,134 @@ void TestHostileRest::loneSurrogate()
     QFETCH(QString, id);
     QFETCH(QString, stored);
 
-    const TestReply reply = sendRequest(*m_server, "POST", path, body, m_owner);
+    const bool auth = path.startsWith(u"/auth/"_s);
+    const TestReply reply = sendRequest(*m_server, auth ? "PUT" : "POST", path, body, m_owner);
     QCOMPARE(reply.status, status);
     if (status == 201)
         QCOMPARE(m_fixture->value(u"SELECT name FROM categories WHERE id = ?"_s, {id}).toString(), stored);
+    else if (auth)
+        QCOMPARE(reply.header("x-sb-error-code"), QByteArray("bad_json"));
     else if (path.startsWith(u"/functions/"_s))
         QCOMPARE(functionErrorCode(reply), u"VALIDATION_ERROR"_s);
     else
         QCOMPARE(errorCode(reply), u"PGRST102"_s);
+}
+
+void TestHostileRest::embedCycles_data()
+{
+    QTest::addColumn<QString>("select");
+    QTest::addColumn<int>("status");
+    QTest::newRow("a table inside itself") << u"*,restaurants(*,tables(*))"_s << 400;
+    QTest::newRow("deeper round") << u"id,restaurants(id,categories(id,restaurants(id)))"_s << 400;
+    QTest::newRow("the table's parent once") << u"*,restaurants(name)"_s << 200;
+}
+
+void TestHostileRest::embedCycles()
+{
+    QFETCH(QString, select);
+    QFETCH(int, status);
+    const TestReply reply = sendRequest(*m_server, "GET", u"/rest/v1/tables?select="_s + select, {}, m_owner);
+    QCOMPARE(reply.status, status);
+    if (status == 400) {
+        QCOMPARE(errorCode(reply), u"PGRST100"_s);
+        QVERIFY2(reply.json().object().value(u"details"_s).toString().contains(u"embedded inside itself"_s),
+            reply.body.constData());
+    }
+}
+
+void TestHostileRest::hugeReplyIsRefused()
+{
+    // A restaurant of its own: the other tests read A's and B's menus.
+    const SeededRestaurant big = m_fixture->seedRestaurant(u"Grande"_s, uniqueEmail());
+    const QString name(4 * 1024 * 1024, u'x');
+    for (int i = 0; i < 9; ++i)
+        m_fixture->addCategory(big.restaurant, name + QString::number(i));
+    const QByteArray owner = m_fixture->token(big.owner);
+
+    const TestReply whole = sendRequest(*m_server, "GET", u"/rest/v1/categories?select=name"_s, {}, owner);
+    QCOMPARE(whole.status, 400);
+    QVERIFY2(whole.json().object().value(u"message"_s).toString().contains(u"too large"_s), whole.body.left(300));
+    // The same rows a page at a time are served.
+    const TestReply page = sendRequest(*m_server, "GET", u"/rest/v1/categories?select=name&limit=4"_s, {}, owner);
+    QCOMPARE(page.status, 200);
+    QCOMPARE(page.json().array().size(), 4);
+}
+
+void TestHostileRest::bulkRowsAreCapped()
+{
+    const auto rows = [&](int count) {
+        QJsonArray out;
+        for (int i = 0; i < count; ++i)
+            out.append(QJsonObject{{u"restaurant_id"_s, m_b.restaurant}, {u"name"_s, u"Extra %1"_s.arg(i)}});
+        return QJsonDocument(out).toJson(QJsonDocument::Compact);
+    };
+    const TestReply tooMany = sendRequest(*m_server, "POST", u"/rest/v1/ingredients"_s, rows(1001), m_owner);
+    QCOMPARE(tooMany.status, 400);
+    QVERIFY2(tooMany.json().object().value(u"details"_s).toString().contains(u"1000"_s), tooMany.body.constData());
+}
+
+void TestHostileRest::answersAsIfOtherRestaurantsWereEmpty_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("prefer");
+    QTest::addColumn<QString>("taken"); // path, then the body after a blank, where the other restaurant has rows
+    QTest::addColumn<QString>("free"); // the same where it has none
+    // Filled in by the test, which owns the restaurants: "{mine}", "{theirs}", "{mine1}" (my
+    // table 1, a number they have too) and "{mine3}" (my table 3, a number they lack).
+    const QString upsertKey = u"/rest/v1/tables?on_conflict=restaurant_id,table_number "_s;
+    QTest::newRow("ignore-duplicates on their key")
+        << QByteArray("POST") << u"resolution=ignore-duplicates"_s
+        << upsertKey + uR"({"restaurant_id":"{theirs}","table_number":1})"_s
+        << upsertKey + uR"({"restaurant_id":"{theirs}","table_number":99})"_s;
+    QTest::newRow("merge-duplicates on their key")
+        << QByteArray("POST") << u"resolution=merge-duplicates"_s
+        << upsertKey + uR"({"restaurant_id":"{theirs}","table_number":2,"capacity":9})"_s
+        << upsertKey + uR"({"restaurant_id":"{theirs}","table_number":98,"capacity":9})"_s;
+    QTest::newRow("on_conflict on a column their rows share")
+        << QByteArray("POST") << u"resolution=merge-duplicates"_s
+        << uR"(/rest/v1/tables?on_conflict=capacity {"restaurant_id":"{mine}","table_number":60,"capacity":77})"_s
+        << uR"(/rest/v1/tables?on_conflict=capacity {"restaurant_id":"{mine}","table_number":61,"capacity":78})"_s;
+    QTest::newRow("moving a row to them")
+        << QByteArray("PATCH") << QString() << uR"(/rest/v1/tables?id=eq.{mine1} {"restaurant_id":"{theirs}"})"_s
+        << uR"(/rest/v1/tables?id=eq.{mine3} {"restaurant_id":"{theirs}"})"_s;
+}
+
+void TestHostileRest::answersAsIfOtherRestaurantsWereEmpty()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QString, prefer);
+    QFETCH(QString, taken);
+    QFETCH(QString, free);
+    const SeededRestaurant mine = m_fixture->seedRestaurant(u"Mia"_s, uniqueEmail());
+    const SeededRestaurant theirs = m_fixture->seedRestaurant(u"Loro"_s, uniqueEmail());
+    const QString mine3 = m_fixture->addTable(mine.restaurant, 3);
+    for (int number : {10, 11})
+        m_fixture->insert(u"tables"_s, {{u"restaurant_id"_s, theirs.restaurant}, {u"table_number"_s, number},
+                                           {u"capacity"_s, 77}});
+    const QStringList before = m_fixture->snapshot(u"tables"_s);
+    const auto send = [&](QString request) {
+        request.replace(u"{mine}"_s, mine.restaurant)
+            .replace(u"{theirs}"_s, theirs.restaurant)
+            .replace(u"{mine1}"_s, mine.table1)
+            .replace(u"{mine3}"_s, mine3);
+        const qsizetype blank = request.indexOf(u' ');
+        QList<QPair<QByteArray, QByteArray>> headers;
+        if (!prefer.isEmpty())
+            headers.append({"Prefer", prefer.toUtf8()});
+        return sendRequest(*m_server, method, request.left(blank), request.mid(blank + 1).toUtf8(),
+            m_fixture->token(mine.owner), headers);
+    };
+    const TestReply onTaken = send(taken);
+    const TestReply onFree = send(free);
+    QCOMPARE(onTaken.status, onFree.status);
+    QCOMPARE(onTaken.body, onFree.body);
+    QVERIFY2(!onTaken.body.contains("DETAIL") && !onTaken.body.contains("Key ("), onTaken.body.constData());
+    // Their rows are as they were.
+    const QStringList after = m_fixture->snapshot(u"tables"_s);
+    for (const QString &row : before) {
+        if (row.contains(theirs.restaurant))
+            QVERIFY2(after.contains(row), qPrintable(row));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestHostileRest)

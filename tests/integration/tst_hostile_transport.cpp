@@ -175,6 +175,7 @@ private slots:
     void unreadableRequestIsRefusedAndNothingAfterItRead();
     void webSocketProtocol_data();
     void webSocketProtocol();
+    void silentWebSocketIsClosed();
     void slowSignInProviderHoldsUpNoOne();
     void slowMailServerHoldsUpNoOne();
     void tlsCarriesRequestsAndWebSockets();
@@ -366,6 +367,31 @@ void TestHostileTransport::webSocketProtocol()
         QVERIFY2(frame.payload.contains(payload), frame.payload.constData());
         QVERIFY(client.isConnected());
     }
+}
+
+void TestHostileTransport::silentWebSocketIsClosed()
+{
+    ServerProcess server({u"--websocket-timeout-seconds"_s, u"2"_s});
+    QVERIFY(server.isRunning());
+    const QByteArray upgrade = "GET /realtime/v1/websocket?apikey=" + server.publishableKey().toUtf8()
+        + "&vsn=1.0.0 HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+          "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+    RawClient silent(server.port());
+    RawClient beating(server.port());
+    silent.send(upgrade);
+    beating.send(upgrade);
+    QTimer heartbeat;
+    connect(&heartbeat, &QTimer::timeout, this, [&] {
+        beating.send(clientFrame(0x81, R"({"topic":"phoenix","event":"heartbeat","payload":{},"ref":"1"})"));
+    });
+    heartbeat.start(300);
+
+    QTRY_VERIFY_WITH_TIMEOUT(silent.closed(), kPatienceMs);
+    QCOMPARE(firstStatus(silent.received()), 101);
+    QCOMPARE(firstServerFrame(silent.received()).opcode, 0x8);
+    // The one that keeps beating outlives it.
+    QVERIFY(beating.isConnected());
+    QCOMPARE(firstServerFrame(beating.received()).opcode, 0x1);
 }
 
 void TestHostileTransport::slowSignInProviderHoldsUpNoOne()

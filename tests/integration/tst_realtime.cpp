@@ -25,6 +25,20 @@ QString status(const PhoenixFrame &frame)
     return frame.payload.value(u"status"_s).toString();
 }
 
+// An in-list of `count` made-up restaurant ids.
+QString inFilter(int count)
+{
+    QStringList ids;
+    for (int i = 0; i < count; ++i)
+        ids.append(newId());
+    return u"restaurant_id=in.("_s + ids.join(u',') + u')';
+}
+
+QString reason(const PhoenixFrame &frame)
+{
+    return frame.payload.value(u"response"_s).toObject().value(u"reason"_s).toString();
+}
+
 QStringList events(const QList<PhoenixFrame> &frames)
 {
     QStringList out;
@@ -51,6 +65,8 @@ private slots:
     void channelClosesWhenItsTokenStopsBeingValid_data();
     void channelClosesWhenItsTokenStopsBeingValid();
     void changesReachOnlyMatchingReaders();
+    void bindingsAreCappedPerConnectionAndUser();
+    void victimHearsItsChangesBesideCappedBindings();
     void changesCrossServerProcesses();
     void malformedFramesAreSurvived_data();
     void malformedFramesAreSurvived();
@@ -198,6 +214,7 @@ void TestRealtime::refusedJoin_data()
     QTest::newRow("filter on unknown column") << u"member"_s << binding(u"*"_s, u"orders"_s, u"nope=eq.1"_s);
     QTest::newRow("unknown filter operator") << u"member"_s << binding(u"*"_s, u"orders"_s, u"status=like.x"_s);
     QTest::newRow("non-numeric value for a number") << u"member"_s << binding(u"*"_s, u"orders"_s, u"covers=gt.many"_s);
+    QTest::newRow("in-list over its cap") << u"member"_s << binding(u"*"_s, u"orders"_s, inFilter(101));
 }
 
 void TestRealtime::refusedJoin()
@@ -373,6 +390,108 @@ void TestRealtime::changesReachOnlyMatchingReaders()
     QVERIFY(afterLeave);
     QCOMPARE(afterLeave->size(), 1);
     QCOMPARE(afterLeave->front().topic, u"realtime:everything"_s);
+}
+
+void TestRealtime::bindingsAreCappedPerConnectionAndUser()
+{
+    if (!m_server) {
+        m_server = std::make_unique<ServerProcess>();
+        QVERIFY(m_server->isRunning());
+    }
+    const QString user = RestFixture(*m_server).addUser(uniqueEmail());
+    const QString token = QString::fromUtf8(signedAccessToken(*m_server, user, 600));
+    QJsonArray sixteen;
+    for (int i = 0; i < 16; ++i)
+        sixteen.append(binding(u"*"_s, u"orders"_s, inFilter(100)));
+
+    // Joins channels of sixteen bindings until one is refused; returns how many were
+    // taken and the refusal's reason.
+    const auto fill = [&](RealtimeClient &client) {
+        for (int channel = 0;; ++channel) {
+            const std::optional<PhoenixFrame> reply
+                = client.join(u"c%1"_s.arg(channel), sixteen, token, QString::number(channel + 1));
+            if (!reply || status(*reply) != u"ok"_s) {
+                client.next(); // phx_close
+                return std::pair{channel, reply ? reason(*reply) : QString()};
+            }
+            client.next(); // subscribed
+        }
+    };
+    std::vector<std::unique_ptr<RealtimeClient>> sockets;
+    for (int i = 0; i < 3; ++i) {
+        sockets.push_back(std::make_unique<RealtimeClient>(*m_server, u"2.0.0"_s, m_server->publishableKey()));
+        QVERIFY(sockets.back()->open());
+    }
+    const auto [first, firstReason] = fill(*sockets[0]);
+    QCOMPARE(first, 4);
+    QVERIFY2(firstReason.contains(u"on one connection"_s), qPrintable(firstReason));
+    const auto [second, secondReason] = fill(*sockets[1]);
+    QCOMPARE(second, 4);
+    const auto [third, thirdReason] = fill(*sockets[2]);
+    QCOMPARE(third, 0);
+    QVERIFY2(thirdReason.contains(u"of one user"_s), qPrintable(thirdReason));
+
+    // Leaving gives the user's share back.
+    sockets[0]->send(u"1"_s, u"90"_s, u"realtime:c0"_s, u"phx_leave"_s, {});
+    const std::optional<PhoenixFrame> left = sockets[0]->next();
+    QVERIFY(left && status(*left) == u"ok"_s);
+    const std::optional<PhoenixFrame> again = sockets[2]->join(u"again"_s, sixteen, token, u"50"_s);
+    QVERIFY(again);
+    QCOMPARE(status(*again), u"ok"_s);
+}
+
+void TestRealtime::victimHearsItsChangesBesideCappedBindings()
+{
+    ServerProcess server;
+    QVERIFY(server.isRunning());
+    RestFixture rows(server);
+    const SeededRestaurant attacker = rows.seedRestaurant(u"Da Gino"_s, u"gino@example.com"_s);
+    const SeededRestaurant victim = rows.seedRestaurant(u"Da Pino"_s, u"pino@example.com"_s);
+
+    // The attacker fills every binding the caps leave, each with the longest in-list,
+    // all matching its own restaurant's rows.
+    QStringList ids{attacker.restaurant};
+    for (int i = 1; i < 100; ++i)
+        ids.append(newId());
+    QJsonArray sixteen;
+    for (int i = 0; i < 16; ++i)
+        sixteen.append(binding(u"*"_s, u"tables"_s, u"restaurant_id=in.("_s + ids.join(u',') + u')'));
+    const QString attackerToken = QString::fromUtf8(rows.token(attacker.owner));
+    std::vector<std::unique_ptr<RealtimeClient>> attackers;
+    for (int socket = 0; socket < 2; ++socket) {
+        attackers.push_back(std::make_unique<RealtimeClient>(server, u"2.0.0"_s, server.publishableKey()));
+        QVERIFY(attackers.back()->open());
+        for (int channel = 0; channel < 4; ++channel) {
+            const std::optional<PhoenixFrame> reply = attackers.back()->join(u"c%1"_s.arg(channel), sixteen,
+                attackerToken, QString::number(channel + 1));
+            QVERIFY(reply && status(*reply) == u"ok"_s);
+            QCOMPARE(attackers.back()->next()->event, u"system"_s);
+        }
+    }
+
+    RealtimeClient listener(server, u"2.0.0"_s, server.publishableKey());
+    QVERIFY(listener.open());
+    const std::optional<PhoenixFrame> joined = listener.join(u"tables"_s,
+        QJsonArray{binding(u"*"_s, u"tables"_s, u"restaurant_id=eq."_s + victim.restaurant)},
+        QString::fromUtf8(rows.token(victim.owner)));
+    QVERIFY(joined && status(*joined) == u"ok"_s);
+    QCOMPARE(listener.next()->event, u"system"_s);
+
+    for (const auto &[table, owner] :
+        {std::pair{attacker.table1, attacker.owner}, std::pair{victim.table1, victim.owner}}) {
+        const TestReply patch = sendRequest(
+            server, "PATCH", u"/rest/v1/tables?id=eq."_s + table, R"({"capacity":6})", rows.token(owner));
+        QVERIFY2(patch.status / 100 == 2, patch.body.constData());
+    }
+    const std::optional<PhoenixFrame> change = listener.next(10000);
+    QVERIFY(change);
+    QCOMPARE(change->event, u"postgres_changes"_s);
+    QCOMPARE(change->payload.value(u"data"_s).toObject().value(u"record"_s).toObject().value(u"id"_s).toString(),
+        victim.table1);
+    // Every attacker channel heard its own change, once each.
+    const std::optional<QList<PhoenixFrame>> heard = attackers.front()->drainUntilHeartbeat();
+    QVERIFY(heard);
+    QCOMPARE(events(*heard).count(u"postgres_changes"_s), 4);
 }
 
 void TestRealtime::malformedFramesAreSurvived_data()

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -16,6 +17,8 @@ private slots:
     void unknownPathIs404();
     void oversizedBodyIs413();
     void helpExitsZero();
+    void jwtSecretComesFromTheNamedFile_data();
+    void jwtSecretComesFromTheNamedFile();
     void acknowledgedWriteSurvivesKill();
 };
 
@@ -50,6 +53,50 @@ void TestServerProcess::helpExitsZero()
     QVERIFY(process.waitForFinished(10000));
     QCOMPARE(process.exitCode(), 0);
     QVERIFY(process.readAllStandardOutput().contains("--email-confirmation"));
+}
+
+void TestServerProcess::jwtSecretComesFromTheNamedFile_data()
+{
+    QTest::addColumn<QByteArray>("secret"); // written to the file first; empty for none
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("shared secret") << QByteArray(48, 'k') << true;
+    QTest::newRow("made on first start") << QByteArray() << true;
+    QTest::newRow("too short") << QByteArray("short") << false;
+}
+
+void TestServerProcess::jwtSecretComesFromTheNamedFile()
+{
+    QFETCH(QByteArray, secret);
+    QFETCH(bool, starts);
+    QTemporaryDir shared;
+    const QString path = shared.filePath(u"jwt_secret"_s);
+    if (!secret.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(secret + '\n');
+    }
+    ServerProcess server({u"--jwt-secret-file"_s, path});
+    QCOMPARE(server.isRunning(), starts);
+    if (!starts)
+        return;
+    QVERIFY(!QFile::exists(server.dataDir() + u"/jwt_secret"_s));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray used = file.readAll().trimmed();
+    if (!secret.isEmpty())
+        QCOMPARE(used, secret);
+    else // made by the server, for its owner alone
+        QCOMPARE(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+
+    // A token signed with the file's secret is this server's own.
+    QVERIFY(QFile::copy(path, server.dataDir() + u"/jwt_secret"_s));
+    const TestReply signedUp = sendRequest(server, "POST", u"/functions/v1/register-restaurant"_s,
+        R"({"restaurant_name":"Da Mario","owner_name":"Mario","email":"titolare@example.it","password":"Password123!"})");
+    QCOMPARE(signedUp.status, 201);
+    const QString userId = signedUp.json().object().value(u"user_id"_s).toString();
+    QVERIFY2(!userId.isEmpty(), signedUp.body.constData());
+    const TestReply user = sendRequest(server, "GET", u"/auth/v1/user"_s, {}, signedAccessToken(server, userId, 600));
+    QCOMPARE(user.status, 200);
 }
 
 void TestServerProcess::acknowledgedWriteSurvivesKill()

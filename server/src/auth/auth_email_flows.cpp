@@ -5,6 +5,7 @@
 #include "auth/password_hash.h"
 #include "auth/pkce.h"
 #include "auth/recovery_page.h"
+#include "http/http_server.h"
 #include "mail/mailer.h"
 #include "store/stored_values.h"
 
@@ -58,8 +59,8 @@ std::optional<UserRecord> AuthService::mailRecipient(const HttpRequest &request,
     const QString email = normalizeEmail(body.value(u"email"_s).toString());
     if (!looksLikeEmail(email))
         throw AuthError(400, u"validation_failed"_s, u"Unable to validate email address: invalid format"_s);
-    takeOrRefuse(m_mailRequestsByClient, request.peer.toString());
-    takeMailQuota(email);
+    takeOrRefuse(m_mailRequestsByClient, clientPlace(request.peer));
+    takeMailQuota(clientPlace(request.peer), email);
     return findUserByEmail(m_context.db, email);
 }
 
@@ -89,7 +90,7 @@ void AuthService::sendSignupMail(
 HttpResponse AuthService::verify(const HttpRequest &request)
 {
     const QJsonObject body = jsonBody(request);
-    takeOrRefuse(m_verificationsByClient, request.peer.toString());
+    takeOrRefuse(m_verificationsByClient, clientPlace(request.peer));
     const QString type = body.value(u"type"_s).toString();
     if (!isSignupType(type) && type != u"magiclink")
         throw AuthError(400, u"validation_failed"_s, u"Verify requires a verification type"_s);
@@ -136,7 +137,7 @@ HttpResponse AuthService::verify(const HttpRequest &request)
 
 HttpResponse AuthService::verifyLink(const HttpRequest &request)
 {
-    takeOrRefuse(m_verificationsByClient, request.peer.toString());
+    takeOrRefuse(m_verificationsByClient, clientPlace(request.peer));
     QString redirectTo;
     try {
         redirectTo = checkedRedirect(request.queryValue(u"redirect_to"));
@@ -244,16 +245,16 @@ HttpResponse AuthService::sendCode(const HttpRequest &request)
 
 HttpResponse AuthService::recoverPage(const HttpRequest &request)
 {
-    takeOrRefuse(m_verificationsByClient, request.peer.toString());
+    takeOrRefuse(m_verificationsByClient, clientPlace(request.peer));
     const QString token = request.queryValue(u"token");
     if (!findLinkToken(m_context.db, token, u"recovery"_s))
         return recoveryPage(RecoveryPageState::invalidLink);
     return recoveryPage(RecoveryPageState::form, token);
 }
 
-HttpResponse AuthService::recoverPageSubmit(const HttpRequest &request)
+QCoro::Task<HttpResponse> AuthService::recoverPageSubmit(const HttpRequest &request)
 {
-    takeOrRefuse(m_verificationsByClient, request.peer.toString());
+    takeOrRefuse(m_verificationsByClient, clientPlace(request.peer));
     const QueryList form = parseQuery(request.body);
     const auto field = [&form](QStringView name) {
         for (const auto &[key, value] : form) {
@@ -265,15 +266,19 @@ HttpResponse AuthService::recoverPageSubmit(const HttpRequest &request)
     const QString token = field(u"token");
     const QString password = field(u"password");
     Database &db = m_context.db;
-    const std::optional<LinkMatch> match = findLinkToken(db, token, u"recovery"_s);
-    if (!match)
-        return recoveryPage(RecoveryPageState::invalidLink);
+    if (!findLinkToken(db, token, u"recovery"_s))
+        co_return recoveryPage(RecoveryPageState::invalidLink);
     if (password != field(u"password_confirm"))
-        return recoveryPage(RecoveryPageState::form, token, u"Le due password non coincidono."_s);
+        co_return recoveryPage(RecoveryPageState::form, token, u"Le due password non coincidono."_s);
     if (password.size() < kMinimumPasswordLength) {
-        return recoveryPage(RecoveryPageState::form, token,
+        co_return recoveryPage(RecoveryPageState::form, token,
             u"La password deve avere almeno %1 caratteri."_s.arg(kMinimumPasswordLength));
     }
+    const QByteArray hash = co_await passwordHash(request, password);
+    // The link is looked up again: it may have been used while the hash was worked out.
+    const std::optional<LinkMatch> match = findLinkToken(db, token, u"recovery"_s);
+    if (!match)
+        co_return recoveryPage(RecoveryPageState::invalidLink);
     const QString now = timestampNow();
     {
         Transaction transaction(db);
@@ -281,12 +286,12 @@ HttpResponse AuthService::recoverPageSubmit(const HttpRequest &request)
         // Following the link proves the address is theirs, so it counts as confirmed too.
         db.exec(u"UPDATE users SET encrypted_password = ?, email_confirmed_at = COALESCE(email_confirmed_at, ?), "
                 "updated_at = ? WHERE id = ?"_s,
-            {QString::fromLatin1(hashPassword(password)), now, now, match->userId});
+            {QString::fromLatin1(hash), now, now, match->userId});
         transaction.commit();
     }
     // Whoever knew the old password is signed out everywhere.
     m_sessions.endAll(match->userId);
-    return recoveryPage(RecoveryPageState::done);
+    co_return recoveryPage(RecoveryPageState::done);
 }
 
 } // namespace orvenna::server

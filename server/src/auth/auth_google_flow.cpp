@@ -7,6 +7,7 @@
 #include "auth/password_hash.h"
 #include "auth/pkce.h"
 #include "auth/recovery_page.h"
+#include "http/http_server.h"
 #include "store/stored_values.h"
 
 #include <QJsonArray>
@@ -37,7 +38,7 @@ HttpResponse AuthService::authorize(const HttpRequest &request)
 {
     if (request.queryValue(u"provider") != u"google" || !googleEnabled(m_context.settings))
         throw AuthError(400, u"validation_failed"_s, u"Unsupported provider: provider is not enabled"_s);
-    takeOrRefuse(m_requestsByClient, request.peer.toString());
+    takeOrRefuse(m_requestsByClient, clientPlace(request.peer));
     const QString redirectTo = checkedRedirect(request.queryValue(u"redirect_to"));
     if (redirectTo.isEmpty())
         throw AuthError(400, u"validation_failed"_s, u"redirect_to is required"_s);
@@ -60,7 +61,7 @@ HttpResponse AuthService::authorize(const HttpRequest &request)
 
 QCoro::Task<HttpResponse> AuthService::providerCallback(HttpRequest request)
 {
-    takeOrRefuse(m_requestsByClient, request.peer.toString());
+    takeOrRefuse(m_requestsByClient, clientPlace(request.peer));
     const QString state = request.queryValue(u"state");
     if (state.isEmpty() || !googleEnabled(m_context.settings))
         co_return signInFailedPage();

@@ -1,9 +1,9 @@
 #include "auth/auth_http.h"
 
 #include "auth/auth_errors.h"
+#include "rest/json_body.h"
 
 #include <QJsonDocument>
-#include <QJsonParseError>
 #include <QUrl>
 
 namespace orvenna::server {
@@ -14,11 +14,11 @@ QJsonObject jsonBody(const HttpRequest &request)
 {
     if (request.body.trimmed().isEmpty())
         return {};
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(request.body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    // Read as the data API reads: a lone surrogate would be stored as another character.
+    const std::optional<QJsonDocument> document = readJsonBody(request.body);
+    if (!document || !document->isObject())
         throw AuthError(400, u"bad_json"_s, u"Could not parse request body as JSON"_s);
-    return document.object();
+    return document->object();
 }
 
 QString urlWithParams(const QString &url, const QList<QPair<QString, QString>> &params, bool inFragment)

@@ -6,6 +6,7 @@
 #include "auth/password_hash.h"
 #include "auth/pkce.h"
 #include "auth/redirect_allow_list.h"
+#include "http/http_server.h"
 #include "mail/mailer.h"
 #include "store/stored_values.h"
 
@@ -49,57 +50,57 @@ QCoro::Task<HttpResponse> AuthService::handle(HttpRequest request)
         if (request.method == "GET" && endpoint == u"/callback")
             response = co_await providerCallback(request);
         else
-            response = dispatch(request, endpoint);
+            response = co_await dispatch(request, endpoint);
     } catch (const AuthError &error) {
         response = authErrorResponse(request, error);
     }
     co_return response;
 }
 
-HttpResponse AuthService::dispatch(const HttpRequest &request, const QString &endpoint)
+QCoro::Task<HttpResponse> AuthService::dispatch(const HttpRequest &request, const QString &endpoint)
 {
     const QByteArray &method = request.method;
     // Pages a browser opens from an e-mail or a sign-in redirect carry no API key.
     if (method == "GET" && endpoint == u"/verify")
-        return verifyLink(request);
+        co_return verifyLink(request);
     if (endpoint == u"/recover-page") {
         if (method == "GET")
-            return recoverPage(request);
+            co_return recoverPage(request);
         if (method == "POST")
-            return recoverPageSubmit(request);
+            co_return co_await recoverPageSubmit(request);
     }
     if (method == "GET" && endpoint == u"/authorize")
-        return authorize(request);
+        co_return authorize(request);
 
     if (!hasValidApiKey(request, m_context.settings.publishableKey))
         throw AuthError(401, u"no_authorization"_s, u"No API key found in request"_s);
 
     if (method == "POST") {
         if (endpoint == u"/signup")
-            return signup(request);
+            co_return co_await signup(request);
         if (endpoint == u"/token")
-            return token(request);
+            co_return co_await token(request);
         if (endpoint == u"/verify")
-            return verify(request);
+            co_return verify(request);
         if (endpoint == u"/resend")
-            return resend(request);
+            co_return resend(request);
         if (endpoint == u"/recover")
-            return recover(request);
+            co_return recover(request);
         if (endpoint == u"/otp")
-            return sendCode(request);
+            co_return sendCode(request);
         if (endpoint == u"/logout")
-            return logout(request);
+            co_return logout(request);
     }
     if (endpoint == u"/user") {
         if (method == "GET")
-            return getUser(request);
+            co_return getUser(request);
         if (method == "PUT")
-            return updateUser(request);
+            co_return co_await updateUser(request);
     }
     if (method == "GET" && endpoint == u"/settings")
-        return settingsReply();
+        co_return settingsReply();
     if (method == "GET" && endpoint == u"/health")
-        return HttpResponse::json(200, QJsonObject{{u"name"_s, u"orvenna-auth"_s}});
+        co_return HttpResponse::json(200, QJsonObject{{u"name"_s, u"orvenna-auth"_s}});
     throw AuthError(404, u"not_found"_s, u"Not found"_s);
 }
 
@@ -111,13 +112,26 @@ void AuthService::takeOrRefuse(RateLimiter &limiter, const QString &key)
         throw AuthError(429, u"over_request_rate_limit"_s, u"Request rate limit reached"_s);
 }
 
-void AuthService::takeMailQuota(const QString &email)
+void AuthService::takeMailQuota(const QString &place, const QString &email)
 {
     // Counted for every address asked about, known or not, so the limit tells nothing.
-    if (!m_mailsByEmail.wouldAllow(email) || !m_mailsByEmailHourly.wouldAllow(email))
+    const QString pair = place + u'\n' + email;
+    const bool ownPlace = m_context.signIns.isKnownPlace(place, email);
+    if (!m_mailsByPlaceAndEmail.wouldAllow(pair) || !m_mailsByPlaceAndEmailHourly.wouldAllow(pair)
+        || (!ownPlace && !m_mailsByEmailHourly.wouldAllow(email)))
         throw AuthError(429, u"over_email_send_rate_limit"_s, u"Email rate limit exceeded"_s);
-    m_mailsByEmail.take(email);
+    m_mailsByPlaceAndEmail.take(pair);
+    m_mailsByPlaceAndEmailHourly.take(pair);
     m_mailsByEmailHourly.take(email);
+}
+
+QCoro::Task<QByteArray> AuthService::passwordHash(const HttpRequest &request, const QString &password)
+{
+    try {
+        co_return co_await m_context.passwords.hash(clientPlace(request.peer), password);
+    } catch (const PasswordWork::Busy &) {
+        throw AuthError(429, u"over_request_rate_limit"_s, u"Request rate limit reached"_s);
+    }
 }
 
 void AuthService::publish(const QList<RowChange> &changes)
@@ -190,10 +204,10 @@ HttpResponse AuthService::finishBrowserSignIn(
 
 // ---- sign-up and tokens ------------------------------------------------------------
 
-HttpResponse AuthService::signup(const HttpRequest &request)
+QCoro::Task<HttpResponse> AuthService::signup(const HttpRequest &request)
 {
     const QJsonObject body = jsonBody(request);
-    takeOrRefuse(m_requestsByClient, request.peer.toString());
+    takeOrRefuse(m_requestsByClient, clientPlace(request.peer));
     const std::optional<PkceChallenge> pkce = readPkceChallenge(
         body.value(u"code_challenge"_s).toString(), body.value(u"code_challenge_method"_s).toString());
     const QString redirectTo = checkedRedirect(request.queryValue(u"redirect_to"));
@@ -203,56 +217,70 @@ HttpResponse AuthService::signup(const HttpRequest &request)
     const QString password = body.value(u"password"_s).toString();
     const QJsonObject metadata = body.value(u"data"_s).toObject();
     const bool confirmationRequired = m_context.settings.emailConfirmation;
+    requireNewAccount(email, password);
     if (confirmationRequired) {
         // A taken address is refused before it can use up that address's e-mail quota.
         if (findUserByEmail(m_context.db, email))
             throw AuthError(422, u"user_already_exists"_s, u"User already registered"_s);
-        takeMailQuota(email);
+        takeMailQuota(clientPlace(request.peer), email);
     }
+    const QByteArray hash = co_await passwordHash(request, password);
 
     QList<RowChange> changes;
-    const QString userId = createUser(m_context.db, email, password, !confirmationRequired, metadata, &changes);
+    const QString userId = createUser(m_context.db, email, hash, !confirmationRequired, metadata, &changes);
     publish(changes);
     const std::optional<UserRecord> user = findUserById(m_context.db, userId);
     if (!user)
         throw std::runtime_error("the new account vanished");
     if (!confirmationRequired)
-        return HttpResponse::json(200, m_sessions.start(*user));
+        co_return HttpResponse::json(200, m_sessions.start(*user));
     sendSignupMail(*user, pkce, redirectTo);
-    return HttpResponse::json(200, userJson(*user));
+    co_return HttpResponse::json(200, userJson(*user));
 }
 
-HttpResponse AuthService::token(const HttpRequest &request)
+QCoro::Task<HttpResponse> AuthService::token(const HttpRequest &request)
 {
     const QJsonObject body = jsonBody(request);
-    takeOrRefuse(m_requestsByClient, request.peer.toString());
+    takeOrRefuse(m_requestsByClient, clientPlace(request.peer));
     const QString grant = request.queryValue(u"grant_type");
     if (grant == u"password")
-        return passwordGrant(request, body);
+        co_return co_await passwordGrant(request, body);
     if (grant == u"refresh_token")
-        return HttpResponse::json(200, m_sessions.refresh(body.value(u"refresh_token"_s).toString().toUtf8()));
+        co_return HttpResponse::json(200, m_sessions.refresh(body.value(u"refresh_token"_s).toString().toUtf8()));
     if (grant == u"pkce")
-        return pkceGrant(body);
+        co_return pkceGrant(body);
     throw AuthError(400, u"validation_failed"_s, u"unsupported_grant_type"_s);
 }
 
-HttpResponse AuthService::passwordGrant(const HttpRequest &request, const QJsonObject &body)
+QCoro::Task<HttpResponse> AuthService::passwordGrant(const HttpRequest &request, const QJsonObject &body)
 {
     const QString email = normalizeEmail(body.value(u"email"_s).toString());
     const QString password = body.value(u"password"_s).toString();
     if (email.isEmpty() || password.isEmpty())
         throw invalidCredentials();
-    const QString address = request.peer.toString();
-    if (!m_context.signIns.allows(address, email))
+    const QString place = clientPlace(request.peer);
+    if (!m_context.signIns.allows(place, email))
         throw AuthError(429, u"over_request_rate_limit"_s, u"Request rate limit reached"_s);
+    const QByteArray stored = [&] {
+        const std::optional<UserRecord> found = findUserByEmail(m_context.db, email);
+        return found ? found->passwordHash : QByteArray();
+    }();
+    bool matches = false;
+    try {
+        matches = co_await m_context.passwords.verify(place, stored, password);
+    } catch (const PasswordWork::Busy &) {
+        throw AuthError(429, u"over_request_rate_limit"_s, u"Request rate limit reached"_s);
+    }
+    // The account is read again: it may have changed while the password was checked.
     const std::optional<UserRecord> user = findUserByEmail(m_context.db, email);
-    if (!verifyPasswordOrDummy(user ? user->passwordHash : QByteArray(), password)) {
-        m_context.signIns.recordFailure(address, email);
+    if (!matches || !user || user->passwordHash != stored) {
+        m_context.signIns.recordFailure(place, email);
         throw invalidCredentials();
     }
     if (!user->confirmed())
         throw AuthError(400, u"email_not_confirmed"_s, u"Email not confirmed"_s);
-    return HttpResponse::json(200, m_sessions.start(*user));
+    m_context.signIns.recordSuccess(place, email);
+    co_return HttpResponse::json(200, m_sessions.start(*user));
 }
 
 HttpResponse AuthService::pkceGrant(const QJsonObject &body)
@@ -305,23 +333,29 @@ HttpResponse AuthService::getUser(const HttpRequest &request)
     return HttpResponse::json(200, userJson(requireUser(request).user));
 }
 
-HttpResponse AuthService::updateUser(const HttpRequest &request)
+QCoro::Task<HttpResponse> AuthService::updateUser(const HttpRequest &request)
 {
     const QJsonObject body = jsonBody(request);
-    const SignedIn signedIn = requireUser(request);
-    const UserRecord &user = signedIn.user;
-    if (body.contains(u"email"_s) && normalizeEmail(body.value(u"email"_s).toString()) != user.email)
+    SignedIn signedIn = requireUser(request);
+    if (body.contains(u"email"_s) && normalizeEmail(body.value(u"email"_s).toString()) != signedIn.user.email)
         throw AuthError(422, u"validation_failed"_s, u"Changing the email address is not supported"_s);
+    QByteArray newHash;
+    if (body.contains(u"password"_s)) {
+        const QString password = body.value(u"password"_s).toString();
+        requireStrongPassword(password);
+        newHash = co_await passwordHash(request, password);
+        // The session may have ended, or the account gone, while the hash was worked out.
+        signedIn = requireUser(request);
+    }
+    const UserRecord &user = signedIn.user;
 
     Database &db = m_context.db;
     const QString now = timestampNow();
     QList<RowChange> changes;
     Transaction transaction(db);
-    if (body.contains(u"password"_s)) {
-        const QString password = body.value(u"password"_s).toString();
-        requireStrongPassword(password);
+    if (!newHash.isEmpty()) {
         db.exec(u"UPDATE users SET encrypted_password = ?, updated_at = ? WHERE id = ?"_s,
-            {QString::fromLatin1(hashPassword(password)), now, user.id});
+            {QString::fromLatin1(newHash), now, user.id});
     }
     if (body.value(u"data"_s).isObject()) {
         // Keys are merged; a null value removes its key.
@@ -360,7 +394,7 @@ HttpResponse AuthService::updateUser(const HttpRequest &request)
     transaction.commit();
     publish(changes);
     const std::optional<UserRecord> updated = findUserById(db, user.id);
-    return HttpResponse::json(200, userJson(updated ? *updated : user));
+    co_return HttpResponse::json(200, userJson(updated ? *updated : user));
 }
 
 HttpResponse AuthService::settingsReply() const

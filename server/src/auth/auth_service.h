@@ -22,16 +22,16 @@ public:
     QCoro::Task<HttpResponse> handle(HttpRequest request);
 
 private:
-    HttpResponse dispatch(const HttpRequest &request, const QString &endpoint);
+    QCoro::Task<HttpResponse> dispatch(const HttpRequest &request, const QString &endpoint);
 
     // auth_service.cpp: accounts, tokens, the signed-in user
-    HttpResponse signup(const HttpRequest &request);
-    HttpResponse token(const HttpRequest &request);
-    HttpResponse passwordGrant(const HttpRequest &request, const QJsonObject &body);
+    QCoro::Task<HttpResponse> signup(const HttpRequest &request);
+    QCoro::Task<HttpResponse> token(const HttpRequest &request);
+    QCoro::Task<HttpResponse> passwordGrant(const HttpRequest &request, const QJsonObject &body);
     HttpResponse pkceGrant(const QJsonObject &body);
     HttpResponse logout(const HttpRequest &request);
     HttpResponse getUser(const HttpRequest &request);
-    HttpResponse updateUser(const HttpRequest &request);
+    QCoro::Task<HttpResponse> updateUser(const HttpRequest &request);
     HttpResponse settingsReply() const;
 
     // auth_email_flows.cpp: confirmation codes and password recovery
@@ -41,7 +41,7 @@ private:
     HttpResponse recover(const HttpRequest &request);
     HttpResponse sendCode(const HttpRequest &request);
     HttpResponse recoverPage(const HttpRequest &request);
-    HttpResponse recoverPageSubmit(const HttpRequest &request);
+    QCoro::Task<HttpResponse> recoverPageSubmit(const HttpRequest &request);
     void confirmSignup(const QString &userId);
     // The account a mail is asked for: the address checked and the mail limits taken,
     // known or not, so the reply tells nothing.
@@ -66,7 +66,9 @@ private:
     };
     SignedIn requireUser(const HttpRequest &request);
     void takeOrRefuse(RateLimiter &limiter, const QString &key);
-    void takeMailQuota(const QString &email);
+    void takeMailQuota(const QString &place, const QString &email);
+    // The stored hash of a new password, worked out off this thread.
+    QCoro::Task<QByteArray> passwordHash(const HttpRequest &request, const QString &password);
     void publish(const QList<RowChange> &changes);
 
     ServerContext &m_context;
@@ -76,8 +78,12 @@ private:
     // E-mails asked for from one client address, whatever the recipient: a stranger
     // cannot fill other people's mailboxes by naming a new address each time.
     RateLimiter m_mailRequestsByClient{5, 60.0};
-    RateLimiter m_mailsByEmail{1, 60.0}; // one e-mail per minute per address
-    RateLimiter m_mailsByEmailHourly{5, 720.0}; // and a few per hour
+    // One e-mail per minute to an address, and a few per hour, for each place asking:
+    // a stranger's requests use up only the stranger's own quota...
+    RateLimiter m_mailsByPlaceAndEmail{1, 60.0};
+    RateLimiter m_mailsByPlaceAndEmailHourly{5, 720.0};
+    // ...while all places together cannot flood a mailbox, except the account's own.
+    RateLimiter m_mailsByEmailHourly{30, 120.0};
     RateLimiter m_verificationsByClient{360, 10.0};
 };
 

@@ -137,14 +137,19 @@ void requireStrongPassword(const QString &password)
     }
 }
 
-QString createUser(Database &db, const QString &email, const QString &password, bool confirmed,
+void requireNewAccount(const QString &email, const QString &password)
+{
+    if (!looksLikeEmail(normalizeEmail(email)))
+        throw AuthError(400, u"validation_failed"_s, u"Unable to validate email address: invalid format"_s);
+    requireStrongPassword(password);
+}
+
+QString createUser(Database &db, const QString &email, const QByteArray &passwordHash, bool confirmed,
     const QJsonObject &userMetadata, QList<RowChange> *changes, const QString &provider)
 {
     const QString address = normalizeEmail(email);
     if (!looksLikeEmail(address))
         throw AuthError(400, u"validation_failed"_s, u"Unable to validate email address: invalid format"_s);
-    if (provider == u"email" || !password.isEmpty())
-        requireStrongPassword(password);
 
     const QString id = newUuid();
     const QString now = timestampNow();
@@ -158,7 +163,7 @@ QString createUser(Database &db, const QString &email, const QString &password, 
     try {
         db.exec(u"INSERT INTO users (id, email, encrypted_password, email_confirmed_at, raw_app_meta_data, "
                 "raw_user_meta_data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
-            {id, address, password.isEmpty() ? QVariant() : QVariant(QString::fromLatin1(hashPassword(password))),
+            {id, address, passwordHash.isEmpty() ? QVariant() : QVariant(QString::fromLatin1(passwordHash)),
                 confirmed ? QVariant(now) : QVariant(), compactJson(appMetadata), compactJson(userMetadata), now, now});
     } catch (const SqlError &error) {
         if (error.sqlState() == u"23505") // lost a race with a concurrent sign-up

@@ -48,12 +48,16 @@ QJsonObject userJson(const UserRecord &user);
 // Throws AuthError 422 weak_password when the password is too short.
 void requireStrongPassword(const QString &password);
 
-// Creates an e-mail account and its profiles row (full_name from metadata.full_name).
-// Throws AuthError: 400 validation_failed (bad address), 422 weak_password,
-// 422 user_already_exists. Runs in its own transaction, or joins the caller's; the
-// profile insert is appended to `changes` to be published once that commits.
-// `password` may be empty only with `provider` other than "email".
-QString createUser(Database &db, const QString &email, const QString &password, bool confirmed,
+// Throws AuthError 400 validation_failed for a malformed address, 422 weak_password for a
+// short password: what a new e-mail account is checked for before its password is hashed.
+void requireNewAccount(const QString &email, const QString &password);
+
+// Creates an account and its profiles row (full_name from metadata.full_name), with the
+// stored hash of its password (see PasswordWork; none for accounts of another provider).
+// Throws AuthError: 400 validation_failed (bad address), 422 user_already_exists. Runs in
+// its own transaction, or joins the caller's; the profile insert is appended to
+// `changes` to be published once that commits.
+QString createUser(Database &db, const QString &email, const QByteArray &passwordHash, bool confirmed,
     const QJsonObject &userMetadata, QList<RowChange> *changes = nullptr,
     const QString &provider = QStringLiteral("email"));
 

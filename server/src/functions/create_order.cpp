@@ -18,6 +18,8 @@ namespace {
 
 constexpr int kMaxQuantity = 99;
 constexpr double kMaxPriceModifier = 1000.0;
+// A table's order is a few dozen lines at the most; each line is written and announced.
+constexpr int kMaxLines = 200;
 const QStringList kModificationTypes = {u"REMOVE"_s, u"ADD"_s, u"VARIANT"_s, u"NOTE"_s};
 
 struct OrderLine {
@@ -55,6 +57,8 @@ QList<OrderLine> validLines(FunctionCall &call, const QString &restaurantId)
     const QJsonValue items = call.body.value(u"items"_s);
     if (!items.isArray() || items.toArray().isEmpty())
         failValidation(u"L'ordine deve contenere almeno un piatto."_s);
+    if (items.toArray().size() > kMaxLines)
+        failValidation(u"Un ordine può contenere al massimo %1 righe."_s.arg(kMaxLines));
     QList<OrderLine> lines;
     QStringList dishIds;
     for (const QJsonValue &element : items.toArray()) {

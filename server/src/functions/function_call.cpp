@@ -1,6 +1,7 @@
 #include "functions/function_call.h"
 
 #include "functions/function_failure.h"
+#include "http/http_server.h"
 
 #include <cmath>
 
@@ -75,6 +76,33 @@ Membership FunctionCall::membershipWithPermission(const QString &permission) con
     if (!m.hasPermission(permission))
         failForbidden();
     return m;
+}
+
+namespace {
+
+[[noreturn]] void failBusy()
+{
+    throw FunctionFailure(429, u"RATE_LIMITED"_s, u"Troppe richieste: attendi un minuto e riprova."_s);
+}
+
+} // namespace
+
+QCoro::Task<QByteArray> FunctionCall::passwordHashOf(QString password)
+{
+    try {
+        co_return co_await context.passwords.hash(clientPlace(request.peer), std::move(password));
+    } catch (const PasswordWork::Busy &) {
+        failBusy();
+    }
+}
+
+QCoro::Task<bool> FunctionCall::passwordMatches(QByteArray stored, QString password)
+{
+    try {
+        co_return co_await context.passwords.verify(clientPlace(request.peer), std::move(stored), std::move(password));
+    } catch (const PasswordWork::Busy &) {
+        failBusy();
+    }
 }
 
 } // namespace orvenna::server

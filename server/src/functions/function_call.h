@@ -6,6 +6,7 @@
 #include "policy/memberships.h"
 #include "server_context.h"
 
+#include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QString>
 
@@ -24,6 +25,12 @@ struct FunctionCall {
     Caller caller;
     QJsonObject body;
     RowWriter rows;
+    // Password work a function has done before its transaction, off the serving thread.
+    struct {
+        QByteArray hash; // of the body's password, for an account to create
+        QByteArray checked; // the stored hash the body's password was checked against...
+        bool matches = false; // ...and whether it matched
+    } password;
 
     // A text field of the body, trimmed; VALIDATION_ERROR when missing or blank and required.
     QString text(const char *key, bool required = true) const;
@@ -36,6 +43,11 @@ struct FunctionCall {
     // The same, also requiring one of `roles` (the owner always passes).
     Membership membershipWithRole(std::initializer_list<const char *> roles) const;
     Membership membershipWithPermission(const QString &permission) const;
+
+    // The stored hash of `password`, and whether `password` matches `stored`, worked out
+    // on the password threads; RATE_LIMITED when the caller's place has its share waiting.
+    QCoro::Task<QByteArray> passwordHashOf(QString password);
+    QCoro::Task<bool> passwordMatches(QByteArray stored, QString password);
 };
 
 struct FunctionReply {

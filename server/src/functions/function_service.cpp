@@ -2,6 +2,7 @@
 
 #include "auth/rate_limiter.h"
 #include "functions/function_failure.h"
+#include "http/http_server.h"
 #include "rest/json_body.h"
 
 #include <QJsonDocument>
@@ -63,7 +64,7 @@ QCoro::Task<HttpResponse> FunctionService::handle(HttpRequest request)
     const CallerOutcome identified = identifyCaller(request, m_context, LiveSessions::Check::fresh);
     if (identified.problem != CallerProblem::none || (function.needsUser && !identified.caller.signedIn()))
         co_return errorReply(401, u"UNAUTHORIZED"_s, u"Sessione scaduta o non valida. Accedi di nuovo."_s);
-    if (function.rateLimited && !m_limiter->take(request.peer.toString()))
+    if (function.rateLimited && !m_limiter->take(clientPlace(request.peer)))
         co_return errorReply(429, u"RATE_LIMITED"_s, u"Troppe richieste: attendi un minuto e riprova."_s);
 
     QJsonObject body;
@@ -79,6 +80,8 @@ QCoro::Task<HttpResponse> FunctionService::handle(HttpRequest request)
     HttpResponse response;
     try {
         FunctionReply reply;
+        if (function.prepare)
+            co_await function.prepare(call);
         if (function.grouped && m_group) {
             // The group publishes the changes once it committed.
             co_await m_group->run([&] {

@@ -28,6 +28,8 @@ public:
     // A function that waits for an outside service. Other requests are served while it
     // waits, so it runs in no transaction: each of its writes commits on its own.
     using WaitingHandler = std::function<QCoro::Task<FunctionReply>(FunctionCall &)>;
+    // Work a function does before its transaction: other requests are served meanwhile.
+    using Preparation = std::function<QCoro::Task<>(FunctionCall &)>;
     struct Function {
         Handler handler; // runs in one transaction
         bool needsUser = true;
@@ -36,6 +38,7 @@ public:
         // Concurrent calls commit together (see GroupCommit): for calls that only add
         // rows, where one fsync for many is most of the saving.
         bool grouped = false;
+        Preparation prepare; // before handler, when set
     };
 
 private:

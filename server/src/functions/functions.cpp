@@ -9,8 +9,10 @@ QHash<QString, FunctionService::Function> allFunctions()
 {
     using F = FunctionService::Function;
     return {
-        {u"register-restaurant"_s, F{registerRestaurant, false, true}},
-        {u"join-restaurant"_s, F{joinRestaurant, false, true}},
+        {u"register-restaurant"_s,
+            F{.handler = registerRestaurant, .needsUser = false, .rateLimited = true, .prepare = prepareRegistration}},
+        {u"join-restaurant"_s,
+            F{.handler = joinRestaurant, .needsUser = false, .rateLimited = true, .prepare = prepareJoining}},
         {u"create-restaurant"_s, F{createRestaurant}},
         {u"create-invitation"_s, F{createInvitation}},
         {u"revoke-member"_s, F{revokeMember}},

@@ -21,6 +21,9 @@ FunctionReply acknowledgeOutgoing(FunctionCall &call);
 FunctionReply markDelivered(FunctionCall &call);
 FunctionReply processKitchenCommand(FunctionCall &call);
 FunctionReply transcriptionLimits(FunctionCall &call);
+// The password work of the two that may create or open an account without a session.
+QCoro::Task<> prepareRegistration(FunctionCall &call);
+QCoro::Task<> prepareJoining(FunctionCall &call);
 // These two wait for an outside service and run in no transaction.
 QCoro::Task<FunctionReply> parseVoiceOrder(FunctionCall &call);
 QCoro::Task<FunctionReply> transcribeAudio(FunctionCall &call);

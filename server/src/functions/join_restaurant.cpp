@@ -6,6 +6,7 @@
 #include "auth/auth_errors.h"
 #include "auth/password_hash.h"
 #include "auth/user_accounts.h"
+#include "http/http_server.h"
 #include "store/stored_values.h"
 
 #include <QJsonArray>
@@ -24,33 +25,34 @@ namespace {
 // The caller, or the account the body names: created when new, else its password must
 // match and it must work nowhere yet. A wrong password and an account that cannot join
 // get one answer, and both count as failed sign-ins, so this function tells nothing
-// about a password that the sign-in limits would not let anyone learn.
+// about a password that the sign-in limits would not let anyone learn. The password was
+// checked, or hashed for the new account, before the transaction (prepareJoining).
 QString joiningUser(FunctionCall &call)
 {
     if (call.caller.signedIn())
         return call.caller.userId;
     const QString email = normalizeEmail(call.text("email"));
-    const QJsonValue password = call.body.value(u"password"_s);
-    if (!password.isString() || password.toString().isEmpty())
-        failValidation(u"Campo \"password\" mancante."_s);
+    const QString place = clientPlace(call.request.peer);
     Database &db = call.context.db;
-    const QString address = call.request.peer.toString();
-    if (!call.context.signIns.allows(address, email))
-        throw FunctionFailure(429, u"RATE_LIMITED"_s, u"Troppe richieste: attendi un minuto e riprova."_s);
     if (const std::optional<UserRecord> existing = findUserByEmail(db, email)) {
-        const bool passwordMatches = verifyPasswordOrDummy(existing->passwordHash, password.toString());
+        // Checked against this very hash, or the account changed meanwhile.
+        const bool passwordMatches
+            = call.password.matches && !call.password.checked.isEmpty() && existing->passwordHash == call.password.checked;
         const bool worksElsewhere = hasActiveMembership(db, existing->id);
         if (!passwordMatches || worksElsewhere) {
-            call.context.signIns.recordFailure(address, email);
+            call.context.signIns.recordFailure(place, email);
             throw FunctionFailure(403, u"JOIN_FAILED"_s,
                 u"Email o password non corretti, oppure l'account appartiene già a un ristorante."_s);
         }
+        call.context.signIns.recordSuccess(place, email);
         return existing->id;
     }
+    if (call.password.hash.isEmpty()) // the account it was checked against is gone
+        throw FunctionFailure(409, u"CONFLICT"_s, u"Operazione in conflitto con un'altra: riprova."_s);
     try {
         // The owner's invitation vouches for the newcomer, who signs in right after joining.
         QList<RowChange> changes;
-        const QString id = createUser(db, email, password.toString(), true, {}, &changes);
+        const QString id = createUser(db, email, call.password.hash, true, {}, &changes);
         call.rows.noteChanges(changes);
         return id;
     } catch (const AuthError &error) {
@@ -59,6 +61,29 @@ QString joiningUser(FunctionCall &call)
 }
 
 } // namespace
+
+QCoro::Task<> prepareJoining(FunctionCall &call)
+{
+    if (call.caller.signedIn())
+        co_return;
+    const QString email = normalizeEmail(call.text("email"));
+    const QJsonValue password = call.body.value(u"password"_s);
+    if (!password.isString() || password.toString().isEmpty())
+        failValidation(u"Campo \"password\" mancante."_s);
+    if (!call.context.signIns.allows(clientPlace(call.request.peer), email))
+        throw FunctionFailure(429, u"RATE_LIMITED"_s, u"Troppe richieste: attendi un minuto e riprova."_s);
+    if (const std::optional<UserRecord> existing = findUserByEmail(call.context.db, email)) {
+        call.password.checked = existing->passwordHash;
+        call.password.matches = co_await call.passwordMatches(existing->passwordHash, password.toString());
+        co_return;
+    }
+    try {
+        requireNewAccount(email, password.toString());
+    } catch (const AuthError &error) {
+        failAccount(error, u"JOIN_FAILED"_s);
+    }
+    call.password.hash = co_await call.passwordHashOf(password.toString());
+}
 
 FunctionReply joinRestaurant(FunctionCall &call)
 {

@@ -10,6 +10,19 @@ namespace orvenna::server {
 
 using namespace Qt::StringLiterals;
 
+QCoro::Task<> prepareRegistration(FunctionCall &call)
+{
+    const QJsonValue password = call.body.value(u"password"_s);
+    if (!password.isString())
+        failValidation(u"Campo \"password\" mancante."_s);
+    try {
+        requireNewAccount(call.text("email"), password.toString());
+    } catch (const AuthError &error) {
+        failAccount(error, u"REGISTRATION_FAILED"_s);
+    }
+    call.password.hash = co_await call.passwordHashOf(password.toString());
+}
+
 // A new owner account with its restaurant. With e-mail confirmation on the account
 // waits for its code, which the application asks for through /auth/v1/resend.
 FunctionReply registerRestaurant(FunctionCall &call)
@@ -17,9 +30,6 @@ FunctionReply registerRestaurant(FunctionCall &call)
     const QString restaurantName = call.text("restaurant_name");
     const QString ownerName = call.text("owner_name");
     const QString email = normalizeEmail(call.text("email"));
-    const QJsonValue password = call.body.value(u"password"_s);
-    if (!password.isString())
-        failValidation(u"Campo \"password\" mancante."_s);
     const std::optional<QString> phone = call.optionalText("phone");
     const bool confirmNow = !call.context.settings.emailConfirmation;
 
@@ -29,7 +39,7 @@ FunctionReply registerRestaurant(FunctionCall &call)
     QString userId;
     try {
         QList<RowChange> changes;
-        userId = createUser(call.context.db, email, password.toString(), confirmNow, metadata, &changes);
+        userId = createUser(call.context.db, email, call.password.hash, confirmNow, metadata, &changes);
         call.rows.noteChanges(changes);
     } catch (const AuthError &error) {
         failAccount(error, u"REGISTRATION_FAILED"_s);

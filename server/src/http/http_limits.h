@@ -20,6 +20,9 @@ struct HttpLimits {
     std::chrono::milliseconds bodyDeadline = std::chrono::seconds(60);
     // A kept-alive connection that sends nothing further is closed after this.
     std::chrono::milliseconds idleTimeout = std::chrono::seconds(30);
+    // A WebSocket that sends nothing for this long is closed. Realtime clients send a
+    // heartbeat every 25-30 s, so a live one never comes near it.
+    std::chrono::milliseconds webSocketSilence = std::chrono::seconds(60);
     // Every device of a restaurant may share one public address (NAT), each with a
     // realtime socket and a few kept-alive connections.
     int maxConnectionsPerAddress = 128;

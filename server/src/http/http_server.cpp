@@ -78,6 +78,11 @@ QHostAddress addressKey(const QHostAddress &peer)
     return QHostAddress(network);
 }
 
+QString clientPlace(const QHostAddress &peer)
+{
+    return addressKey(peer).toString();
+}
+
 HttpServer::HttpServer(const HttpLimits &limits, QObject *parent)
     : QTcpServer(parent)
     , m_limits(limits)
@@ -193,7 +198,7 @@ void HttpServer::upgrade(HttpConnection &connection, const HttpRequest &request)
     }
     const HttpConnection::Upgrade taken = connection.takeSocket();
     taken.socket->write(std::get<QByteArray>(handshake));
-    auto *webSocket = new WebSocketConnection(taken.socket, taken.unread, requestUrl(request));
+    auto *webSocket = new WebSocketConnection(taken.socket, taken.unread, requestUrl(request), m_limits.webSocketSilence);
     m_pendingWebSockets.append(webSocket);
     // A socket nobody took is not kept.
     connect(webSocket, &WebSocketConnection::disconnected, this, [this, webSocket] {

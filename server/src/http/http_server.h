@@ -74,5 +74,7 @@ private:
 // What the per-address cap counts by: the address, or for IPv6 its /64 network, which
 // a single client commonly holds whole.
 QHostAddress addressKey(const QHostAddress &peer);
+// The same as text: the key every per-client limit counts by.
+QString clientPlace(const QHostAddress &peer);
 
 } // namespace orvenna::server

@@ -67,8 +67,8 @@ std::variant<QByteArray, HttpResponse> acceptWebSocket(const HttpRequest &reques
         + accept + "\r\n\r\n";
 }
 
-WebSocketConnection::WebSocketConnection(
-    QTcpSocket *socket, const QByteArray &unread, const QUrl &requestUrl, QObject *parent)
+WebSocketConnection::WebSocketConnection(QTcpSocket *socket, const QByteArray &unread, const QUrl &requestUrl,
+    std::chrono::milliseconds silenceLimit, QObject *parent)
     : QObject(parent)
     , m_socket(socket)
     , m_requestUrl(requestUrl)
@@ -78,6 +78,10 @@ WebSocketConnection::WebSocketConnection(
     m_socket->setReadBufferSize(kSocketBufferBytes);
     m_closeDeadline.setSingleShot(true);
     connect(&m_closeDeadline, &QTimer::timeout, this, &WebSocketConnection::abort);
+    m_silence.setSingleShot(true);
+    m_silence.setInterval(silenceLimit);
+    connect(&m_silence, &QTimer::timeout, this, [this] { fail(kNormalClosure, u"No message within the heartbeat time"_s); });
+    m_silence.start();
     connect(m_socket, &QTcpSocket::readyRead, this, &WebSocketConnection::process);
     connect(m_socket, &QTcpSocket::disconnected, this, &WebSocketConnection::disconnected);
     if (!m_buffer.isEmpty())
@@ -204,6 +208,8 @@ bool WebSocketConnection::readFrame()
 
 void WebSocketConnection::onFrame(bool final, quint8 opcode, const QByteArray &payload)
 {
+    if (!m_closeSent)
+        m_silence.start();
     switch (opcode) {
     case ping:
         if (m_socket->bytesToWrite() > kMaxUnreadBytes) {

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <variant>
 
 class QTcpSocket;
@@ -27,9 +28,11 @@ class WebSocketConnection : public QObject {
 public:
     static constexpr qint64 defaultMaxMessageBytes = 1024 * 1024;
 
-    // Takes the socket; `unread` is what the client sent after its handshake.
-    WebSocketConnection(
-        QTcpSocket *socket, const QByteArray &unread, const QUrl &requestUrl, QObject *parent = nullptr);
+    // Takes the socket; `unread` is what the client sent after its handshake. A client
+    // that sends no frame for `silenceLimit` is gone, or holds a slot it does not use:
+    // the connection is closed.
+    WebSocketConnection(QTcpSocket *socket, const QByteArray &unread, const QUrl &requestUrl,
+        std::chrono::milliseconds silenceLimit, QObject *parent = nullptr);
     ~WebSocketConnection() override;
 
     QUrl requestUrl() const { return m_requestUrl; }
@@ -73,6 +76,7 @@ private:
     bool m_closeSent = false;
     bool m_failed = false;
     QTimer m_closeDeadline;
+    QTimer m_silence;
 };
 
 // Checks an opening handshake: the bytes of the 101 answer when it is valid, otherwise

@@ -11,13 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A column value or filter operand brought to a form that orders as the column type does.
-struct Comparable {
-    enum class Kind { number, time, text } kind = Kind::text;
-    double number = 0;
-    qint64 msecs = 0;
-    QString text;
-};
+using Comparable = PostgresChangesFilter::Operand;
 
 std::optional<Comparable> fromText(const QString &text, ColumnType type)
 {
@@ -94,6 +88,20 @@ std::partial_ordering compare(const Comparable &a, const Comparable &b)
     return std::partial_ordering::unordered;
 }
 
+// Equal values, and only they, have equal keys.
+QString equalityKey(const Comparable &value)
+{
+    switch (value.kind) {
+    case Comparable::Kind::number:
+        return u'n' + QString::number(value.number == 0 ? 0.0 : value.number, 'g', 17);
+    case Comparable::Kind::time:
+        return u't' + QString::number(value.msecs);
+    case Comparable::Kind::text:
+        return u's' + value.text;
+    }
+    return {};
+}
+
 QString unquoted(const QString &element)
 {
     const QString trimmed = element.trimmed();
@@ -104,7 +112,8 @@ QString unquoted(const QString &element)
 
 } // namespace
 
-std::optional<PostgresChangesFilter> PostgresChangesFilter::parse(const QString &text, const TableSchema &table)
+std::optional<PostgresChangesFilter> PostgresChangesFilter::parse(
+    const QString &text, const TableSchema &table, QString *problem)
 {
     const qsizetype equals = text.indexOf(u'=');
     const qsizetype dot = text.indexOf(u'.', equals + 1);
@@ -133,17 +142,26 @@ std::optional<PostgresChangesFilter> PostgresChangesFilter::parse(const QString 
     filter.m_type = column->type;
     filter.m_op = op->second;
     const QString operand = text.mid(dot + 1);
-    if (filter.m_op == Op::in) {
-        if (!operand.startsWith(u'(') || !operand.endsWith(u')'))
+    if (filter.m_op != Op::in) {
+        const std::optional<Comparable> value = fromText(operand, filter.m_type);
+        if (!value)
             return std::nullopt;
-        for (const QString &element : operand.mid(1, operand.size() - 2).split(u','))
-            filter.m_values.append(unquoted(element));
-    } else {
-        filter.m_values.append(operand);
+        filter.m_operand = *value;
+        return filter;
     }
-    for (const QString &value : std::as_const(filter.m_values)) {
-        if (!fromText(value, filter.m_type))
+    if (!operand.startsWith(u'(') || !operand.endsWith(u')'))
+        return std::nullopt;
+    const QStringView list = QStringView(operand).mid(1, operand.size() - 2);
+    if (list.count(u',') >= maxInValues) {
+        if (problem)
+            *problem = u"at most %1 values in one in filter"_s.arg(maxInValues);
+        return std::nullopt;
+    }
+    for (const QStringView element : list.split(u',')) {
+        const std::optional<Comparable> value = fromText(unquoted(element.toString()), filter.m_type);
+        if (!value)
             return std::nullopt;
+        filter.m_inKeys.insert(equalityKey(*value));
     }
     return filter;
 }
@@ -153,32 +171,23 @@ bool PostgresChangesFilter::matches(const QJsonObject &record) const
     const std::optional<Comparable> actual = fromJson(record.value(m_column), m_type);
     if (!actual)
         return false;
-    for (const QString &value : m_values) {
-        const std::partial_ordering order = compare(*actual, *fromText(value, m_type));
-        bool hit = false;
-        switch (m_op) {
-        case Op::eq:
-        case Op::in:
-            hit = order == 0;
-            break;
-        case Op::neq:
-            hit = order != 0;
-            break;
-        case Op::lt:
-            hit = order < 0;
-            break;
-        case Op::lte:
-            hit = order <= 0;
-            break;
-        case Op::gt:
-            hit = order > 0;
-            break;
-        case Op::gte:
-            hit = order >= 0;
-            break;
-        }
-        if (hit)
-            return true;
+    if (m_op == Op::in)
+        return m_inKeys.contains(equalityKey(*actual));
+    const std::partial_ordering order = compare(*actual, m_operand);
+    switch (m_op) {
+    case Op::eq:
+    case Op::in:
+        return order == 0;
+    case Op::neq:
+        return order != 0;
+    case Op::lt:
+        return order < 0;
+    case Op::lte:
+        return order <= 0;
+    case Op::gt:
+        return order > 0;
+    case Op::gte:
+        return order >= 0;
     }
     return false;
 }

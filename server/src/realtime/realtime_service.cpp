@@ -21,7 +21,7 @@ RealtimeService::RealtimeService(ServerContext &context, HttpServer &http, QObje
         [this](const HttpRequest &request) { return hasValidApiKey(request, m_context.settings.publishableKey); },
         HttpResponse::json(401, QJsonObject{{u"message"_s, u"Invalid API key"_s}}));
     connect(&http, &HttpServer::newWebSocketConnection, this, &RealtimeService::takeConnections);
-    connect(&context.bus, &ChangeBus::changed, this, &RealtimeService::forward);
+    connect(&context.bus, &ChangeBus::changed, this, &RealtimeService::queue);
 }
 
 RealtimeService::~RealtimeService()
@@ -46,6 +46,22 @@ void RealtimeService::takeConnections()
                 closed->deleteLater();
         });
     }
+}
+
+void RealtimeService::queue(const RowChange &change)
+{
+    if (m_sockets.isEmpty())
+        return;
+    if (m_queued.isEmpty())
+        QMetaObject::invokeMethod(this, &RealtimeService::forwardQueued, Qt::QueuedConnection);
+    m_queued.append(change);
+}
+
+void RealtimeService::forwardQueued()
+{
+    const QList<RowChange> changes = std::exchange(m_queued, {});
+    for (const RowChange &change : changes)
+        forward(change);
 }
 
 void RealtimeService::forward(const RowChange &change)

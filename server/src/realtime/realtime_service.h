@@ -22,12 +22,17 @@ public:
 
 private:
     void takeConnections();
+    // Changes are weighed against the channels after the write that made them has
+    // answered, in the order they came.
+    void queue(const RowChange &change);
+    void forwardQueued();
     void forward(const RowChange &change);
 
     ServerContext &m_context;
     HttpServer &m_http;
     RealtimeUsers m_users;
     QList<RealtimeSocket *> m_sockets; // children of this service
+    QList<RowChange> m_queued;
 };
 
 } // namespace orvenna::server

@@ -105,13 +105,18 @@ void RealtimeSocket::onJoin(const PhoenixMessage &message)
     const TokenOutcome token = identify(message.payload.value(u"access_token"_s));
     if (!token.valid)
         return refuse(token.refusal);
-    if (const QString refusal = refusalForUser(token); !refusal.isEmpty())
-        return refuse(refusal);
     QString reason;
     const std::optional<QList<Binding>> bindings
         = parseBindings(message.payload.value(u"config"_s).toObject().value(u"postgres_changes"_s), &reason);
     if (!bindings)
         return refuse(reason);
+    qsizetype held = 0;
+    for (const auto &channel : std::as_const(m_channels))
+        held += channel->bindings.size();
+    if (held + bindings->size() > maxBindingsPerSocket)
+        return refuse(u"Too many postgres_changes bindings on one connection: at most %1"_s.arg(maxBindingsPerSocket));
+    if (const QString refusal = refusalForUser(token, bindings->size()); !refusal.isEmpty())
+        return refuse(refusal);
 
     auto channel = std::make_shared<Channel>();
     channel->topic = message.topic;
@@ -178,9 +183,13 @@ std::optional<QList<RealtimeSocket::Binding>> RealtimeSocket::parseBindings(
         if (!filterText.isUndefined() && !filterText.isNull()) {
             if (!filterText.isString() || !schema)
                 return std::nullopt;
-            binding.filter = PostgresChangesFilter::parse(filterText.toString(), *schema);
-            if (!binding.filter)
+            QString problem;
+            binding.filter = PostgresChangesFilter::parse(filterText.toString(), *schema, &problem);
+            if (!binding.filter) {
+                if (!problem.isEmpty())
+                    *reason += u": "_s + problem;
                 return std::nullopt;
+            }
         }
         bindings.append(binding);
     }
@@ -208,11 +217,11 @@ RealtimeSocket::TokenOutcome RealtimeSocket::identify(const QJsonValue &token) c
     return {.valid = true, .caller = outcome.caller, .expiresAt = outcome.expiresAt};
 }
 
-QString RealtimeSocket::refusalForUser(const TokenOutcome &token) const
+QString RealtimeSocket::refusalForUser(const TokenOutcome &token, qsizetype addedBindings) const
 {
-    if (!token.caller.signedIn() || m_users.admits(this, token.caller.userId))
+    if (!token.caller.signedIn())
         return {};
-    return u"Too many connections with channels of one user: at most %1"_s.arg(RealtimeUsers::maxSocketsPerUser);
+    return m_users.refusal(this, token.caller.userId, int(addedBindings));
 }
 
 void RealtimeSocket::applyToken(Channel &channel, const TokenOutcome &token)
@@ -251,7 +260,9 @@ void RealtimeSocket::onAccessToken(Channel &channel, const PhoenixMessage &messa
     const TokenOutcome token = identify(message.payload.value(u"access_token"_s));
     if (!token.valid)
         return closeChannel(channel.topic, token.refusal);
-    if (const QString refusal = refusalForUser(token); !refusal.isEmpty())
+    // The channel's bindings count for its user already; a new user takes them on.
+    const bool sameUser = token.caller.userId == channel.caller.userId;
+    if (const QString refusal = refusalForUser(token, sameUser ? 0 : channel.bindings.size()); !refusal.isEmpty())
         return closeChannel(channel.topic, refusal);
     applyToken(channel, token);
     noteUsers();
@@ -278,12 +289,12 @@ void RealtimeSocket::onLeave(const PhoenixMessage &message)
 
 void RealtimeSocket::noteUsers()
 {
-    QSet<QString> users;
+    QHash<QString, int> bindingsByUser;
     for (const auto &channel : std::as_const(m_channels)) {
         if (channel->caller.signedIn())
-            users.insert(channel->caller.userId);
+            bindingsByUser[channel->caller.userId] += int(channel->bindings.size());
     }
-    m_users.update(this, users);
+    m_users.update(this, bindingsByUser);
 }
 
 const RowReaders &RealtimeSocket::readersOf(

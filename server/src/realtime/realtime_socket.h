@@ -40,7 +40,10 @@ public:
     // connection can make each change cost, with room to spare for real clients.
     static constexpr int maxChannels = 32;
     static constexpr int maxBindingsPerChannel = 16;
-    static constexpr qint64 maxIncomingMessageBytes = 256 * 1024;
+    static constexpr int maxBindingsPerSocket = 64;
+    // A join of sixteen bindings, each with a full in-list of ids, is about 64 KB; each
+    // message is parsed on the thread that serves everyone, so larger ones are refused.
+    static constexpr qint64 maxIncomingMessageBytes = 96 * 1024;
     // A client that reads slower than changes arrive is dropped rather than buffered without end.
     static constexpr qint64 maxPendingOutgoingBytes = 16 * 1024 * 1024;
 
@@ -94,13 +97,13 @@ private:
     void onAccessToken(Channel &channel, const PhoenixMessage &message);
     std::optional<QList<Binding>> parseBindings(const QJsonValue &config, QString *reason) const;
     TokenOutcome identify(const QJsonValue &token) const;
-    // Why the token's user may not have a channel here; empty when they may.
-    QString refusalForUser(const TokenOutcome &token) const;
+    // Why the token's user may not have `addedBindings` more bindings here; empty when they may.
+    QString refusalForUser(const TokenOutcome &token, qsizetype addedBindings) const;
     void applyToken(Channel &channel, const TokenOutcome &token);
     void onExpiryTimer(const QString &topic);
     // Tells the client why and drops the channel.
     void closeChannel(const QString &topic, const QString &reason);
-    // Tells the accounting which users this socket carries channels of now.
+    // Tells the accounting which users this socket carries bindings of now.
     void noteUsers();
     // Who may read `row`, looked up on first need and kept in `known` for every socket.
     const RowReaders &readersOf(std::optional<RowReaders> &known, const QString &table, const QJsonObject &row);

@@ -1,30 +1,44 @@
 #include "realtime/realtime_users.h"
 
+#include <numeric>
+
 namespace orvenna::server {
 
-bool RealtimeUsers::admits(const void *socket, const QString &userId) const
+using namespace Qt::StringLiterals;
+
+QString RealtimeUsers::refusal(const void *socket, const QString &userId, int addedBindings) const
 {
-    const QSet<const void *> sockets = m_socketsByUser.value(userId);
-    return sockets.contains(socket) || sockets.size() < maxSocketsPerUser;
+    const QHash<const void *, int> sockets = m_bindingsByUser.value(userId);
+    if (!sockets.contains(socket) && sockets.size() >= maxSocketsPerUser)
+        return u"Too many connections with channels of one user: at most %1"_s.arg(maxSocketsPerUser);
+    const int held = std::accumulate(sockets.cbegin(), sockets.cend(), 0);
+    if (held + addedBindings > maxBindingsPerUser)
+        return u"Too many postgres_changes bindings of one user: at most %1"_s.arg(maxBindingsPerUser);
+    return {};
 }
 
-void RealtimeUsers::update(const void *socket, const QSet<QString> &userIds)
+void RealtimeUsers::update(const void *socket, const QHash<QString, int> &bindingsByUser)
 {
     const QSet<QString> before = m_usersBySocket.value(socket);
-    for (const QString &gone : before - userIds) {
-        auto sockets = m_socketsByUser.find(gone);
-        if (sockets == m_socketsByUser.end())
+    for (const QString &user : before) {
+        if (bindingsByUser.contains(user))
+            continue;
+        auto sockets = m_bindingsByUser.find(user);
+        if (sockets == m_bindingsByUser.end())
             continue;
         sockets->remove(socket);
         if (sockets->isEmpty())
-            m_socketsByUser.erase(sockets);
+            m_bindingsByUser.erase(sockets);
     }
-    for (const QString &added : userIds - before)
-        m_socketsByUser[added].insert(socket);
-    if (userIds.isEmpty())
+    QSet<QString> now;
+    for (auto it = bindingsByUser.cbegin(); it != bindingsByUser.cend(); ++it) {
+        m_bindingsByUser[it.key()].insert(socket, it.value());
+        now.insert(it.key());
+    }
+    if (now.isEmpty())
         m_usersBySocket.remove(socket);
     else
-        m_usersBySocket.insert(socket, userIds);
+        m_usersBySocket.insert(socket, now);
 }
 
 } // namespace orvenna::server

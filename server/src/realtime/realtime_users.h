@@ -6,21 +6,25 @@
 
 namespace orvenna::server {
 
-// Which users' channels each realtime socket carries. Every change is weighed against
-// every channel, so one account must not spread channels over sockets without end.
+// Which users' channels each realtime socket carries, and how many bindings of each.
+// Every change is weighed against every binding its reader may see, so one account
+// must not spread channels or bindings over sockets without end.
 class RealtimeUsers {
 public:
     // A few devices signed in with one account, several times over.
     static constexpr int maxSocketsPerUser = 10;
+    // The application's screens hold a handful of bindings each.
+    static constexpr int maxBindingsPerUser = 128;
 
-    // Whether `socket` may carry a channel of `userId`: it already does, or the user
-    // has channels on fewer sockets than the cap.
-    bool admits(const void *socket, const QString &userId) const;
-    // The users whose channels `socket` carries now; none once it closes.
-    void update(const void *socket, const QSet<QString> &userIds);
+    // Why `socket` may not carry `addedBindings` more bindings of `userId`; empty when
+    // it may (it already carries that user's channels, or the user has channels on
+    // fewer sockets than the cap, and the bindings stay within theirs).
+    QString refusal(const void *socket, const QString &userId, int addedBindings) const;
+    // The bindings, by user, that `socket` carries now; none once it closes.
+    void update(const void *socket, const QHash<QString, int> &bindingsByUser);
 
 private:
-    QHash<QString, QSet<const void *>> m_socketsByUser;
+    QHash<QString, QHash<const void *, int>> m_bindingsByUser; // by user, then socket
     QHash<const void *, QSet<QString>> m_usersBySocket;
 };
 

@@ -52,6 +52,9 @@ RestError restErrorOf(const SqlError &error)
         return {400, state, message, {}, {}};
     if (state == u"55P03" || state == u"40001" || state == u"40P01")
         return {503, state, message, {}, {}};
+    if (state == u"57014")
+        return {503, state, u"canceling statement due to statement timeout"_s, {},
+            u"Read less at once: fewer embeds, a filter or a limit."_s};
     // Anything else is our fault; the engine's text stays in the log, not the reply.
     return {500, state, u"internal error"_s, {}, {}};
 }

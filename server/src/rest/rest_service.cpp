@@ -1,5 +1,6 @@
 #include "rest/rest_service.h"
 
+#include "http/http_server.h"
 #include "policy/memberships.h"
 #include "policy/tenant_references.h"
 #include "rest/json_body.h"
@@ -62,6 +63,10 @@ QStringList preferences(const HttpRequest &request)
         u"new row violates row-level security policy for table \"%1\""_s.arg(call.table.name));
 }
 
+// Each row is checked, written and announced on the thread that serves every write; the
+// application writes rows one at a time or a menu's few dozen together.
+constexpr qsizetype maxBulkRows = 1000;
+
 // The body's rows: one object or an array of objects.
 QList<QJsonObject> bodyRows(const QByteArray &body, bool arrayAllowed)
 {
@@ -74,6 +79,10 @@ QList<QJsonObject> bodyRows(const QByteArray &body, bool arrayAllowed)
         return {doc.object()};
     if (!doc.isArray() || !arrayAllowed)
         throw invalid();
+    if (doc.array().size() > maxBulkRows) {
+        throw RestError{400, u"PGRST102"_s, u"Too many rows in one request"_s,
+            u"A bulk insert holds at most %1 rows."_s.arg(maxBulkRows), u"Send the rows in several requests."_s};
+    }
     QList<QJsonObject> rows;
     for (const QJsonValue &value : doc.array()) {
         if (!value.isObject())
@@ -177,27 +186,31 @@ Assignments assignmentsOf(const RestCall &call, const QJsonObject &body, const Q
     return out;
 }
 
+// The stored rows of `ids` as the assignments would leave them, a subquery aliased "t0".
+SqlFragment rowsAsWritten(Dialect dialect, const RestCall &call, const Assignments &assigned, const QStringList &ids)
+{
+    QStringList columns;
+    QVariantList params;
+    for (const Column &column : call.table.columns) {
+        const qsizetype at = assigned.names.indexOf(column.name);
+        columns.append((at < 0 ? u"\"t0\"."_s + quoteIdentifier(column.name) : placeholder(column, dialect))
+            + u" AS "_s + quoteIdentifier(column.name));
+        if (at >= 0)
+            params.append(assigned.values.at(at));
+    }
+    const SqlFragment in = keyIn(u"\"t0\""_s, primaryKeyColumn(call.table), ids, dialect);
+    return {u"(SELECT "_s + columns.join(u", "_s) + u" FROM "_s + quoteIdentifier(call.table.name)
+            + u" AS \"t0\" WHERE "_s + in.sql + u") AS \"t0\""_s,
+        params + in.params};
+}
+
 // The rows of `ids` as they would be written must point only at the caller's restaurant.
 void requireHomeReferencesAfter(
     Database &db, const RestCall &call, const QJsonObject &body, const Assignments &assigned, const QStringList &ids)
 {
-    const Dialect dialect = db.dialect();
-    const Column &key = primaryKeyColumn(call.table);
     forChunks(ids, [&](const QStringList &slice) {
-        QStringList columns;
-        QVariantList params;
-        for (const Column &column : call.table.columns) {
-            const qsizetype at = assigned.names.indexOf(column.name);
-            columns.append((at < 0 ? u"\"t0\"."_s + quoteIdentifier(column.name) : placeholder(column, dialect))
-                + u" AS "_s + quoteIdentifier(column.name));
-            if (at >= 0)
-                params.append(assigned.values.at(at));
-        }
-        const SqlFragment in = keyIn(u"\"t0\""_s, key, slice, dialect);
-        requireHomeReferences(db, call, body,
-            u"(SELECT "_s + columns.join(u", "_s) + u" FROM "_s + quoteIdentifier(call.table.name)
-                + u" AS \"t0\" WHERE "_s + in.sql + u") AS \"t0\""_s,
-            params + in.params);
+        const SqlFragment rows = rowsAsWritten(db.dialect(), call, assigned, slice);
+        requireHomeReferences(db, call, body, rows.sql, rows.params);
     });
 }
 
@@ -212,18 +225,21 @@ void assign(Database &db, const RestCall &call, const Assignments &assigned, con
         u"UPDATE "_s + quoteIdentifier(call.table.name) + u" SET "_s + assignments.join(u", "_s), assigned.values);
 }
 
-// The changed rows must still be writable by the caller, in the same restaurant.
-void requireStillWritable(
-    Database &db, const RestCall &call, const QStringList &ids, const QHash<QString, QString> &restaurantBefore)
+// The rows as the assignments would leave them must still be writable by the caller, in
+// the same restaurant. Checked before they are written, so that a row moved elsewhere is
+// refused the same whatever that restaurant holds: no constraint on its rows answers first.
+void requireWritableAsWritten(Database &db, const RestCall &call, const Assignments &assigned, const QStringList &ids,
+    const QHash<QString, QString> &restaurantBefore)
 {
     const Dialect dialect = db.dialect();
     const Column &key = primaryKeyColumn(call.table);
     forChunks(ids, [&](const QStringList &slice) {
-        const SqlFragment check = keysWhere(call.table, key,
-            allOf({keyIn(u"\"t0\""_s, key, slice, dialect),
-                policyPredicate(call.policy, u"\"t0\""_s, Access::update, call.scope, RowState::written)}),
-            dialect, restaurantText(call.policy, dialect));
-        const SqlResult after = db.exec(check.sql, check.params);
+        const SqlFragment rows = rowsAsWritten(dialect, call, assigned, slice);
+        const SqlFragment allowed
+            = policyPredicate(call.policy, u"\"t0\""_s, Access::update, call.scope, RowState::written);
+        const SqlResult after = db.exec(u"SELECT "_s + selectExpression(u"\"t0\""_s, key, dialect) + u", "_s
+                + restaurantText(call.policy, dialect) + u" FROM "_s + rows.sql + u" WHERE "_s + allowed.sql,
+            rows.params + allowed.params);
         if (after.rows.size() != slice.size())
             throwNewRowViolation(call);
         for (const QVariantList &row : after.rows) {
@@ -233,8 +249,12 @@ void requireStillWritable(
     });
 }
 
-// The key of the stored row that `row` collides with on the conflict columns. Looked up
-// past the policies: a row the caller cannot see still collides, and is then refused.
+// The key of the stored row that `row` collides with on the conflict columns. Rows the
+// caller may read decide first, so whether the columns single out a row does not depend
+// on what other restaurants hold. A row the caller cannot see still collides on the
+// primary key, as the engine makes it do, and is then refused by the update policy. (The
+// row itself was checked to be the caller's to insert, so on keys that include the
+// restaurant only the caller's own rows can collide.)
 std::optional<QString> collidingKey(Database &db, const RestCall &call, const QJsonObject &row)
 {
     const Dialect dialect = db.dialect();
@@ -247,15 +267,68 @@ std::optional<QString> collidingKey(Database &db, const RestCall &call, const QJ
         parts.append({u"\"t0\"."_s + quoteIdentifier(column.name) + u" = "_s + placeholder(column, dialect),
             {encodeJson(value, column, dialect)}});
     }
-    const SqlFragment found = keysWhere(call.table, primaryKeyColumn(call.table), allOf(parts), dialect);
-    const SqlResult rows = db.exec(found.sql + u" LIMIT 2"_s, found.params);
+    const auto firstTwo = [&](const QList<SqlFragment> &where) {
+        const SqlFragment found = keysWhere(call.table, primaryKeyColumn(call.table), allOf(where), dialect);
+        return db.exec(found.sql + u" LIMIT 2"_s, found.params).rows;
+    };
+    const QList<QVariantList> visible
+        = firstTwo(parts + QList{policyPredicate(call.policy, u"\"t0\""_s, Access::read, call.scope)});
     // Columns that do not single out a row are no unique key to resolve on.
-    if (rows.rows.size() > 1)
-        throw RestError{400, u"42P10"_s,
-            u"no unique constraint matches the on_conflict columns"_s, {}, {}};
-    if (rows.rows.isEmpty())
+    if (visible.size() > 1)
+        throw RestError{400, u"42P10"_s, u"no unique constraint matches the on_conflict columns"_s, {}, {}};
+    if (visible.size() == 1)
+        return visible.first().value(0).toString();
+    // Only the primary key is known to be unique across restaurants; on other columns a
+    // row elsewhere is as if it did not exist.
+    if (call.conflictColumns != call.table.primaryKey)
         return std::nullopt;
-    return rows.rows.first().value(0).toString();
+    const QList<QVariantList> any = firstTwo(parts);
+    if (any.isEmpty())
+        return std::nullopt;
+    return any.first().value(0).toString();
+}
+
+// The columns, marks and values of a row to insert, and the row as it would stand (every
+// column, the unset ones null) as a subquery aliased "t0".
+struct InsertedValues {
+    QStringList names;
+    QStringList marks;
+    QVariantList params;
+    SqlFragment asRow;
+};
+
+InsertedValues insertedValues(const RestCall &call, const QJsonObject &row, Dialect dialect)
+{
+    const WriteRule &rule = call.policy.insert;
+    const Column &key = primaryKeyColumn(call.table);
+    InsertedValues out;
+    for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+        const Column &column = bodyColumn(call.table, it.key());
+        if (!rule.columns.isEmpty() && !rule.columns.contains(column.name) && column.name != key.name
+            && column.name != call.policy.createdBy)
+            throwPermissionDenied(call);
+        out.names.append(quoteIdentifier(column.name));
+        out.marks.append(placeholder(column, dialect));
+        out.params.append(encodeJson(it.value(), column, dialect));
+    }
+    QStringList derived;
+    for (const Column &column : call.table.columns) {
+        derived.append(placeholder(column, dialect) + u" AS "_s + quoteIdentifier(column.name));
+        const qsizetype at = out.names.indexOf(quoteIdentifier(column.name));
+        out.asRow.params.append(at < 0 ? QVariant() : out.params.at(at));
+    }
+    out.asRow.sql = u"(SELECT "_s + derived.join(u", "_s) + u") AS \"t0\""_s;
+    return out;
+}
+
+void requireInsertable(Database &db, const RestCall &call, const QJsonObject &row)
+{
+    const SqlFragment asRow = insertedValues(call, row, db.dialect()).asRow;
+    const SqlFragment allowed = policyPredicate(call.policy, u"\"t0\""_s, Access::insert, call.scope);
+    const SqlResult permitted
+        = db.exec(u"SELECT COUNT(*) FROM "_s + asRow.sql + u" WHERE "_s + allowed.sql, asRow.params + allowed.params);
+    if (permitted.scalar().toLongLong() != 1)
+        throwNewRowViolation(call);
 }
 
 // Writes `row` over the stored row `id` it collided with, as an update would: the stored
@@ -279,8 +352,8 @@ void mergeInto(Database &db, const RestCall &call, const QString &id, const QJso
         kept.append(call.policy.createdBy);
     const Assignments assigned = assignmentsOf(call, row, kept, dialect);
     requireHomeReferencesAfter(db, call, row, assigned, {id});
+    requireWritableAsWritten(db, call, assigned, {id}, {{id, stored.rows.first().value(1).toString()}});
     assign(db, call, assigned, {id});
-    requireStillWritable(db, call, {id}, {{id, stored.rows.first().value(1).toString()}});
 }
 
 // The reply to a call, or to the error that ended it.
@@ -327,9 +400,17 @@ QCoro::Task<HttpResponse> RestService::handle(HttpRequest request)
     if (request.method != "GET" && request.method != "HEAD")
         co_return answering([&] { return write(*call); });
 
-    QFuture<HttpResponse> reading = m_readers.submit<HttpResponse>(
-        [this, read = *call](Database &db) { return answering([&] { return this->read(read, db); }); });
-    HttpResponse reply = co_await reading;
+    // Reads take turns by who asks: a signed-in user, or nobody's from one address.
+    const Caller &caller = call->scope.caller;
+    const QString turn = caller.signedIn() ? caller.userId : u'@' + clientPlace(request.peer);
+    std::optional<QFuture<HttpResponse>> reading = m_readers.submit<HttpResponse>(
+        turn, [this, read = *call](Database &db) { return answering([&] { return this->read(read, db); }); });
+    if (!reading) {
+        co_return RestError{429, {}, u"Too many reads waiting: wait for the answers before sending more"_s,
+            u"At most %1 reads of one caller wait at once."_s.arg(ReaderPool::maxWaitingPerCaller), {}}
+            .toResponse();
+    }
+    HttpResponse reply = co_await *reading;
     if (request.method == "HEAD")
         reply.body.clear();
     co_return reply;
@@ -441,6 +522,11 @@ HttpResponse RestService::insert(const RestCall &call)
                     row.remove(name);
             }
         }
+        if (!call.policy.createdBy.isEmpty())
+            row.insert(call.policy.createdBy, call.scope.caller.userId);
+        // The new row must belong where the caller may write it; checked first, so that
+        // neither a collision nor a constraint tells anything of other restaurants' rows.
+        requireInsertable(db, call, row);
         if (call.duplicates != RestCall::Duplicates::refuse) {
             if (const std::optional<QString> existing = collidingKey(db, call, row)) {
                 if (call.duplicates == RestCall::Duplicates::ignore)
@@ -452,42 +538,14 @@ HttpResponse RestService::insert(const RestCall &call)
                 continue;
             }
         }
-        if (!call.policy.createdBy.isEmpty())
-            row.insert(call.policy.createdBy, call.scope.caller.userId);
         // The key is made here when the client leaves it out, so the row can be read back.
         if (!row.contains(key.name) || row.value(key.name).isNull())
             row.insert(key.name, newUuid());
-        QStringList names;
-        QStringList marks;
-        QVariantList params;
-        for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
-            const Column &column = bodyColumn(call.table, it.key());
-            if (!rule.columns.isEmpty() && !rule.columns.contains(column.name) && column.name != key.name
-                && column.name != call.policy.createdBy)
-                throwPermissionDenied(call);
-            names.append(quoteIdentifier(column.name));
-            marks.append(placeholder(column, dialect));
-            params.append(encodeJson(it.value(), column, dialect));
-        }
-        // The new row must belong where the caller may write it; checked before the
-        // insert so a refused row reveals nothing through constraint errors.
-        QStringList derived;
-        QVariantList derivedParams;
-        for (const Column &column : call.table.columns) {
-            derived.append(placeholder(column, dialect) + u" AS "_s + quoteIdentifier(column.name));
-            const qsizetype at = names.indexOf(quoteIdentifier(column.name));
-            derivedParams.append(at < 0 ? QVariant() : params.at(at));
-        }
-        const SqlFragment allowed = policyPredicate(call.policy, u"\"t0\""_s, Access::insert, call.scope);
-        const SqlResult permitted = db.exec(
-            u"SELECT COUNT(*) FROM (SELECT "_s + derived.join(u", "_s) + u") AS \"t0\" WHERE "_s + allowed.sql,
-            derivedParams + allowed.params);
-        if (permitted.scalar().toLongLong() != 1)
-            throwNewRowViolation(call);
-        requireHomeReferences(db, call, row, u"(SELECT "_s + derived.join(u", "_s) + u") AS \"t0\""_s, derivedParams);
-        db.exec(u"INSERT INTO "_s + quoteIdentifier(call.table.name) + u" ("_s + names.join(u", "_s) + u") VALUES ("_s
-                + marks.join(u", "_s) + u')',
-            params);
+        const InsertedValues values = insertedValues(call, row, dialect);
+        requireHomeReferences(db, call, row, values.asRow.sql, values.asRow.params);
+        db.exec(u"INSERT INTO "_s + quoteIdentifier(call.table.name) + u" ("_s + values.names.join(u", "_s)
+                + u") VALUES ("_s + values.marks.join(u", "_s) + u')',
+            values.params);
         ids.append(encodeText(row.value(key.name).toString(), key, dialect).toString());
     }
 
@@ -534,10 +592,10 @@ HttpResponse RestService::update(const RestCall &call)
     }
 
     requireHomeReferencesAfter(db, call, body, assigned, ids);
+    requireWritableAsWritten(db, call, assigned, ids, restaurantBefore);
     RowReader reader(db, m_context.schema, call.scope);
     const QHash<QString, QJsonObject> before = reader.rowsById(call.table, ids);
     assign(db, call, assigned, ids);
-    requireStillWritable(db, call, ids, restaurantBefore);
 
     QJsonArray representation;
     if (call.representation) {

@@ -55,6 +55,26 @@ Relation resolve(const SchemaCatalog &schema, const TableSchema &parent, const S
     return found.first();
 }
 
+// A table embedded inside itself (tables, its restaurant, that restaurant's tables…)
+// repeats every parent inside each child: its reply grows as a power of the row count.
+void requireNoCycle(
+    const SchemaCatalog &schema, const TableSchema &table, const QList<SelectItem> &select, QStringList &path)
+{
+    path.append(table.name);
+    for (const SelectItem &item : select) {
+        if (item.kind != SelectItem::Kind::embed)
+            continue;
+        const Relation relation = resolve(schema, table, item);
+        if (path.contains(relation.target->name)) {
+            throw RestError{400, u"PGRST100"_s, u"failed to parse select parameter"_s,
+                u"'%1' is embedded inside itself through '%2'"_s.arg(relation.target->name, path.join(u"', '"_s)),
+                u"Embed each table at most once along a path, and read the rest with another request."_s};
+        }
+        requireNoCycle(schema, *relation.target, item.children, path);
+    }
+    path.removeLast();
+}
+
 // A join column's value as the text both sides of a relation compare by.
 QString keyOf(const RowCursor &row, int index, const Column &column)
 {
@@ -108,7 +128,10 @@ RowReader::JsonRows RowReader::readJson(const TableSchema &table, const QList<Se
             throw RestError{400, u"PGRST108"_s, u"'%1' is not an embedded resource in this request"_s.arg(it.key()), {},
                 u"Verify that '%1' is included in the 'select' query parameter."_s.arg(it.key())};
     }
+    QStringList path;
+    requireNoCycle(m_schema, table, select, path);
     m_levels = &levels;
+    m_bytes = 0;
     JsonRows rows;
     rows.array.append('[');
     fetchLevel(table, select, QString(), where, true, QString(), nullptr, total, &rows);
@@ -254,6 +277,7 @@ QList<QByteArray> RowReader::fetchLevel(const TableSchema &table, const QList<Se
                 out.embedAt.append(out.text.size());
         }
         out.text.append('}');
+        countBytes(out.text.size());
         typicalSize = qMax(typicalSize, out.text.size() + 32);
         for (const int at : std::as_const(embedColumns))
             out.joinKeys.append(row.isNull(at) ? QString() : keyOf(row, at, *fetched[at]));
@@ -326,9 +350,20 @@ QList<QByteArray> RowReader::fetchLevel(const TableSchema &table, const QList<Se
             text.append(']');
         }
         text.append(QByteArrayView(row.text).sliced(from));
+        countBytes(text.size());
         deliver(std::move(text));
     }
     return out;
+}
+
+void RowReader::countBytes(qsizetype bytes)
+{
+    m_bytes += bytes;
+    if (m_bytes > maxReplyBytes) {
+        throw RestError{400, u"PGRST000"_s, u"The reply would be too large"_s,
+            u"A reply holds at most %1 MB of rows."_s.arg(maxReplyBytes >> 20),
+            u"Select fewer columns or embeds, filter, or page with limit and offset."_s};
+    }
 }
 
 void execOnKeys(Database &db, const TableSchema &table, const QStringList &ids, const QString &statement,

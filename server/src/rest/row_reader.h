@@ -17,6 +17,10 @@ namespace orvenna::server {
 // foreign keys the schema declares.
 class RowReader {
 public:
+    // What one read may build, counting each level as it is assembled: a reply larger
+    // than this is refused before it takes the memory, not sent.
+    static constexpr qint64 maxReplyBytes = qint64(32) << 20;
+
     RowReader(Database &db, const SchemaCatalog &schema, const PolicyScope &scope);
 
     // Rows of `table` that meet `where` (written against alias "t0") and the plan's
@@ -52,10 +56,14 @@ private:
         const SqlFragment &where, bool paged, const QString &groupColumn, QStringList *groupKeys,
         std::optional<qint64> *total, JsonRows *array = nullptr);
 
+    // Counts bytes built for the reply; throws once they pass maxReplyBytes.
+    void countBytes(qsizetype bytes);
+
     Database &m_db;
     const SchemaCatalog &m_schema;
     const PolicyScope &m_scope;
     const QHash<QString, LevelOptions> *m_levels = nullptr;
+    qint64 m_bytes = 0;
 };
 
 // "alias"."column" IN (…) over text keys, typed for the engine.

@@ -14,6 +14,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// HS256 keys shorter than the hash's own output weaken it.
+constexpr qsizetype kMinJwtSecretBytes = 32;
+
 struct Flag {
     const char *name;
     const char *valueName;
@@ -39,6 +42,10 @@ constexpr Flag kFlags[] = {
     {"header-timeout-seconds", "N", "Time a client has to send a request's headers (default 10)."},
     {"body-timeout-seconds", "N", "Time a client has to send a request's body (default 60)."},
     {"idle-timeout-seconds", "N", "How long a kept-alive connection may wait for its next request (default 30)."},
+    {"websocket-timeout-seconds", "N",
+        "How long a WebSocket may stay silent before it is closed; clients beat every 25-30 s (default 60)."},
+    {"jwt-secret-file", "FILE",
+        "File holding the JWT secret; every server process on one database must use the same (default: DIR/jwt_secret)."},
     {"redirect-allow", "URLS", "Comma-separated redirect addresses allowed after sign-in."},
     {"google-authorize-url", "URL", "Google (OpenID) authorization endpoint."},
     {"google-token-url", "URL", "Google token endpoint."},
@@ -196,6 +203,7 @@ SettingsOutcome loadServerSettings(const QStringList &arguments)
     readLimit("header-timeout-seconds", kHour, s.http.headerDeadline);
     readLimit("body-timeout-seconds", kHour, s.http.bodyDeadline);
     readLimit("idle-timeout-seconds", kHour, s.http.idleTimeout);
+    readLimit("websocket-timeout-seconds", kHour, s.http.webSocketSilence);
     if (!limitProblem.isEmpty())
         return {std::nullopt, limitProblem, 2};
     const QString allow = value("redirect-allow");
@@ -223,9 +231,20 @@ SettingsOutcome loadServerSettings(const QStringList &arguments)
     if (sodium_init() < 0)
         return {std::nullopt, u"libsodium could not be initialised"_s, 1};
     QString error;
-    const std::optional<QByteArray> jwtSecret = persistentSecret(s.dataDir + u"/jwt_secret"_s, 48, {}, &error);
+    // Processes that share a database must share the secret too, or each refuses the
+    // others' tokens; a file named here is created on first start like the default one.
+    QString jwtSecretFile = value("jwt-secret-file");
+    if (jwtSecretFile.isEmpty())
+        jwtSecretFile = s.dataDir + u"/jwt_secret"_s;
+    const std::optional<QByteArray> jwtSecret = persistentSecret(jwtSecretFile, 48, {}, &error);
     if (!jwtSecret)
         return {std::nullopt, error, 1};
+    if (QFile::permissions(jwtSecretFile) & (QFileDevice::ReadGroup | QFileDevice::ReadOther))
+        qWarning("orvenna-server: %s can be read by other users of this machine", qPrintable(jwtSecretFile));
+    if (jwtSecret->size() < kMinJwtSecretBytes)
+        return {std::nullopt,
+            u"the JWT secret in %1 is too short: at least %2 characters"_s.arg(jwtSecretFile).arg(kMinJwtSecretBytes),
+            1};
     s.jwtSecret = *jwtSecret;
     s.publishableKey = value("publishable-key");
     if (s.publishableKey.isEmpty()) {

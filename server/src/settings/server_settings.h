@@ -32,7 +32,7 @@ struct ServerSettings {
     QString googleUserInfoUrl;
     QString googleClientId;
     QByteArray googleClientSecret; // from the environment only
-    QByteArray jwtSecret; // from a file in dataDir, never printed
+    QByteArray jwtSecret; // from --jwt-secret-file or a file in dataDir, never printed
     QString sttUrl; // an OpenAI-compatible transcription endpoint
     QString sttModel = QStringLiteral("whisper-1");
     QByteArray sttApiKey; // from the environment only

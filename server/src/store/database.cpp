@@ -87,9 +87,12 @@ std::unique_ptr<Database> Database::openReader() const
         reader.reset(new Database(QtSqlConnection::openPostgres(m_url), Dialect::postgres, QString(), m_url));
         reader->exec(u"SET TIME ZONE 'UTC'"_s);
         reader->exec(u"SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"_s);
+        reader->exec(u"SET statement_timeout = %1"_s.arg(readStatementTimeout.count()));
     } else {
-        reader.reset(new Database(
-            SqliteConnection::open(m_path, SqliteConnection::Mode::readOnly), Dialect::sqlite, m_path, QString()));
+        std::unique_ptr<SqliteConnection> connection
+            = SqliteConnection::open(m_path, SqliteConnection::Mode::readOnly);
+        connection->setStatementTimeout(readStatementTimeout);
+        reader.reset(new Database(std::move(connection), Dialect::sqlite, m_path, QString()));
     }
     return reader;
 }

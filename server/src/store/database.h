@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -48,8 +49,10 @@ public:
     // url: empty or "sqlite:///path" or a path for SQLite; "postgresql://…" for PostgreSQL.
     static std::unique_ptr<Database> open(const QString &url, const QString &dataDir);
     // Another connection to the same database that may only read, for a thread of its
-    // own; opened and used by that thread.
+    // own; opened and used by that thread. Its statements end (57014) after
+    // readStatementTimeout, so no read holds a reader thread for long.
     std::unique_ptr<Database> openReader() const;
+    static constexpr std::chrono::milliseconds readStatementTimeout{10000};
 
     Dialect dialect() const { return m_dialect; }
     // The Qt connection underneath, for PostgreSQL's notifications; null on SQLite.

@@ -1,8 +1,12 @@
 #include "store/reader_pool.h"
 
+#include <algorithm>
+
 namespace orvenna::server {
 
 ReaderPool::ReaderPool(const Database &writer, int threads)
+    // One thread is always left to the other callers.
+    : m_jobs({.waiting = maxWaitingPerCaller, .running = std::max(1, threads - 1)})
 {
     std::vector<std::future<void>> opened;
     for (int i = 0; i < threads; ++i) {
@@ -26,25 +30,12 @@ ReaderPool::~ReaderPool()
 
 void ReaderPool::stop()
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_wake.notify_all();
+    m_jobs.stop();
     for (std::thread &thread : m_threads) {
         if (thread.joinable())
             thread.join();
     }
     m_threads.clear();
-}
-
-void ReaderPool::post(Job job)
-{
-    {
-        const std::lock_guard lock(m_mutex);
-        m_jobs.push_back(std::move(job));
-    }
-    m_wake.notify_one();
 }
 
 void ReaderPool::work(const Database &writer, std::promise<void> opened)
@@ -57,18 +48,10 @@ void ReaderPool::work(const Database &writer, std::promise<void> opened)
         opened.set_exception(std::current_exception());
         return;
     }
-    for (;;) {
-        Job job;
-        {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
-            // Jobs still queued at the end are dropped; their futures end cancelled.
-            if (m_stopping)
-                return;
-            job = std::move(m_jobs.front());
-            m_jobs.pop_front();
-        }
-        job(*db);
+    // Jobs still queued at the end are dropped; their futures end cancelled.
+    while (std::optional<std::pair<QString, Job>> next = m_jobs.take()) {
+        next->second(*db);
+        m_jobs.finished(next->first);
     }
 }
 

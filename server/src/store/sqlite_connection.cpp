@@ -33,6 +33,8 @@ QString sqliteState(int code)
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return u"55P03"_s;
+    case SQLITE_INTERRUPT: // a statement over its time (the engine's words for it)
+        return u"57014"_s;
     default:
         return u"XX000"_s;
     }
@@ -135,6 +137,16 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString &path, Mo
     return std::unique_ptr<SqliteConnection>(new SqliteConnection(db));
 }
 
+void SqliteConnection::setStatementTimeout(std::chrono::milliseconds timeout)
+{
+    m_statementTimeout = timeout;
+    // Looked at every few thousand steps of the engine: a clock read costs less than those.
+    sqlite3_progress_handler(
+        m_db, 4096,
+        [](void *self) { return static_cast<SqliteConnection *>(self)->m_statementDeadline.hasExpired() ? 1 : 0; },
+        this);
+}
+
 void SqliteConnection::fail() const
 {
     throw SqlError(sqliteState(sqlite3_extended_errcode(m_db)), QString::fromUtf8(sqlite3_errmsg(m_db)));
@@ -180,6 +192,8 @@ void SqliteConnection::keep(const QString &sql, sqlite3_stmt *statement)
 
 void SqliteConnection::run(const QString &sql, const QVariantList &params, const RowVisitor &visit)
 {
+    if (m_statementTimeout.count() > 0)
+        m_statementDeadline.setRemainingTime(m_statementTimeout);
     bool kept = false;
     sqlite3_stmt *statement = statementFor(sql, &kept);
     // Whatever happens, the statement is reset for its next use, or dropped.

@@ -2,7 +2,10 @@
 
 #include "store/sql_connection.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
+
+#include <chrono>
 
 #include <memory>
 
@@ -23,6 +26,8 @@ public:
     SqliteConnection &operator=(const SqliteConnection &) = delete;
 
     void run(const QString &sql, const QVariantList &params, const RowVisitor &visit) override;
+    // A statement still running after this long is interrupted (57014); none by default.
+    void setStatementTimeout(std::chrono::milliseconds timeout);
 
 private:
     explicit SqliteConnection(sqlite3 *db);
@@ -39,6 +44,8 @@ private:
     [[noreturn]] void fail() const;
 
     sqlite3 *m_db;
+    std::chrono::milliseconds m_statementTimeout{0};
+    QDeadlineTimer m_statementDeadline = QDeadlineTimer::Forever;
     QHash<QString, Prepared> m_prepared;
     quint64 m_uses = 0;
 };
