@@ -12,6 +12,7 @@
 #include "features/auth/presentation/auth_page_controller.h"
 #include "features/restaurant/application/restaurant_session_provider.h"
 #include "features/tables/application/tables_providers.h"
+#include "shared/ui/legal_document.h"
 #include "shared/ui/message_bar.h"
 #include "shell/home_page_controller.h"
 #include "shell/program.h"
@@ -45,6 +46,11 @@ private slots:
     void replacedMessageGetsItsFullTime_data();
     void replacedMessageGetsItsFullTime();
     void missingConfiguration();
+    void greetingFollowsTheClockUnderOtherPages_data();
+    void greetingFollowsTheClockUnderOtherPages();
+    void homeContentPulledDownReadsAgain();
+    void legalDocumentsShowNoPlaceholder_data();
+    void legalDocumentsShowNoPlaceholder();
 
 private:
     ScreenHarness m_ui;
@@ -306,6 +312,108 @@ void TestScreens::missingConfiguration()
     }));
     QTest::qWait(300);
     QVERIFY(window->grabWindow().save(qEnvironmentVariable("ORVENNA_SCREENSHOTS") + u"/missing-configuration.png"_s));
+}
+
+void TestScreens::greetingFollowsTheClockUnderOtherPages_data()
+{
+    QTest::addColumn<QTime>("opened");
+    QTest::addColumn<QTime>("later");
+    QTest::addColumn<QString>("greeting");
+    QTest::newRow("morning to 21:00") << QTime(9, 0) << QTime(21, 0) << u"Buonasera"_s;
+    QTest::newRow("11:59 to 12:00") << QTime(11, 59) << QTime(12, 0) << u"Buon pomeriggio"_s;
+    QTest::newRow("17:59 to 18:00") << QTime(17, 59) << QTime(18, 0) << u"Buonasera"_s;
+}
+
+void TestScreens::greetingFollowsTheClockUnderOtherPages()
+{
+    QFETCH(QTime, opened);
+    QFETCH(QTime, later);
+    QFETCH(QString, greeting);
+
+    StaffedRestaurant restaurant(m_ui.server());
+    m_ui.signInHere(restaurant.ownerEmail());
+    auto *home = m_ui.controller<HomePageController>(u"homeController"_s);
+    QVERIFY(home);
+    // Shared with the page, which may read it after this test is over.
+    const auto now = std::make_shared<QTime>(opened);
+    home->setClock([now] { return *now; });
+    QCOMPARE(m_ui.find(u"greeting"_s)->property("text").toString(), greetingAt(opened));
+
+    // The home page waits under the settings while the hour turns.
+    m_ui.program().router().push(u"/settings"_s);
+    QVERIFY(m_ui.waitForPage(u"settingsPage"_s));
+    *now = later;
+    home->tick();
+    m_ui.program().router().back();
+    QVERIFY(m_ui.waitForPage(u"homePage"_s));
+    QCOMPARE(m_ui.find(u"greeting"_s)->property("text").toString(), greeting);
+    if (later == QTime(21, 0))
+        m_ui.screenshot(u"home-evening"_s);
+}
+
+void TestScreens::homeContentPulledDownReadsAgain()
+{
+    StaffedRestaurant restaurant(m_ui.server());
+    m_ui.signInHere(restaurant.ownerEmail());
+    QTRY_VERIFY_WITH_TIMEOUT(m_ui.find(u"restaurantName"_s)->property("text").toString() != QString(), 10000);
+
+    // Renamed on another machine: this one shows the new name once the content is pulled down.
+    awaited(restaurant.owner().update(
+        RestQuery(u"restaurants"_s).eq(u"id"_s, restaurant.restaurantId()), {{u"name"_s, u"Osteria del Ponte"_s}}));
+    m_ui.pullDown(u"homeFlick"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_ui.find(u"restaurantName"_s)->property("text").toString(), u"Osteria del Ponte"_s, 10000);
+    m_ui.screenshot(u"home-refreshed"_s);
+}
+
+void TestScreens::legalDocumentsShowNoPlaceholder_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<bool>("signedIn");
+    QTest::newRow("terms before registering") << u"/legal/terms"_s << false;
+    QTest::newRow("privacy before registering") << u"/legal/privacy"_s << false;
+    QTest::newRow("terms of a restaurant") << u"/legal/terms"_s << true;
+    QTest::newRow("privacy of a restaurant") << u"/legal/privacy"_s << true;
+}
+
+void TestScreens::legalDocumentsShowNoPlaceholder()
+{
+    QFETCH(QString, location);
+    QFETCH(bool, signedIn);
+
+    std::optional<StaffedRestaurant> restaurant;
+    if (signedIn) {
+        // The owner gave the company and its VAT number, not yet the address or the PEC.
+        restaurant.emplace(m_ui.server());
+        const QJsonObject legal{{u"ragione_sociale"_s, u"Trattoria Rossi S.r.l."_s}, {u"partita_iva"_s, u"01234567890"_s}};
+        awaited(restaurant->owner().update(RestQuery(u"restaurants"_s).eq(u"id"_s, restaurant->restaurantId()),
+            {{u"settings"_s, QJsonObject{{u"legal"_s, legal}}}}));
+        m_ui.signInHere(restaurant->ownerEmail());
+        m_ui.program().router().push(location);
+    } else {
+        awaited(m_ui.client().signOut());
+        QVERIFY(m_ui.waitForPage(u"authPage"_s));
+        m_ui.program().router().go(location);
+    }
+    QVERIFY(m_ui.waitForPage(u"legalPage"_s));
+    auto *document = m_ui.page()->findChild<LegalDocument *>();
+    QVERIFY(document);
+    QTRY_VERIFY(document->rowCount() > 10);
+    const auto shownText = [document] {
+        QString text;
+        for (int row = 0; row < document->rowCount(); ++row)
+            text += document->data(document->index(row), LegalDocument::TextRole).toString() + u'\n';
+        return text;
+    };
+    if (signedIn) {
+        QTRY_VERIFY(shownText().contains(u"Trattoria Rossi S.r.l."_s));
+        QVERIFY(shownText().contains(u"01234567890"_s));
+        QVERIFY(shownText().contains(restaurant->ownerEmail()));
+    }
+    const QString text = shownText();
+    QVERIFY2(!text.contains(u'[') && !text.contains(u"{{"_s), qPrintable(text));
+    QVERIFY(text.contains(notGivenText));
+    m_ui.screenshot(u"legal-%1-%2"_s.arg(location.section(u'/', -1), signedIn ? u"restaurant"_s : u"signed-out"_s));
 }
 
 QTEST_MAIN(TestScreens)
