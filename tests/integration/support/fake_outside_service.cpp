@@ -19,12 +19,12 @@ FakeOutsideService::FakeOutsideService()
             const QRegularExpressionMatch length
                 = QRegularExpression(u"content-length: *(\\d+)"_s, QRegularExpression::CaseInsensitiveOption)
                       .match(QString::fromLatin1(request));
-            if (headerEnd < 0 || !length.hasMatch()
-                || request.size() < headerEnd + 4 + length.captured(1).toLongLong())
+            // A request without a length (a read) has no body.
+            const qint64 bodyLength = length.hasMatch() ? length.captured(1).toLongLong() : 0;
+            if (headerEnd < 0 || request.size() < headerEnd + 4 + bodyLength)
                 return;
-            socket->write("HTTP/1.1 " + QByteArray::number(status)
-                + " X\r\nContent-Type: application/json\r\n"
-                  "Content-Length: "
+            socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: " + contentType
+                + "\r\nContent-Length: "
                 + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
             socket->disconnectFromHost();
         });
