@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <list>
+
 using namespace orvenna;
 using namespace Qt::StringLiterals;
 
@@ -179,6 +181,7 @@ private slots:
     void orderAppearsOnTheOtherMachineAndSurvivesARestart();
     void followsRandomChangesAsAWholeReadShowsThem();
     void aChangeOfOneOrderReadsOnlyThatOrder();
+    void eleventhDeviceOfOneAccountIsToldWhy();
 };
 
 void TestLiveOrders::orderAppearsOnTheOtherMachineAndSurvivesARestart()
