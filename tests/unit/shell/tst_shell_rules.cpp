@@ -1,4 +1,5 @@
 #include "features/auth/domain/form_rules.h"
+#include "features/restaurant/domain/legal_details.h"
 #include "shared/ui/legal_document.h"
 #include "shell/home_page_controller.h"
 
@@ -20,6 +21,10 @@ private slots:
     void greeting();
     void legalDocument_data();
     void legalDocument();
+    void legalPlaceholders_data();
+    void legalPlaceholders();
+    void legalDetailsRefused_data();
+    void legalDetailsRefused();
 };
 
 void TestShellRules::email_data()
