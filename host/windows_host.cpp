@@ -55,7 +55,7 @@ void applyTitleBarTheme(HWND window)
 // light and dark reaches the title bar while the program runs. Lives with the window.
 class TitleBarFollower : public QObject, public QAbstractNativeEventFilter {
 public:
-    TitleBarFollower(QWindow &window)
+    explicit TitleBarFollower(QWindow &window)
         : QObject(&window)
         , m_window(reinterpret_cast<HWND>(window.winId()))
     {
