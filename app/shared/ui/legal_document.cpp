@@ -84,7 +84,8 @@ QString fillLegalPlaceholders(const QString &document, const QVariantMap &values
         out += value.isEmpty() ? notGivenText : value;
         done = match.capturedEnd();
     }
-    return out + QStringView(document).sliced(done);
+    out += QStringView(document).sliced(done);
+    return out;
 }
 
 void LegalDocument::setSource(const QString &source)

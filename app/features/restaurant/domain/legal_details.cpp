@@ -32,11 +32,11 @@ LegalDetails LegalDetails::of(const Restaurant &restaurant)
 {
     const QJsonObject legal = restaurant.settings.value(kLegal).toObject();
     return {
-        .companyName = legal.value(kCompanyName).toString(),
-        .vatNumber = legal.value(kVatNumber).toString(),
-        .address = legal.value(kAddress).toString(),
-        .pec = legal.value(kPec).toString(),
-        .email = legal.value(kEmail).toString(),
+        .companyName = legal.value(kCompanyName).toString().trimmed(),
+        .vatNumber = legal.value(kVatNumber).toString().trimmed(),
+        .address = legal.value(kAddress).toString().trimmed(),
+        .pec = legal.value(kPec).toString().trimmed(),
+        .email = legal.value(kEmail).toString().trimmed(),
     };
 }
 

@@ -19,7 +19,7 @@ struct LegalDetails {
     QString pec;         // posta elettronica certificata
     QString email;       // contact e-mail for privacy requests
 
-    // From the settings object; a missing or mistyped field is empty.
+    // From the settings object, trimmed; a missing or mistyped field is empty.
     static LegalDetails of(const Restaurant &restaurant);
     // As typed, trimmed; the VAT number without spaces.
     static LegalDetails typed(
