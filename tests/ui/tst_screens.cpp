@@ -25,6 +25,8 @@
 #include <QTest>
 #include <QUuid>
 
+#include <memory>
+
 using namespace orvenna;
 using namespace Qt::StringLiterals;
 
@@ -45,15 +47,19 @@ private slots:
     void joinCodesTypedInLowerCase();
     void replacedMessageGetsItsFullTime_data();
     void replacedMessageGetsItsFullTime();
-    void missingConfiguration();
-    void greetingFollowsTheClockUnderOtherPages_data();
-    void greetingFollowsTheClockUnderOtherPages();
-    void homeContentPulledDownReadsAgain();
+    void greetingFollowsTheClockAndContentIsPulledToRefresh();
     void legalDocumentsShowNoPlaceholder_data();
     void legalDocumentsShowNoPlaceholder();
+    // Last: it closes the program the others share.
+    void missingConfiguration();
 
 private:
+    // The owner of a restaurant of this test's own, signed in here on the home page. One
+    // restaurant serves every test that needs one: the server limits sign-ins per address.
+    StaffedRestaurant &ownerAtHome();
+
     ScreenHarness m_ui;
+    std::unique_ptr<StaffedRestaurant> m_restaurant;
 };
 
 void TestScreens::initTestCase()
@@ -314,55 +320,62 @@ void TestScreens::missingConfiguration()
     QVERIFY(window->grabWindow().save(qEnvironmentVariable("ORVENNA_SCREENSHOTS") + u"/missing-configuration.png"_s));
 }
 
-void TestScreens::greetingFollowsTheClockUnderOtherPages_data()
+StaffedRestaurant &TestScreens::ownerAtHome()
 {
-    QTest::addColumn<QTime>("opened");
-    QTest::addColumn<QTime>("later");
-    QTest::addColumn<QString>("greeting");
-    QTest::newRow("morning to 21:00") << QTime(9, 0) << QTime(21, 0) << u"Buonasera"_s;
-    QTest::newRow("11:59 to 12:00") << QTime(11, 59) << QTime(12, 0) << u"Buon pomeriggio"_s;
-    QTest::newRow("17:59 to 18:00") << QTime(17, 59) << QTime(18, 0) << u"Buonasera"_s;
+    if (!m_restaurant)
+        m_restaurant = std::make_unique<StaffedRestaurant>(m_ui.server());
+    const std::optional<AuthUser> user = m_ui.client().currentUser();
+    if (user && user->email.compare(m_restaurant->ownerEmail(), Qt::CaseInsensitive) == 0) {
+        m_ui.program().router().go(u"/home"_s);
+        m_ui.waitForPage(u"homePage"_s);
+    } else {
+        m_ui.signInHere(m_restaurant->ownerEmail());
+    }
+    return *m_restaurant;
 }
 
-void TestScreens::greetingFollowsTheClockUnderOtherPages()
+void TestScreens::greetingFollowsTheClockAndContentIsPulledToRefresh()
 {
-    QFETCH(QTime, opened);
-    QFETCH(QTime, later);
-    QFETCH(QString, greeting);
-
-    StaffedRestaurant restaurant(m_ui.server());
-    m_ui.signInHere(restaurant.ownerEmail());
+    StaffedRestaurant &restaurant = ownerAtHome();
     auto *home = m_ui.controller<HomePageController>(u"homeController"_s);
     QVERIFY(home);
     // Shared with the page, which may read it after this test is over.
-    const auto now = std::make_shared<QTime>(opened);
+    const auto now = std::make_shared<QTime>(QTime::currentTime());
     home->setClock([now] { return *now; });
-    QCOMPARE(m_ui.find(u"greeting"_s)->property("text").toString(), greetingAt(opened));
 
-    // The home page waits under the settings while the hour turns.
-    m_ui.program().router().push(u"/settings"_s);
-    QVERIFY(m_ui.waitForPage(u"settingsPage"_s));
-    *now = later;
-    home->tick();
-    m_ui.program().router().back();
-    QVERIFY(m_ui.waitForPage(u"homePage"_s));
-    QCOMPARE(m_ui.find(u"greeting"_s)->property("text").toString(), greeting);
-    if (later == QTime(21, 0))
-        m_ui.screenshot(u"home-evening"_s);
-}
-
-void TestScreens::homeContentPulledDownReadsAgain()
-{
-    StaffedRestaurant restaurant(m_ui.server());
-    m_ui.signInHere(restaurant.ownerEmail());
-    QTRY_VERIFY_WITH_TIMEOUT(m_ui.find(u"restaurantName"_s)->property("text").toString() != QString(), 10000);
+    struct Turn {
+        QTime opened;
+        QTime later;
+        QString greeting;
+    };
+    const Turn turns[]{
+        {QTime(9, 0), QTime(21, 0), u"Buonasera"_s},
+        {QTime(11, 59), QTime(12, 0), u"Buon pomeriggio"_s},
+        {QTime(17, 59), QTime(18, 0), u"Buonasera"_s},
+    };
+    for (const Turn &turn : turns) {
+        *now = turn.opened;
+        home->tick();
+        QCOMPARE(m_ui.find(u"greeting"_s)->property("text").toString(), greetingAt(turn.opened));
+        // The home page waits under the settings while the hour turns.
+        m_ui.program().router().push(u"/settings"_s);
+        QVERIFY(m_ui.waitForPage(u"settingsPage"_s));
+        *now = turn.later;
+        home->tick();
+        m_ui.program().router().back();
+        QVERIFY(m_ui.waitForPage(u"homePage"_s));
+        QVERIFY2(m_ui.find(u"greeting"_s)->property("text").toString() == turn.greeting,
+            qPrintable(turn.later.toString()));
+        if (turn.later == QTime(21, 0))
+            m_ui.screenshot(u"home-evening"_s);
+    }
 
     // Renamed on another machine: this one shows the new name once the content is pulled down.
+    const QString renamed = u"Osteria %1"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(6));
     awaited(restaurant.owner().update(
-        RestQuery(u"restaurants"_s).eq(u"id"_s, restaurant.restaurantId()), {{u"name"_s, u"Osteria del Ponte"_s}}));
-    m_ui.pullDown(u"homeFlick"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(
-        m_ui.find(u"restaurantName"_s)->property("text").toString(), u"Osteria del Ponte"_s, 10000);
+        RestQuery(u"restaurants"_s).eq(u"id"_s, restaurant.restaurantId()), {{u"name"_s, renamed}}));
+    m_ui.pullDown(u"homeContent"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_ui.find(u"restaurantName"_s)->property("text").toString(), renamed, 10000);
     m_ui.screenshot(u"home-refreshed"_s);
 }
 
@@ -370,10 +383,10 @@ void TestScreens::legalDocumentsShowNoPlaceholder_data()
 {
     QTest::addColumn<QString>("location");
     QTest::addColumn<bool>("signedIn");
-    QTest::newRow("terms before registering") << u"/legal/terms"_s << false;
-    QTest::newRow("privacy before registering") << u"/legal/privacy"_s << false;
     QTest::newRow("terms of a restaurant") << u"/legal/terms"_s << true;
     QTest::newRow("privacy of a restaurant") << u"/legal/privacy"_s << true;
+    QTest::newRow("terms before registering") << u"/legal/terms"_s << false;
+    QTest::newRow("privacy before registering") << u"/legal/privacy"_s << false;
 }
 
 void TestScreens::legalDocumentsShowNoPlaceholder()
@@ -381,16 +394,19 @@ void TestScreens::legalDocumentsShowNoPlaceholder()
     QFETCH(QString, location);
     QFETCH(bool, signedIn);
 
-    std::optional<StaffedRestaurant> restaurant;
+    QString ownerEmail;
     if (signedIn) {
         // The owner gave the company and its VAT number, not yet the address or the PEC.
-        restaurant.emplace(m_ui.server());
+        StaffedRestaurant &restaurant = ownerAtHome();
+        ownerEmail = restaurant.ownerEmail();
         const QJsonObject legal{{u"ragione_sociale"_s, u"Trattoria Rossi S.r.l."_s}, {u"partita_iva"_s, u"01234567890"_s}};
-        awaited(restaurant->owner().update(RestQuery(u"restaurants"_s).eq(u"id"_s, restaurant->restaurantId()),
+        awaited(restaurant.owner().update(RestQuery(u"restaurants"_s).eq(u"id"_s, restaurant.restaurantId()),
             {{u"settings"_s, QJsonObject{{u"legal"_s, legal}}}}));
-        m_ui.signInHere(restaurant->ownerEmail());
+        m_ui.program().state().invalidate(restaurantSessionProvider);
         m_ui.program().router().push(location);
     } else {
+        // Signed out from a page of the signed in, which sends the user to sign in.
+        m_ui.program().router().go(u"/home"_s);
         awaited(m_ui.client().signOut());
         QVERIFY(m_ui.waitForPage(u"authPage"_s));
         m_ui.program().router().go(location);
@@ -408,7 +424,7 @@ void TestScreens::legalDocumentsShowNoPlaceholder()
     if (signedIn) {
         QTRY_VERIFY(shownText().contains(u"Trattoria Rossi S.r.l."_s));
         QVERIFY(shownText().contains(u"01234567890"_s));
-        QVERIFY(shownText().contains(restaurant->ownerEmail()));
+        QVERIFY(shownText().contains(ownerEmail, Qt::CaseInsensitive));
     }
     const QString text = shownText();
     QVERIFY2(!text.contains(u'[') && !text.contains(u"{{"_s), qPrintable(text));
