@@ -247,7 +247,10 @@ void TestVoiceScreens::typedCommandFailureIsTheTypedCommands()
     QFETCH(int, table);
     QFETCH(bool, retried);
 
-    // Two orders open at one table: "in uscita" cannot tell which.
+    // Two orders open at one table: "in uscita" cannot tell which. Made with the kitchen
+    // closed, so that its board does not read them aloud meanwhile.
+    m_ui.program().router().go(u"/home"_s);
+    QVERIFY(m_ui.waitForPage(u"homePage"_s));
     const QString restaurant = m_restaurant->restaurantId();
     const QString tableId = awaited(m_restaurant->owner().insertSingle(
         u"tables"_s, {{u"restaurant_id"_s, restaurant}, {u"table_number"_s, table}}))
