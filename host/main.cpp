@@ -6,6 +6,7 @@
 int main(int argc, char **argv)
 {
     orvenna::host::attachParentConsole();
+    orvenna::prepareProcess();
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Orvenna"));
     QGuiApplication::setOrganizationName(QStringLiteral("Orvenna"));

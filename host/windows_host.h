@@ -12,7 +12,8 @@ namespace orvenna::host {
 void attachParentConsole();
 // The link scheme of browser sign-in reaches this program (per user, no elevation).
 void registerLinkScheme(const QString &scheme, const QString &program);
-// A dark title bar while Windows uses dark applications.
+// A dark title bar while Windows uses dark applications, following a switch made
+// while the program runs.
 void followSystemTitleBar(QWindow &window);
 
 } // namespace orvenna::host

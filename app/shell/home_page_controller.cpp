@@ -48,11 +48,28 @@ QString greetingAt(QTime time)
 HomePageController::HomePageController(QObject *parent)
     : QObject(parent)
     , m_app(AppContext::current())
+    , m_clock([] { return QTime::currentTime(); })
+    , m_greeting(greetingAt(m_clock()))
     , m_shortcuts({"label", "iconName", "location"})
     , m_firstSteps({"title", "subtitle", "iconName", "done", "location"})
 {
     m_session = m_app.state.watch(restaurantSessionProvider, [this] { refresh(); });
     refresh();
+    // A page kept under others through the afternoon greets the evening when it comes back.
+    m_ticker.setInterval(std::chrono::minutes(1));
+    connect(&m_ticker, &QTimer::timeout, this, &HomePageController::tick);
+    m_ticker.start();
+}
+
+void HomePageController::setClock(std::function<QTime()> clock)
+{
+    m_clock = std::move(clock);
+    tick();
+}
+
+void HomePageController::tick()
+{
+    updateProperty(this, m_greeting, greetingAt(m_clock()), &HomePageController::greetingChanged);
 }
 
 HomePageController::~HomePageController() = default;
@@ -74,6 +91,8 @@ void HomePageController::refresh()
         showSession(**session.value());
     if (state != State::Ready || !m_isOwner)
         stopFirstSteps();
+    updateProperty(this, m_refreshing, state == State::Ready && session.isLoading(),
+        &HomePageController::refreshingChanged);
     updateProperty(this, m_state, state, &HomePageController::stateChanged);
 }
 

@@ -6,9 +6,12 @@
 #include <QObject>
 #include <QString>
 #include <QTime>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcorotask.h>
+
+#include <functional>
 
 namespace orvenna {
 
@@ -28,8 +31,8 @@ class HomePageController : public QObject {
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
     // The last failure to read the session; shown beside the data when there is some.
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
-    // The greeting of the hour the page opened.
-    Q_PROPERTY(QString greeting READ greeting CONSTANT)
+    // The greeting of the hour, following the clock while the page stays open.
+    Q_PROPERTY(QString greeting READ greeting NOTIFY greetingChanged)
     Q_PROPERTY(QString restaurantName READ restaurantName NOTIFY restaurantNameChanged)
     // The code the staff join with.
     Q_PROPERTY(QString joinCode READ joinCode NOTIFY joinCodeChanged)
@@ -49,6 +52,8 @@ class HomePageController : public QObject {
     Q_PROPERTY(int stepsDone READ stepsDone NOTIFY stepsDoneChanged)
     // A restaurant is being created.
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // The session is being read again while the restaurant stays on screen.
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
 
 public:
     enum class State { Loading, Error, NoRestaurant, Ready };
@@ -70,8 +75,14 @@ public:
     RowListModel *firstSteps() { return &m_firstSteps; }
     int stepsDone() const { return m_stepsDone; }
     bool busy() const { return m_busy; }
+    bool refreshing() const { return m_refreshing; }
 
+    // Reads the session again: the retry after a failure, the content pulled down.
     Q_INVOKABLE void retry();
+    // Where the greeting reads the time; the page checks it once a minute.
+    void setClock(std::function<QTime()> clock);
+    // Reads the clock again, as the minute's check does.
+    void tick();
     // Opens "sala" or "kitchen", remembering it as the last department.
     Q_INVOKABLE void openDepartment(const QString &department);
     // Opens a location of a shortcut or a step; a department is remembered as the last.
@@ -93,6 +104,8 @@ signals:
     void canEnterKitchenChanged();
     void stepsDoneChanged();
     void busyChanged();
+    void refreshingChanged();
+    void greetingChanged();
 
 private:
     void refresh();
@@ -109,7 +122,9 @@ private:
     std::vector<Subscription> m_stepSources;
     State m_state = State::Loading;
     QString m_errorMessage;
-    const QString m_greeting = greetingAt(QTime::currentTime());
+    std::function<QTime()> m_clock;
+    QTimer m_ticker;
+    QString m_greeting;
     QString m_restaurantName;
     QString m_joinCode;
     QString m_roleLabel;
@@ -120,6 +135,7 @@ private:
     RowListModel m_firstSteps;
     int m_stepsDone = 0;
     bool m_busy = false;
+    bool m_refreshing = false;
 };
 
 } // namespace orvenna

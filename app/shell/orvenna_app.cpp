@@ -1,7 +1,9 @@
 #include "shell/orvenna_app.h"
 
+#include "core/router/router.h"
 #include "core/supabase/keychain_session_store.h"
 #include "core/supabase/supabase_client.h"
+#include "data/local/app_database.h"
 #include "shell/app_env.h"
 #include "shell/program.h"
 #include "shell/single_instance.h"
@@ -9,6 +11,9 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QStandardPaths>
+
+#include <memory>
+#include <utility>
 
 #include <qcoro/qcorotask.h>
 
@@ -31,7 +36,34 @@ int present(QGuiApplication &application, QQuickWindow *window, const HostWindow
     return application.exec();
 }
 
+// Links that reach the program while the stored sign-in is still being checked: they
+// wait for the check, which would otherwise replace the session they bring.
+struct PendingLinks {
+    bool settled = false;
+    QList<QUrl> links;
+};
+
+// Checks the stored sign-in while the window already shows, then leaves the start-up
+// page: home when signed in, the sign-in page otherwise.
+QCoro::Task<> settleSession(SupabaseClient &client, Program &program, std::shared_ptr<PendingLinks> pending)
+{
+    try {
+        co_await client.restoreSession();
+    } catch (...) {
+        qWarning("Sessione salvata non ripristinata: si parte senza accesso.");
+    }
+    pending->settled = true;
+    program.router().go(locations::home);
+    for (const QUrl &link : std::exchange(pending->links, {}))
+        program.completeSignIn(link);
+}
+
 } // namespace
+
+void prepareProcess()
+{
+    AppDatabase::setTemporaryDirectory();
+}
 
 int runOrvenna(QGuiApplication &application, const HostWindow &host, const QStringList &arguments)
 {
@@ -51,15 +83,28 @@ int runOrvenna(QGuiApplication &application, const HostWindow &host, const QStri
     KeychainSessionStore store(
         u"Orvenna"_s, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/session"_s);
     SupabaseClient client(QUrl(env.supabaseUrl), env.supabaseAnonKey, store);
-    // The stored sign-in is checked with the backend before the first page is chosen;
-    // nothing else runs yet, so waiting here holds up no other work.
-    QCoro::waitFor(client.restoreSession());
     Program program(&client);
-    QObject::connect(&instance, &SingleInstance::linkReceived, &application,
-        [&program](const QUrl &received) { program.completeSignIn(received); });
+    // The window comes first; the stored sign-in (a slow credential store, a silent
+    // backend) is settled behind a start-up page.
+    program.router().go(locations::starting);
+    auto pending = std::make_shared<PendingLinks>();
+    const auto open = [&program, pending](const QUrl &received) {
+        if (pending->settled)
+            program.completeSignIn(received);
+        else
+            pending->links.append(received);
+    };
+    QObject::connect(&instance, &SingleInstance::linkReceived, &application, open);
     if (link.isValid())
-        program.completeSignIn(link);
-    return present(application, program.load(u"Main"_s), host, host.title);
+        open(link);
+    QQuickWindow *window = program.load(u"Main"_s);
+    if (window)
+        settleSession(client, program, pending);
+    const int exitCode = present(application, window, host, host.title);
+    // No event runs after this: writes still queued (a sign-out just before closing) are
+    // applied now.
+    store.flush();
+    return exitCode;
 }
 
 } // namespace orvenna

@@ -22,6 +22,10 @@ struct HostWindow {
     std::function<void(QWindow &)> prepare;
 };
 
+// Settings of the whole process that must be in place before any thread starts: the
+// host calls it first, before its application object.
+Q_DECL_EXPORT void prepareProcess();
+
 // The application module's entry: starts the program inside the host's application
 // object and returns the exit code once the window is closed. Of the arguments only a
 // sign-in link is read.

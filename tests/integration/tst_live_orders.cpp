@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <list>
+
 using namespace orvenna;
 using namespace Qt::StringLiterals;
 
@@ -179,6 +181,7 @@ private slots:
     void orderAppearsOnTheOtherMachineAndSurvivesARestart();
     void followsRandomChangesAsAWholeReadShowsThem();
     void aChangeOfOneOrderReadsOnlyThatOrder();
+    void eleventhDeviceOfOneAccountIsToldWhy();
 };
 
 void TestLiveOrders::orderAppearsOnTheOtherMachineAndSurvivesARestart()
@@ -277,6 +280,27 @@ void TestLiveOrders::aChangeOfOneOrderReadsOnlyThatOrder()
     QTRY_COMPARE_WITH_TIMEOUT(described(board.items), described(service.activeOrders()), 10000);
     QCOMPARE(board.wholeStarted, wholeReads);
     QVERIFY(board.rowReads > rowReads);
+}
+
+void TestLiveOrders::eleventhDeviceOfOneAccountIsToldWhy()
+{
+    ServerProcess server({u"--email-confirmation"_s, u"off"_s});
+    QVERIFY(server.isRunning());
+    StaffedRestaurant restaurant(server);
+    // Every board has a socket of its own, all with the owner's account.
+    std::list<CountedBoard> boards;
+    for (int device = 0; device < 10; ++device) {
+        CountedBoard &board = boards.emplace_back(restaurant.owner(), restaurant.restaurantId());
+        QTRY_COMPARE_WITH_TIMEOUT(board.list->health(), FeedHealth::live, 10000);
+        QVERIFY(board.list->refusal().isEmpty());
+    }
+    CountedBoard &eleventh = boards.emplace_back(restaurant.owner(), restaurant.restaurantId());
+    QTRY_VERIFY_WITH_TIMEOUT(!eleventh.list->refusal().isEmpty(), 10000);
+    QCOMPARE(eleventh.list->health(), FeedHealth::interrupted);
+    QVERIFY2(eleventh.list->refusal().startsWith(u"Troppi dispositivi collegati con questo account (al massimo 10)"_s),
+        qPrintable(eleventh.list->refusal()));
+    // Its rows were still read once: the board shows them, and says why they stay as they are.
+    QTRY_VERIFY_WITH_TIMEOUT(eleventh.items.has_value(), 10000);
 }
 
 QTEST_GUILESS_MAIN(TestLiveOrders)

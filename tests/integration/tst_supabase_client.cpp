@@ -1,3 +1,4 @@
+#include "fake_outside_service.h"
 #include "server_process.h"
 #include "task_failure.h"
 
@@ -37,6 +38,8 @@ private slots:
     void baseAddressWithOrWithoutSlash_data();
     void baseAddressWithOrWithoutSlash();
     void stalledServerFailsAsNetwork();
+    void replyThatIsNotDataIsAnError_data();
+    void replyThatIsNotDataIsAnError();
     void concurrentCallsShareOneRefresh();
 
 private:
@@ -190,6 +193,41 @@ void TestSupabaseClient::stalledServerFailsAsNetwork()
     QCOMPARE(failureOrNone(failureOf(client.select(RestQuery(u"tables"_s)))).code(), u"NETWORK"_s);
     QCOMPARE(failureOrNone(failureOf(client.invoke(u"create-order"_s, QJsonObject()))).code(), u"NETWORK"_s);
     QVERIFY(!held.isEmpty());
+}
+
+void TestSupabaseClient::replyThatIsNotDataIsAnError_data()
+{
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+
+    const QByteArray portal = "<html><body><form>Accedi alla rete Wi-Fi</form></body></html>";
+    QTest::newRow("portal page for a list") << u"list"_s << QByteArray("text/html") << portal;
+    QTest::newRow("portal page for at most one row") << u"maybeOne"_s << QByteArray("text/html") << portal;
+    QTest::newRow("portal page for one row") << u"one"_s << QByteArray("text/html") << portal;
+    QTest::newRow("object for a list") << u"list"_s << QByteArray("application/json") << QByteArray(R"({"id":1})");
+    QTest::newRow("list for one row") << u"one"_s << QByteArray("application/json") << QByteArray("[]");
+    QTest::newRow("empty body for a list") << u"list"_s << QByteArray("application/json") << QByteArray();
+}
+
+void TestSupabaseClient::replyThatIsNotDataIsAnError()
+{
+    QFETCH(QString, read);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+
+    // Something between the program and the backend answers every request itself.
+    FakeOutsideService portal;
+    portal.contentType = contentType;
+    portal.body = body;
+    FileSessionStore store(m_storeDir.path() + u"/portal"_s);
+    SupabaseClient client(QUrl(portal.baseUrl()), u"key"_s, store);
+    const RestQuery query(u"tables"_s);
+    const AppException failure = read == u"list" ? failureOrNone(failureOf(client.select(query)))
+        : read == u"maybeOne"                     ? failureOrNone(failureOf(client.selectMaybeSingle(query)))
+                                                  : failureOrNone(failureOf(client.selectSingle(query)));
+    QCOMPARE(failure.code(), u"INVALID_REPLY"_s);
+    QVERIFY(failure.message().startsWith(u"Risposta non valida dal server."_s));
 }
 
 void TestSupabaseClient::concurrentCallsShareOneRefresh()

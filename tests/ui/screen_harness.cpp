@@ -135,6 +135,19 @@ void ScreenHarness::click(QQuickItem *item)
         QMetaObject::invokeMethod(item, "clicked");
 }
 
+void ScreenHarness::pullDown(const QString &objectName)
+{
+    QQuickItem *view = find(objectName);
+    QVERIFY2(view, qPrintable(objectName));
+    QPoint at = view->mapToScene(QPointF(view->width() / 2, 120)).toPoint();
+    QTest::mousePress(m_window, Qt::LeftButton, {}, at);
+    for (int step = 0; step < 12; ++step) {
+        at.ry() += 20;
+        QTest::mouseMove(m_window, at, 16);
+    }
+    QTest::mouseRelease(m_window, Qt::LeftButton, {}, at, 16);
+}
+
 void ScreenHarness::clickText(const QString &text)
 {
     QQuickItem *button = nullptr;

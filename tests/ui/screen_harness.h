@@ -62,6 +62,8 @@ public:
     void type(const QString &field, const QString &text);
     void click(QQuickItem *item);
     void click(const QString &objectName) { click(find(objectName)); }
+    // Pulls the list or content called `objectName` down past its top and lets go.
+    void pullDown(const QString &objectName);
     // Clicks the visible button whose text is `text` (a dialog's action, say).
     void clickText(const QString &text);
     // Saves the window in the light and in the dark theme under `name`.

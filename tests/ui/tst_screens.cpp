@@ -12,6 +12,7 @@
 #include "features/auth/presentation/auth_page_controller.h"
 #include "features/restaurant/application/restaurant_session_provider.h"
 #include "features/tables/application/tables_providers.h"
+#include "shared/ui/legal_document.h"
 #include "shared/ui/message_bar.h"
 #include "shell/home_page_controller.h"
 #include "shell/program.h"
@@ -23,6 +24,8 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QUuid>
+
+#include <memory>
 
 using namespace orvenna;
 using namespace Qt::StringLiterals;
@@ -44,10 +47,19 @@ private slots:
     void joinCodesTypedInLowerCase();
     void replacedMessageGetsItsFullTime_data();
     void replacedMessageGetsItsFullTime();
+    void greetingFollowsTheClockAndContentIsPulledToRefresh();
+    void legalDocumentsShowNoPlaceholder_data();
+    void legalDocumentsShowNoPlaceholder();
+    // Last: it closes the program the others share.
     void missingConfiguration();
 
 private:
+    // The owner of a restaurant of this test's own, signed in here on the home page. One
+    // restaurant serves every test that needs one: the server limits sign-ins per address.
+    StaffedRestaurant &ownerAtHome();
+
     ScreenHarness m_ui;
+    std::unique_ptr<StaffedRestaurant> m_restaurant;
 };
 
 void TestScreens::initTestCase()
@@ -306,6 +318,118 @@ void TestScreens::missingConfiguration()
     }));
     QTest::qWait(300);
     QVERIFY(window->grabWindow().save(qEnvironmentVariable("ORVENNA_SCREENSHOTS") + u"/missing-configuration.png"_s));
+}
+
+StaffedRestaurant &TestScreens::ownerAtHome()
+{
+    if (!m_restaurant)
+        m_restaurant = std::make_unique<StaffedRestaurant>(m_ui.server());
+    const std::optional<AuthUser> user = m_ui.client().currentUser();
+    if (user && user->email.compare(m_restaurant->ownerEmail(), Qt::CaseInsensitive) == 0) {
+        m_ui.program().router().go(u"/home"_s);
+        m_ui.waitForPage(u"homePage"_s);
+    } else {
+        m_ui.signInHere(m_restaurant->ownerEmail());
+    }
+    return *m_restaurant;
+}
+
+void TestScreens::greetingFollowsTheClockAndContentIsPulledToRefresh()
+{
+    StaffedRestaurant &restaurant = ownerAtHome();
+    auto *home = m_ui.controller<HomePageController>(u"homeController"_s);
+    QVERIFY(home);
+    // Shared with the page, which may read it after this test is over.
+    const auto now = std::make_shared<QTime>(QTime::currentTime());
+    home->setClock([now] { return *now; });
+
+    struct Turn {
+        QTime opened;
+        QTime later;
+        QString greeting;
+    };
+    const Turn turns[]{
+        {QTime(9, 0), QTime(21, 0), u"Buonasera"_s},
+        {QTime(11, 59), QTime(12, 0), u"Buon pomeriggio"_s},
+        {QTime(17, 59), QTime(18, 0), u"Buonasera"_s},
+    };
+    for (const Turn &turn : turns) {
+        *now = turn.opened;
+        home->tick();
+        QCOMPARE(m_ui.find(u"greeting"_s)->property("text").toString(), greetingAt(turn.opened));
+        // The home page waits under the settings while the hour turns.
+        m_ui.program().router().push(u"/settings"_s);
+        QVERIFY(m_ui.waitForPage(u"settingsPage"_s));
+        *now = turn.later;
+        home->tick();
+        m_ui.program().router().back();
+        QVERIFY(m_ui.waitForPage(u"homePage"_s));
+        QVERIFY2(m_ui.find(u"greeting"_s)->property("text").toString() == turn.greeting,
+            qPrintable(turn.later.toString()));
+        if (turn.later == QTime(21, 0))
+            m_ui.screenshot(u"home-evening"_s);
+    }
+
+    // Renamed on another machine: this one shows the new name once the content is pulled down.
+    const QString renamed = u"Osteria %1"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(6));
+    awaited(restaurant.owner().update(
+        RestQuery(u"restaurants"_s).eq(u"id"_s, restaurant.restaurantId()), {{u"name"_s, renamed}}));
+    m_ui.pullDown(u"homeContent"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_ui.find(u"restaurantName"_s)->property("text").toString(), renamed, 10000);
+    m_ui.screenshot(u"home-refreshed"_s);
+}
+
+void TestScreens::legalDocumentsShowNoPlaceholder_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<bool>("signedIn");
+    QTest::newRow("terms of a restaurant") << u"/legal/terms"_s << true;
+    QTest::newRow("privacy of a restaurant") << u"/legal/privacy"_s << true;
+    QTest::newRow("terms before registering") << u"/legal/terms"_s << false;
+    QTest::newRow("privacy before registering") << u"/legal/privacy"_s << false;
+}
+
+void TestScreens::legalDocumentsShowNoPlaceholder()
+{
+    QFETCH(QString, location);
+    QFETCH(bool, signedIn);
+
+    QString ownerEmail;
+    if (signedIn) {
+        // The owner gave the company and its VAT number, not yet the address or the PEC.
+        StaffedRestaurant &restaurant = ownerAtHome();
+        ownerEmail = restaurant.ownerEmail();
+        const QJsonObject legal{{u"ragione_sociale"_s, u"Trattoria Rossi S.r.l."_s}, {u"partita_iva"_s, u"01234567890"_s}};
+        awaited(restaurant.owner().update(RestQuery(u"restaurants"_s).eq(u"id"_s, restaurant.restaurantId()),
+            {{u"settings"_s, QJsonObject{{u"legal"_s, legal}}}}));
+        m_ui.program().state().invalidate(restaurantSessionProvider);
+        m_ui.program().router().push(location);
+    } else {
+        // Signed out from a page of the signed in, which sends the user to sign in.
+        m_ui.program().router().go(u"/home"_s);
+        awaited(m_ui.client().signOut());
+        QVERIFY(m_ui.waitForPage(u"authPage"_s));
+        m_ui.program().router().go(location);
+    }
+    QVERIFY(m_ui.waitForPage(u"legalPage"_s));
+    auto *document = m_ui.page()->findChild<LegalDocument *>();
+    QVERIFY(document);
+    QTRY_VERIFY(document->rowCount() > 10);
+    const auto shownText = [document] {
+        QString text;
+        for (int row = 0; row < document->rowCount(); ++row)
+            text += document->data(document->index(row), LegalDocument::TextRole).toString() + u'\n';
+        return text;
+    };
+    if (signedIn) {
+        QTRY_VERIFY(shownText().contains(u"Trattoria Rossi S.r.l."_s));
+        QVERIFY(shownText().contains(u"01234567890"_s));
+        QVERIFY(shownText().contains(ownerEmail, Qt::CaseInsensitive));
+    }
+    const QString text = shownText();
+    QVERIFY2(!text.contains(u'[') && !text.contains(u"{{"_s), qPrintable(text));
+    QVERIFY(text.contains(notGivenText));
+    m_ui.screenshot(u"legal-%1-%2"_s.arg(location.section(u'/', -1), signedIn ? u"restaurant"_s : u"signed-out"_s));
 }
 
 QTEST_MAIN(TestScreens)

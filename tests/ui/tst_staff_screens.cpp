@@ -208,14 +208,7 @@ void TestStaffScreens::ownerSeesLockRevokedAndRevokes()
 
     // Pulled down and let go, the list reads the staff again.
     const int reads = m_memberReads.value(restaurant.restaurantId());
-    QQuickItem *list = m_ui.find(u"membersList"_s);
-    QPoint at = list->mapToScene(QPointF(list->width() / 2, 120)).toPoint();
-    QTest::mousePress(m_ui.window(), Qt::LeftButton, {}, at);
-    for (int step = 0; step < 12; ++step) {
-        at.ry() += 20;
-        QTest::mouseMove(m_ui.window(), at, 16);
-    }
-    QTest::mouseRelease(m_ui.window(), Qt::LeftButton, {}, at);
+    m_ui.pullDown(u"membersList"_s);
     QTRY_COMPARE_WITH_TIMEOUT(m_memberReads.value(restaurant.restaurantId()), reads + 1, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(controller->members()->count(), 3, 10000);
 

@@ -169,6 +169,19 @@ void TestTablesScreens::addingManyContinuesFromTheHighestNumber()
     QVERIFY(!tableOnServer(restaurant.owner(), restaurantId, 13).isEmpty());
     QVERIFY(tableOnServer(restaurant.owner(), restaurantId, 15).isEmpty());
     m_ui.program().messages().dismiss();
+
+    // The list is read again after the failure: the next run starts after 14 and goes through.
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->tables()->count(), 8, 10000);
+    QCOMPARE(m_page->nextNumber(), 15);
+    QTRY_VERIFY_WITH_TIMEOUT(overlayIsClear(), 5000);
+    m_ui.click(u"addTablesButton"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(m_ui.findText(u"Crea"_s), 5000);
+    QVERIFY(m_ui.findText(u"I nuovi tavoli partiranno dal numero 15."_s));
+    inWindow(u"tableCountField"_s)->setProperty("text", u"2"_s);
+    m_ui.clickText(u"Crea"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->tables()->count(), 10, 10000);
+    QVERIFY(m_ui.program().messages().text().isEmpty());
+    QVERIFY(!tableOnServer(restaurant.owner(), restaurantId, 16).isEmpty());
 }
 
 void TestTablesScreens::editAndDeactivateChangeOnlyWhatTheyShould()
@@ -265,14 +278,7 @@ void TestTablesScreens::managementIsForMembersWhoMayManage()
 
     // Everybody reads the list again by pulling it down.
     addTable(restaurant, 2);
-    QQuickItem *list = m_ui.find(u"tableList"_s);
-    QPoint at = list->mapToScene(QPointF(list->width() / 2, 120)).toPoint();
-    QTest::mousePress(m_ui.window(), Qt::LeftButton, {}, at);
-    for (int step = 0; step < 12; ++step) {
-        at.ry() += 20;
-        QTest::mouseMove(m_ui.window(), at, 16);
-    }
-    QTest::mouseRelease(m_ui.window(), Qt::LeftButton, {}, at, 16);
+    m_ui.pullDown(u"tableList"_s);
     QTRY_COMPARE_WITH_TIMEOUT(m_page->tables()->count(), 2, 10000);
 }
 

@@ -61,6 +61,8 @@ private slots:
     void typedKitchenCommandIsCarriedOutAndSaid();
     void kitchenMicrophoneFailures();
     void microphoneOpeningIsShown();
+    void typedCommandFailureIsTheTypedCommands_data();
+    void typedCommandFailureIsTheTypedCommands();
     void voiceOrderNeedsATable();
     void spokenOrderBecomesDraftLines();
     void backendFailureKeepsThePreviewAddable();
@@ -80,6 +82,7 @@ private:
     std::shared_ptr<GatedInterpreter> m_backend = std::make_shared<GatedInterpreter>();
     std::unique_ptr<StaffedRestaurant> m_restaurant;
     QString m_table;
+    QJsonObject m_carbonara;
 };
 
 void TestVoiceScreens::initTestCase()
@@ -102,6 +105,7 @@ void TestVoiceScreens::initTestCase()
     m_restaurant = std::make_unique<StaffedRestaurant>(m_ui.server());
     const auto [table, carbonara] = m_restaurant->addTableAndDish(5);
     m_table = table;
+    m_carbonara = carbonara;
     const QString category = carbonara.value(u"category_id"_s).toString();
     for (const auto &[name, available] : {std::pair{u"Margherita"_s, true}, std::pair{u"Tiramisù"_s, false}})
         awaited(m_restaurant->owner().insertSingle(u"menu_items"_s,
@@ -261,6 +265,75 @@ void TestVoiceScreens::microphoneOpeningIsShown()
     QCOMPARE(m_microphone->starts, orderStarts + 1);
     m_microphone->hear(u"un caffè"_s, true);
     QTRY_VERIFY_WITH_TIMEOUT(voice()->hasResult(), 10000);
+}
+
+void TestVoiceScreens::typedCommandFailureIsTheTypedCommands_data()
+{
+    QTest::addColumn<int>("table");
+    QTest::addColumn<bool>("retried");
+    QTest::newRow("Riprova sends it again") << 7 << true;
+    QTest::newRow("another command clears it") << 8 << false;
+}
+
+void TestVoiceScreens::typedCommandFailureIsTheTypedCommands()
+{
+    QFETCH(int, table);
+    QFETCH(bool, retried);
+
+    // Two orders open at one table: "in uscita" cannot tell which. Made with the kitchen
+    // closed, so that its board does not read them aloud meanwhile.
+    m_ui.program().router().go(u"/home"_s);
+    QVERIFY(m_ui.waitForPage(u"homePage"_s));
+    const QString restaurant = m_restaurant->restaurantId();
+    const QString tableId = awaited(m_restaurant->owner().insertSingle(
+        u"tables"_s, {{u"restaurant_id"_s, restaurant}, {u"table_number"_s, table}}))
+                                .value(u"id"_s)
+                                .toString();
+    OrdersRepository owner(m_restaurant->owner());
+    const QList<QJsonObject> items{
+        {{u"menu_item_id"_s, m_carbonara.value(u"id"_s)}, {u"quantity"_s, 1}, {u"modifications"_s, QJsonArray()}}};
+    QStringList orders;
+    for (int i = 0; i < 2; ++i)
+        orders.append(awaited(owner.createOrder(
+            restaurant, tableId, 2, QString(), items, QUuid::createUuid().toString(QUuid::WithoutBraces)))
+                .value(u"order_id"_s)
+                .toString());
+
+    m_ui.program().router().go(u"/kitchen"_s);
+    QVERIFY(m_ui.waitForPage(u"kitchenShell"_s));
+    m_ui.click(u"tab-Ascolto"_s);
+    auto *listen = m_ui.controller<KitchenListenPageController>(u"listenController"_s);
+    QVERIFY(listen);
+    const QString command = u"Tavolo %1 in uscita"_s.arg(table);
+    m_ui.setText(u"commandField"_s, command);
+    m_ui.click(u"commandSend"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(m_ui.find(u"listenError"_s)->isVisible(), 10000);
+    QVERIFY(listen->retrySends());
+    QVERIFY(m_ui.find(u"listenRetry"_s)->isVisible());
+    if (retried)
+        m_ui.screenshot(u"kitchen-listen-typed-error"_s);
+
+    const int starts = m_microphone->starts;
+    const int said = m_voice->said.size();
+    const int logged = listen->log()->count();
+    if (retried) {
+        // Sorted out meanwhile: the same command goes through the second time.
+        awaited(owner.cancelOrder(orders.first(), u"Doppio"_s, restaurant));
+        m_ui.click(u"listenRetry"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_voice->said.size(), said + 1, 10000);
+        QCOMPARE(m_voice->said.last(), u"Confermato, tavolo %1 in uscita."_s.arg(table));
+        m_voice->endText();
+    } else {
+        m_ui.setText(u"commandField"_s, u"fammi un caffè"_s);
+        m_ui.click(u"commandSend"_s);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(listen->log()->count(), logged + 1, 10000);
+    QCOMPARE(listen->log()->data(listen->log()->index(0), listen->log()->roleNames().key("command")).toString(),
+        u"«"_s + (retried ? command : u"fammi un caffè"_s) + u"»"_s);
+    QTRY_VERIFY(!m_ui.find(u"listenError"_s)->isVisible());
+    QVERIFY(!m_ui.find(u"listenRetry"_s)->isVisible());
+    QCOMPARE(m_microphone->starts, starts);
+    QVERIFY(m_ui.findText(u"Ascolto disattivato"_s));
 }
 
 void TestVoiceScreens::voiceOrderNeedsATable()

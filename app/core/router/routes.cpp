@@ -9,6 +9,7 @@ using namespace Qt::StringLiterals;
 const QList<Route> &routes()
 {
     static const QList<Route> table{
+        {u"/starting"_s, u"starting"_s, {}, RouteAccess::anyone},
         {u"/auth"_s, u"auth"_s, {}, RouteAccess::signedOut},
         {u"/legal/terms"_s, u"legalTerms"_s, u"Termini d'uso"_s, RouteAccess::anyone},
         {u"/legal/privacy"_s, u"legalPrivacy"_s, u"Informativa privacy"_s, RouteAccess::anyone},

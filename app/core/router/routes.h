@@ -39,6 +39,8 @@ enum class SalaTab { menu = 0, order = 1, outgoing = 2, tables = 3 };
 QString salaLocation(SalaTab tab);
 
 namespace locations {
+// Shown while the stored sign-in is being checked at start.
+inline const QString starting = QStringLiteral("/starting");
 inline const QString signIn = QStringLiteral("/auth");
 inline const QString home = QStringLiteral("/home");
 inline const QString join = QStringLiteral("/join");

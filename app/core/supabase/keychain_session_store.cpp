@@ -1,5 +1,6 @@
 #include "core/supabase/keychain_session_store.h"
 
+#include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
 
@@ -75,6 +76,15 @@ void KeychainSessionStore::save(const QString &key, const QByteArray &value)
 void KeychainSessionStore::remove(const QString &key)
 {
     enqueue({key, std::nullopt});
+}
+
+void KeychainSessionStore::flush()
+{
+    if (!m_writing)
+        return;
+    QEventLoop writing;
+    connect(this, &KeychainSessionStore::writesSettled, &writing, &QEventLoop::quit);
+    writing.exec();
 }
 
 void KeychainSessionStore::enqueue(Write write)

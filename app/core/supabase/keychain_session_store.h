@@ -27,6 +27,11 @@ public:
     void save(const QString &key, const QByteArray &value) override;
     void remove(const QString &key) override;
 
+    // Applies every write still queued before returning. For the program's exit, after
+    // which no event would run them: a sign-out just before closing must not leave the
+    // session stored. Each write is bounded by answerTimeout.
+    void flush();
+
     // False once the credential store failed; everything then uses the file.
     bool usesCredentialStore() const { return m_keychainUsable; }
 

@@ -61,6 +61,8 @@ public:
     LiveList &operator=(const LiveList &) = delete;
 
     FeedHealth health() const { return m_channel->health(); }
+    // Why the server refused the feed for good, in the user's words; empty otherwise.
+    QString refusal() const { return m_channel->refusal(); }
 
 private:
     struct State {

@@ -16,6 +16,8 @@ template <typename Record> struct LiveListValue {
     FeedHealth health = FeedHealth::connecting;
     // When the rows were last read: what a screen shows as its last update.
     QDateTime readAt;
+    // Why the server refuses the feed when retrying cannot help; empty otherwise.
+    QString refusal;
 };
 
 // Feeds a reactive value from a live list for as long as the value exists. `open`
@@ -26,6 +28,7 @@ template <typename Record, typename Open> void feedLiveList(const FeedRef<LiveLi
         std::optional<QList<Record>> items;
         FeedHealth health = FeedHealth::connecting;
         QDateTime readAt;
+        QString refusal;
         std::unique_ptr<LiveList<Record>> list;
     };
     const auto state = std::make_shared<State>();
@@ -35,15 +38,16 @@ template <typename Record, typename Open> void feedLiveList(const FeedRef<LiveLi
             if (const auto s = weak.lock()) {
                 s->items = items;
                 s->readAt = QDateTime::currentDateTime();
-                feed.setData({items, s->health, s->readAt});
+                feed.setData({items, s->health, s->readAt, s->refusal});
             }
         },
         [feed](const AppException &error) { feed.setError(error); },
         [feed, weak](FeedHealth health) {
             if (const auto s = weak.lock()) {
                 s->health = health;
+                s->refusal = s->list ? s->list->refusal() : QString();
                 if (s->items)
-                    feed.setData({*s->items, health, s->readAt});
+                    feed.setData({*s->items, health, s->readAt, s->refusal});
             }
         });
     feed.onDispose([state] { state->list.reset(); });

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -23,6 +24,19 @@ QString topicOf(const QString &name)
     return u"realtime:"_s + name;
 }
 
+// The user's words for a refusal that joining again cannot overcome; empty for one
+// that a later attempt may pass (a token being refreshed, a server restarting).
+QString lastingRefusal(const QString &reason)
+{
+    // The server allows a number of live connections per account.
+    static const QRegularExpression perUserCap(u"^Too many connections with channels of one user: at most (\\d+)"_s);
+    const QRegularExpressionMatch cap = perUserCap.match(reason);
+    if (!cap.hasMatch())
+        return {};
+    return u"Troppi dispositivi collegati con questo account (al massimo %1): questa schermata non si aggiorna da "
+           "sola. Chiudi Orvenna su un dispositivo che non usi, poi riapri questa pagina."_s.arg(cap.captured(1));
+}
+
 } // namespace
 
 RealtimeChannel::RealtimeChannel(QString name, QList<ChangeBinding> bindings, QObject *parent)
@@ -30,6 +44,15 @@ RealtimeChannel::RealtimeChannel(QString name, QList<ChangeBinding> bindings, QO
     , m_name(std::move(name))
     , m_bindings(std::move(bindings))
 {
+}
+
+void RealtimeChannel::setRefusal(const QString &refusal)
+{
+    if (m_refusal == refusal)
+        return;
+    m_refusal = refusal;
+    // Told as a change of health, so that whoever shows the health shows the reason too.
+    emit healthChanged(m_health);
 }
 
 void RealtimeChannel::setHealth(FeedHealth health)
@@ -203,10 +226,17 @@ void RealtimeClient::onMessage(const QString &text)
         return;
     RealtimeChannel *channel = *found;
     if (event == u"phx_reply" && message.value(u"ref"_s).toString() == channel->m_joinRef) {
+        const QString reason = payload.value(u"response"_s).toObject().value(u"reason"_s).toString();
         if (payload.value(u"status"_s).toString() == u"ok") {
             m_failedAttempts = 0;
+            channel->setRefusal({});
             channel->setHealth(FeedHealth::live);
             emit channel->joined();
+        } else if (const QString refusal = lastingRefusal(reason); !refusal.isEmpty()) {
+            // Joining again would be refused the same way until a device leaves: the
+            // channel says why and waits for the socket to come back.
+            channel->setHealth(FeedHealth::interrupted);
+            channel->setRefusal(refusal);
         } else {
             channel->setHealth(FeedHealth::interrupted);
             QTimer::singleShot(

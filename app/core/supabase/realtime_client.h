@@ -34,6 +34,9 @@ class RealtimeChannel : public QObject {
 public:
     const QString &name() const { return m_name; }
     FeedHealth health() const { return m_health; }
+    // Why the server refused the channel when joining again cannot help (too many
+    // devices signed in with one account), in the user's words; empty otherwise.
+    const QString &refusal() const { return m_refusal; }
 
 signals:
     void joined();
@@ -47,10 +50,12 @@ private:
     friend class RealtimeClient;
     RealtimeChannel(QString name, QList<ChangeBinding> bindings, QObject *parent);
     void setHealth(FeedHealth health);
+    void setRefusal(const QString &refusal);
 
     QString m_name;
     QList<ChangeBinding> m_bindings;
     FeedHealth m_health = FeedHealth::connecting;
+    QString m_refusal;
     QString m_joinRef;
 };
 

@@ -37,6 +37,30 @@ QJsonObject objectOf(const QByteArray &body)
     return QJsonDocument::fromJson(body).object();
 }
 
+// A data-API reply that is not the JSON the data API sends (a captive portal's sign-in
+// page, a proxy's notice) is a failure, never an empty result.
+QJsonDocument dataApiDocument(const QByteArray &body, bool list)
+{
+    QJsonParseError parsing;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parsing);
+    if (parsing.error == QJsonParseError::NoError && (list ? document.isArray() : document.isObject()))
+        return document;
+    throw DataApiError(u"INVALID_REPLY"_s,
+        u"Risposta non valida dal server. Se la rete chiede un accesso dal browser, completalo e riprova."_s,
+        u"expected a JSON %1, got: %2"_s.arg(list ? u"list"_s : u"object"_s,
+            QString::fromUtf8(body.left(120)).simplified()));
+}
+
+QJsonArray rowsOf(const QByteArray &body)
+{
+    return dataApiDocument(body, true).array();
+}
+
+QJsonObject rowOf(const QByteArray &body)
+{
+    return dataApiDocument(body, false).object();
+}
+
 AuthError authErrorOf(int status, const QByteArray &body)
 {
     const QJsonObject answer = objectOf(body);
@@ -110,6 +134,7 @@ QCoro::Task<> SupabaseClient::restoreSession()
             restored = AuthSession::fromReply(objectOf(*stored), QDateTime::currentSecsSinceEpoch());
         } catch (const std::exception &) {
             // A damaged stored session is as good as none.
+            qWarning("Sessione salvata illeggibile: scartata, serve un nuovo accesso.");
         }
     }
     if (restored) {
@@ -125,8 +150,11 @@ QCoro::Task<> SupabaseClient::restoreSession()
             } else {
                 restored->user = co_await fetchUser(restored->accessToken);
             }
-        } catch (const AuthError &) {
-            restored.reset(); // revoked, expired or its user deleted
+        } catch (const AuthError &refusal) {
+            // Revoked, expired or its user deleted.
+            qWarning("Sessione salvata rifiutata dal server (%s): serve un nuovo accesso.",
+                qUtf8Printable(refusal.message()));
+            restored.reset();
         } catch (const TransportError &) {
             // Unchecked for lack of connection: kept, the calls will tell.
         }
@@ -409,7 +437,7 @@ QCoro::Task<QJsonArray> SupabaseClient::select(RestQuery query)
 {
     const QList<QPair<QByteArray, QByteArray>> headers{{"Accept", "application/json"}};
     const RawReply reply = co_await rest("GET", query.table(), query.queryString(), {}, headers);
-    co_return QJsonDocument::fromJson(reply.body).array();
+    co_return rowsOf(reply.body);
 }
 
 QCoro::Task<std::optional<QJsonObject>> SupabaseClient::selectMaybeSingle(RestQuery query)
@@ -427,7 +455,7 @@ QCoro::Task<QJsonObject> SupabaseClient::selectSingle(RestQuery query)
 {
     const QList<QPair<QByteArray, QByteArray>> headers{{"Accept", kObjectAccept}};
     const RawReply reply = co_await rest("GET", query.table(), query.queryString(), {}, headers);
-    co_return objectOf(reply.body);
+    co_return rowOf(reply.body);
 }
 
 QCoro::Task<QJsonObject> SupabaseClient::insertSingle(QString table, QJsonObject row)
@@ -435,7 +463,7 @@ QCoro::Task<QJsonObject> SupabaseClient::insertSingle(QString table, QJsonObject
     const QList<QPair<QByteArray, QByteArray>> headers{{"Accept", kObjectAccept}, {"Prefer", "return=representation"}};
     const QByteArray payload = QJsonDocument(row).toJson(QJsonDocument::Compact);
     const RawReply reply = co_await rest("POST", table, "select=*", payload, headers);
-    co_return objectOf(reply.body);
+    co_return rowOf(reply.body);
 }
 
 QCoro::Task<> SupabaseClient::insert(QString table, QJsonValue rows)
@@ -458,7 +486,7 @@ QCoro::Task<std::optional<QJsonObject>> SupabaseClient::updateSingle(RestQuery w
     const QList<QPair<QByteArray, QByteArray>> headers{{"Accept", kObjectAccept}, {"Prefer", "return=representation"}};
     const QByteArray payload = QJsonDocument(values).toJson(QJsonDocument::Compact);
     const RawReply reply = co_await rest("PATCH", where.table(), where.queryString(), payload, headers);
-    co_return objectOf(reply.body);
+    co_return rowOf(reply.body);
 }
 
 QCoro::Task<> SupabaseClient::remove(RestQuery where)

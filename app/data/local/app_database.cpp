@@ -55,6 +55,14 @@ QString AppDatabase::defaultFilePath()
     return QDir(documents).filePath(fileName);
 }
 
+void AppDatabase::setTemporaryDirectory()
+{
+    // SQLite reads it from the environment on Unix; Windows already gives it the
+    // user's temporary folder.
+    if (qEnvironmentVariableIsEmpty("SQLITE_TMPDIR"))
+        qputenv("SQLITE_TMPDIR", QDir::tempPath().toLocal8Bit());
+}
+
 QSqlDatabase &AppDatabase::connectionOf(DatabaseWorker &worker)
 {
     return worker.connection();

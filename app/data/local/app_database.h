@@ -35,6 +35,10 @@ public:
     AppDatabase &operator=(const AppDatabase &) = delete;
 
     static QString defaultFilePath();
+    // Points SQLite's temporary files at the platform's temporary folder. It changes the
+    // environment, which any other thread may be reading at the time: the program calls
+    // it once at start, before its first thread.
+    static void setTemporaryDirectory();
     const QString &filePath() const { return m_filePath; }
 
     // Runs `statement` on the worker with the open connection. What it throws, or a

@@ -8,32 +8,15 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <mutex>
-
 namespace orvenna {
 
 using namespace Qt::StringLiterals;
-
-namespace {
 
 AppException databaseFailure(const QString &what, const QSqlError &error)
 {
     return AppException(
         u"LOCAL_DATABASE_ERROR"_s, u"Errore dell'archivio locale."_s, QJsonValue(what + u": "_s + error.text()));
 }
-
-// SQLite reads its temporary directory from the environment on Unix; Windows
-// already gives it the user's temporary folder.
-void setSqliteTemporaryDirectory()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (qEnvironmentVariableIsEmpty("SQLITE_TMPDIR"))
-            qputenv("SQLITE_TMPDIR", QDir::tempPath().toLocal8Bit());
-    });
-}
-
-} // namespace
 
 DatabaseWorker::DatabaseWorker(QString filePath, QString connectionName)
     : m_filePath(std::move(filePath))
@@ -46,7 +29,6 @@ QSqlDatabase &DatabaseWorker::connection()
     if (m_database)
         return *m_database;
 
-    setSqliteTemporaryDirectory();
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connectionName);
     database.setDatabaseName(m_filePath);

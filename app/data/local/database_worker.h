@@ -6,9 +6,12 @@
 
 #include <optional>
 
+class QSqlError;
 class QSqlQuery;
 
 namespace orvenna {
+
+class AppException;
 
 // Lives on the database thread and owns its one connection. Every method runs on
 // that thread only.
@@ -28,6 +31,9 @@ private:
     QString m_connectionName;
     std::optional<QSqlDatabase> m_database;
 };
+
+// The failure of a statement or of the connection, `what` naming it.
+AppException databaseFailure(const QString &what, const QSqlError &error);
 
 // Runs `sql` (or the statement already prepared on `query`) and throws AppException
 // on failure.

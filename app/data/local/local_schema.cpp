@@ -4,6 +4,7 @@
 #include "data/local/database_worker.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace orvenna {
@@ -13,9 +14,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The caches and the metadata table are created with the file but nothing uses
-// them yet; the queue is the only working content.
+// them yet; the queue is the only working content. "IF NOT EXISTS": a file that an
+// earlier version left half-created at version 0 is completed, not refused.
 const char *const createStatements[] = {
-    "CREATE TABLE pending_operations ("
+    "CREATE TABLE IF NOT EXISTS pending_operations ("
     "id TEXT NOT NULL PRIMARY KEY, "
     "restaurant_id TEXT NOT NULL, "
     "operation_type TEXT NOT NULL, "
@@ -24,22 +26,22 @@ const char *const createStatements[] = {
     "status TEXT NOT NULL DEFAULT 'pending', "
     "last_error TEXT NULL, "
     "created_at INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)))",
-    "CREATE TABLE cached_menu_items ("
+    "CREATE TABLE IF NOT EXISTS cached_menu_items ("
     "id TEXT NOT NULL PRIMARY KEY, "
     "restaurant_id TEXT NOT NULL, "
     "payload TEXT NOT NULL, "
     "updated_at INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)))",
-    "CREATE TABLE cached_tables ("
+    "CREATE TABLE IF NOT EXISTS cached_tables ("
     "id TEXT NOT NULL PRIMARY KEY, "
     "restaurant_id TEXT NOT NULL, "
     "payload TEXT NOT NULL, "
     "updated_at INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)))",
-    "CREATE TABLE cached_orders ("
+    "CREATE TABLE IF NOT EXISTS cached_orders ("
     "id TEXT NOT NULL PRIMARY KEY, "
     "restaurant_id TEXT NOT NULL, "
     "payload TEXT NOT NULL, "
     "updated_at INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)))",
-    "CREATE TABLE sync_meta ("
+    "CREATE TABLE IF NOT EXISTS sync_meta ("
     "key TEXT NOT NULL PRIMARY KEY, "
     "value TEXT NOT NULL)",
 };
@@ -57,9 +59,21 @@ void prepareLocalSchema(QSqlDatabase &database)
         throw AppException(
             u"LOCAL_DATABASE_ERROR"_s, u"Versione dell'archivio locale non supportata: %1."_s.arg(version));
 
-    for (const char *statement : createStatements)
-        execOrThrow(query, QString::fromLatin1(statement));
-    execOrThrow(query, u"PRAGMA user_version = %1"_s.arg(localSchemaVersion));
+    // One transaction: a crash or a failure part-way leaves the file as it was, never
+    // some tables at version 0.
+    if (!database.transaction())
+        throw databaseFailure(u"BEGIN"_s, database.lastError());
+    try {
+        for (const char *statement : createStatements)
+            execOrThrow(query, QString::fromLatin1(statement));
+        execOrThrow(query, u"PRAGMA user_version = %1"_s.arg(localSchemaVersion));
+    } catch (...) {
+        query.finish();
+        database.rollback();
+        throw;
+    }
+    if (!database.commit())
+        throw databaseFailure(u"COMMIT"_s, database.lastError());
 }
 
 } // namespace orvenna

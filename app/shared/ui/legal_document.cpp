@@ -1,6 +1,7 @@
 #include "shared/ui/legal_document.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace orvenna {
@@ -72,17 +73,47 @@ QList<LegalBlock> parseLegalDocument(const QString &document)
     return blocks;
 }
 
+QString fillLegalPlaceholders(const QString &document, const QVariantMap &values)
+{
+    static const QRegularExpression placeholder(u"\\{\\{([a-z_]+)\\}\\}"_s);
+    QString out;
+    qsizetype done = 0;
+    for (const QRegularExpressionMatch &match : placeholder.globalMatch(document)) {
+        const QString value = values.value(match.captured(1)).toString().trimmed();
+        out += QStringView(document).sliced(done, match.capturedStart() - done);
+        out += value.isEmpty() ? notGivenText : value;
+        done = match.capturedEnd();
+    }
+    out += QStringView(document).sliced(done);
+    return out;
+}
+
 void LegalDocument::setSource(const QString &source)
 {
     if (source == m_source)
         return;
-    beginResetModel();
     m_source = source;
     QFile file(u":/qt/qml/Orvenna/Ui/"_s + source);
     m_available = file.open(QIODevice::ReadOnly);
-    m_blocks = m_available ? parseLegalDocument(QString::fromUtf8(file.readAll())) : QList<LegalBlock>();
-    endResetModel();
+    m_document = m_available ? QString::fromUtf8(file.readAll()) : QString();
+    showDocument();
     emit sourceChanged();
+}
+
+void LegalDocument::setFields(const QVariantMap &fields)
+{
+    if (fields == m_fields)
+        return;
+    m_fields = fields;
+    showDocument();
+    emit fieldsChanged();
+}
+
+void LegalDocument::showDocument()
+{
+    beginResetModel();
+    m_blocks = parseLegalDocument(fillLegalPlaceholders(m_document, m_fields));
+    endResetModel();
 }
 
 int LegalDocument::rowCount(const QModelIndex &parent) const

@@ -152,11 +152,25 @@ Page {
         }
     }
 
-    ScrollView {
+    // A Flickable of its own, not a ScrollView's: the content is dragged with the mouse
+    // too, and pulled down past its top it reads the session again.
+    Flickable {
+        id: homeFlick
+
+        // How far the content is pulled down past its top before letting go reads it again.
+        readonly property real pullToRefresh: 72
+
         objectName: "homeContent"
         anchors.fill: parent
-        contentWidth: availableWidth
         visible: controller.state === HomePageController.Ready
+        contentWidth: width
+        contentHeight: content.implicitHeight
+        boundsBehavior: Flickable.DragOverBounds
+        ScrollBar.vertical: ScrollBar {}
+        onDragEnded: {
+            if (homeFlick.verticalOvershoot < -homeFlick.pullToRefresh)
+                controller.retry()
+        }
 
         ColumnLayout {
             id: content
@@ -201,7 +215,12 @@ Page {
                         RowLayout {
                             spacing: 10
                             BrandMark { size: 38; radius: 12 }
-                            Label { text: controller.greeting; color: Theme.onPrimary; font.pixelSize: 15 }
+                            Label {
+                                objectName: "greeting"
+                                text: controller.greeting
+                                color: Theme.onPrimary
+                                font.pixelSize: 15
+                            }
                         }
                         Label {
                             Layout.fillWidth: true
@@ -528,5 +547,17 @@ Page {
             }
             Item { Layout.preferredHeight: 24 }
         }
+    }
+
+    // Pulled far enough, or reading again: a spinner over the top of the content.
+    BusyIndicator {
+        objectName: "homeRefreshing"
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 8
+        width: 36
+        height: 36
+        visible: controller.state === HomePageController.Ready
+                 && (controller.refreshing || homeFlick.verticalOvershoot < -homeFlick.pullToRefresh / 2)
+        running: visible
     }
 }

@@ -25,6 +25,7 @@ ApplicationWindow {
     // The page of each route of the router's table; a route whose page is not built yet
     // shows the placeholder.
     readonly property var pageOf: ({
+        starting: startingPage,
         auth: authPage,
         join: joinPage,
         home: homePage,
@@ -49,11 +50,23 @@ ApplicationWindow {
             pages.replace(null, page, { title: Navigator.title })
     }
 
+    Component {
+        id: startingPage
+
+        Page {
+            objectName: "startingPage"
+            background: Rectangle { color: Theme.surface }
+            LoadingView { anchors.centerIn: parent }
+        }
+    }
     Component { id: authPage; AuthPage {} }
     Component { id: joinPage; JoinPage {} }
     Component { id: homePage; HomePage {} }
-    Component { id: termsPage; LegalPage { source: "assets/legal/terms_it.md" } }
-    Component { id: privacyPage; LegalPage { source: "assets/legal/privacy_it.md" } }
+    // What the legal documents say of the restaurant, for whichever is opened.
+    LegalFields { id: legalFields }
+
+    Component { id: termsPage; LegalPage { source: "assets/legal/terms_it.md"; fields: legalFields.values } }
+    Component { id: privacyPage; LegalPage { source: "assets/legal/privacy_it.md"; fields: legalFields.values } }
     Component { id: placeholderPage; PlaceholderPage {} }
     Component { id: devicesPage; DevicesPage {} }
     Component { id: salaPage; SalaShell {} }

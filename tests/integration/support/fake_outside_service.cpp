@@ -19,8 +19,9 @@ FakeOutsideService::FakeOutsideService()
             const QRegularExpressionMatch length
                 = QRegularExpression(u"content-length: *(\\d+)"_s, QRegularExpression::CaseInsensitiveOption)
                       .match(QString::fromLatin1(*request));
-            if (headerEnd < 0 || !length.hasMatch()
-                || request->size() < headerEnd + 4 + length.captured(1).toLongLong())
+            // A request without a length (a read) has no body.
+            const qint64 bodyLength = length.hasMatch() ? length.captured(1).toLongLong() : 0;
+            if (headerEnd < 0 || request->size() < headerEnd + 4 + bodyLength)
                 return;
             const QByteArray path = request->left(request->indexOf("\r\n")).split(' ').value(1);
             const auto fixed = fixedAnswers.constFind(path.mid(path.lastIndexOf('/') + 1));
@@ -28,9 +29,8 @@ FakeOutsideService::FakeOutsideService()
             if (!isFixed)
                 m_received += *request;
             const QByteArray answer = isFixed ? fixed.value() : body;
-            socket->write("HTTP/1.1 " + QByteArray::number(isFixed ? 200 : status)
-                + " X\r\nContent-Type: application/json\r\n"
-                  "Content-Length: "
+            socket->write("HTTP/1.1 " + QByteArray::number(isFixed ? 200 : status) + " X\r\nContent-Type: "
+                + (isFixed ? QByteArray("application/json") : contentType) + "\r\nContent-Length: "
                 + QByteArray::number(answer.size()) + "\r\nConnection: close\r\n\r\n" + answer);
             socket->disconnectFromHost();
         });

@@ -8,7 +8,7 @@
 
 // A stand-in for an outside service (transcription, language model), or for a whole
 // backend a test needs answering in ways the real server never does: answers every
-// POST with the status and body it is given and remembers what it received.
+// request with the status, type and body it is given and remembers what it received.
 class FakeOutsideService : public QObject {
 public:
     FakeOutsideService();
@@ -23,6 +23,7 @@ public:
     qsizetype requests() const { return m_received.count("POST "); }
 
     int status = 200;
+    QByteArray contentType = "application/json";
     QByteArray body = R"({"text":" due carbonare "})";
     // By the last segment of the path: a 200 with this body, whatever `status` and `body` say.
     QHash<QByteArray, QByteArray> fixedAnswers;

@@ -16,6 +16,8 @@ class TestClientStorage : public QObject {
 private slots:
     void pkceChallengeFollowsTheStandard();
     void sessionFallsBackToAPrivateFile();
+    void writesQueuedAtExitAreApplied_data();
+    void writesQueuedAtExitAreApplied();
     void preferencesReachWatchers();
 };
 
@@ -44,6 +46,52 @@ void TestClientStorage::sessionFallsBackToAPrivateFile()
     }
     store.remove(u"sb-127-auth-token"_s);
     QCOMPARE(QCoro::waitFor(store.load(u"sb-127-auth-token"_s)), std::nullopt);
+}
+
+void TestClientStorage::writesQueuedAtExitAreApplied_data()
+{
+    QTest::addColumn<std::optional<QByteArray>>("before");
+    QTest::addColumn<QList<std::optional<QByteArray>>>("writes"); // none: remove
+    QTest::addColumn<std::optional<QByteArray>>("after");
+
+    const std::optional<QByteArray> none;
+    QTest::newRow("signed out, closed at once") << std::optional<QByteArray>("old") << QList{none} << none;
+    QTest::newRow("signed in, closed at once") << none << QList{std::optional<QByteArray>("new")}
+                                               << std::optional<QByteArray>("new");
+    QTest::newRow("signed out and in again") << std::optional<QByteArray>("old")
+                                             << QList{none, std::optional<QByteArray>("new")}
+                                             << std::optional<QByteArray>("new");
+}
+
+void TestClientStorage::writesQueuedAtExitAreApplied()
+{
+    QFETCH(std::optional<QByteArray>, before);
+    QFETCH(QList<std::optional<QByteArray>>, writes);
+    QFETCH(std::optional<QByteArray>, after);
+
+    QTemporaryDir folder;
+    const QString service = u"orvenna-test-exit-%1"_s.arg(QCoreApplication::applicationPid());
+    const QString key = u"sb-127-auth-token"_s;
+    const auto write = [&](KeychainSessionStore &store, const std::optional<QByteArray> &value) {
+        value ? store.save(key, *value) : store.remove(key);
+    };
+    {
+        // The earlier run, which closed normally.
+        KeychainSessionStore earlier(service, folder.path());
+        write(earlier, before);
+        earlier.flush();
+    }
+    {
+        // This run: the writes are queued and the program closes before any event runs.
+        KeychainSessionStore closing(service, folder.path());
+        for (const std::optional<QByteArray> &value : writes)
+            write(closing, value);
+        closing.flush();
+    }
+    KeychainSessionStore next(service, folder.path());
+    QCOMPARE(QCoro::waitFor(next.load(key)), after);
+    next.remove(key);
+    next.flush();
 }
 
 void TestClientStorage::preferencesReachWatchers()

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 #include <qcoro/qcorotask.h>
 
 using namespace orvenna;
@@ -89,18 +91,56 @@ private slots:
         QCOMPARE(QCoro::waitFor(database.pendingFor(u"r1"_s)).size(), 1);
     }
 
+    // A file found at version 0 with some of the tables already there: the one an
+    // interrupted first start left behind is completed; one where a table cannot be
+    // created keeps none of the others.
+    void fileFoundAtVersionZero_data()
+    {
+        QTest::addColumn<QStringList>("prepare");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QStringList>("tablesAfter");
+
+        const QStringList all{u"pending_operations"_s, u"cached_menu_items"_s, u"cached_tables"_s,
+            u"cached_orders"_s, u"sync_meta"_s};
+        const QString queue = u"CREATE TABLE pending_operations (id TEXT NOT NULL PRIMARY KEY, "
+                              "restaurant_id TEXT NOT NULL, operation_type TEXT NOT NULL, payload TEXT NOT NULL, "
+                              "attempts INTEGER NOT NULL DEFAULT 0, status TEXT NOT NULL DEFAULT 'pending', "
+                              "last_error TEXT NULL, created_at INTEGER NOT NULL "
+                              "DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)))"_s;
+        QTest::newRow("first of five tables made") << QStringList{queue} << true << all;
+        QTest::newRow("four of five tables made")
+            << QStringList{queue, u"CREATE TABLE cached_menu_items (id TEXT)"_s,
+                   u"CREATE TABLE cached_tables (id TEXT)"_s, u"CREATE TABLE cached_orders (id TEXT)"_s}
+            << true << all;
+        QTest::newRow("third table's name taken")
+            << QStringList{u"CREATE TABLE other (a)"_s, u"CREATE INDEX cached_tables ON other (a)"_s} << false
+            << QStringList{u"other"_s};
+    }
+
+    void fileFoundAtVersionZero()
+    {
+        QFETCH(QStringList, prepare);
+        QFETCH(bool, opens);
+        QFETCH(QStringList, tablesAfter);
+        prepareFile(prepare);
+
+        {
+            AppDatabase database(m_path);
+            const auto queued = QCoro::waitFor(
+                failureOf(database.enqueueOperation(u"k1"_s, u"r1"_s, u"create_order"_s, payload(u"k1"_s))));
+            QCOMPARE(queued.has_value(), !opens);
+            if (opens)
+                QCOMPARE(QCoro::waitFor(database.pendingFor(u"r1"_s)).size(), 1);
+        }
+        QStringList expected = tablesAfter;
+        expected.sort();
+        expected.append(opens ? u"1"_s : u"0"_s);
+        QCOMPARE(fileFacts(), expected);
+    }
+
     void unknownSchemaVersionFailsEveryStatement()
     {
-        {
-            const QString name = u"prepare"_s;
-            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
-            db.setDatabaseName(m_path);
-            QVERIFY(db.open());
-            QSqlQuery(db).exec(u"PRAGMA user_version = 7"_s);
-            db.close();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-        }
+        prepareFile({u"PRAGMA user_version = 7"_s});
         AppDatabase database(m_path);
         for (int i = 0; i < 2; ++i) {
             const auto failure = QCoro::waitFor(failureOf(database.pendingFor(u"r1"_s)));
@@ -240,6 +280,39 @@ private slots:
     }
 
 private:
+    // Writes the file as an earlier run may have left it.
+    void prepareFile(const QStringList &statements)
+    {
+        withFile([&](QSqlDatabase &db) {
+            for (const QString &statement : statements)
+                QVERIFY2(QSqlQuery(db).exec(statement), qPrintable(statement));
+        });
+    }
+
+    // The file's table names in order, then its schema version, read past AppDatabase.
+    QStringList fileFacts()
+    {
+        QStringList facts;
+        withFile([&](QSqlDatabase &db) {
+            facts = strings(db, u"SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"_s)
+                + strings(db, u"PRAGMA user_version"_s);
+        });
+        return facts;
+    }
+
+    void withFile(const std::function<void(QSqlDatabase &)> &use)
+    {
+        const QString name = u"direct"_s;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+            db.setDatabaseName(m_path);
+            QVERIFY(db.open());
+            use(db);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
     std::optional<QTemporaryDir> m_dir;
     QString m_path;
 };

@@ -94,6 +94,7 @@ void KitchenOrdersPageController::showOrders()
 {
     State state = State::NoSession;
     bool interrupted = false;
+    QString interruption;
     QString updatedAt;
     m_orders.clear();
     if (!m_restaurantId.isEmpty()) {
@@ -103,6 +104,7 @@ void KitchenOrdersPageController::showOrders()
             m_orders = orders.value()->items;
             state = m_orders.isEmpty() ? State::Empty : State::Ready;
             interrupted = orders.value()->health == FeedHealth::interrupted;
+            interruption = orders.value()->refusal;
             updatedAt = orders.value()->readAt.toString(u"HH:mm:ss"_s);
         }
     }
@@ -114,8 +116,9 @@ void KitchenOrdersPageController::showOrders()
     m_toPrepare.setRecords(toPrepare);
     m_outgoing.setRecords(outgoing);
     updateProperty(this, m_state, state, &KitchenOrdersPageController::stateChanged);
-    if (interrupted != m_interrupted || updatedAt != m_updatedAt) {
+    if (interrupted != m_interrupted || interruption != m_interruption || updatedAt != m_updatedAt) {
         m_interrupted = interrupted;
+        m_interruption = interruption;
         m_updatedAt = updatedAt;
         emit feedChanged();
     }

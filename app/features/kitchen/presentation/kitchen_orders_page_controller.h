@@ -32,6 +32,8 @@ class KitchenOrdersPageController : public QObject {
     Q_PROPERTY(bool canCancel READ canCancel NOTIFY canCancelChanged)
     // The live feed is down: the board shows what it last read, and says so.
     Q_PROPERTY(bool interrupted READ interrupted NOTIFY feedChanged)
+    // Why the server refuses the feed when it will not come back by itself; empty otherwise.
+    Q_PROPERTY(QString interruption READ interruption NOTIFY feedChanged)
     // "21:04:33", the time the board last read its orders; empty before the first read.
     Q_PROPERTY(QString updatedAt READ updatedAt NOTIFY feedChanged)
 
@@ -50,6 +52,7 @@ public:
     void setReadAloud(bool readAloud);
     bool canCancel() const { return m_canCancel; }
     bool interrupted() const { return m_interrupted; }
+    QString interruption() const { return m_interruption; }
     QString updatedAt() const { return m_updatedAt; }
 
     Q_INVOKABLE void retry();
@@ -87,6 +90,7 @@ private:
     bool m_readAloud = true;
     bool m_canCancel = false;
     bool m_interrupted = false;
+    QString m_interruption;
     QString m_updatedAt;
     QList<Order> m_orders;
     QSet<QString> m_busy;

@@ -2,8 +2,10 @@
 
 #include "core/preferences/preference_providers.h"
 #include "core/router/routes.h"
+#include "core/supabase/supabase_providers.h"
 #include "features/auth/application/auth_providers.h"
 #include "features/restaurant/application/restaurant_session_provider.h"
+#include "features/restaurant/domain/legal_details.h"
 #include "features/restaurant/domain/outgoing_thresholds.h"
 #include "features/settings/application/settings_providers.h"
 #include "features/speech/application/tts_service.h"
@@ -75,6 +77,11 @@ void SettingsPageController::showRestaurant(const RestaurantSession &session)
     updateProperty(this, m_joinCode, restaurant.joinCode, &SettingsPageController::joinCodeChanged);
     updateProperty(this, m_warningMinutes, thresholds.warningMinutes, &SettingsPageController::warningMinutesChanged);
     updateProperty(this, m_dangerMinutes, thresholds.dangerMinutes, &SettingsPageController::dangerMinutesChanged);
+    const LegalDetails legal = LegalDetails::of(restaurant);
+    updateProperty(this, m_legalDetails,
+        QVariantMap{{u"companyName"_s, legal.companyName}, {u"vatNumber"_s, legal.vatNumber},
+            {u"address"_s, legal.address}, {u"pec"_s, legal.pec}},
+        &SettingsPageController::legalDetailsChanged);
     updateProperty(this, m_canManage, session.member.canManageSettings(), &SettingsPageController::canManageChanged);
     updateProperty(this, m_isOwner, session.member.role == MemberRole::owner, &SettingsPageController::isOwnerChanged);
 }
@@ -132,6 +139,26 @@ void SettingsPageController::saveThresholds(const QString &warning, const QStrin
         // The stored thresholds are not numbers: a field left as it was has nothing to keep.
         m_app.messages.showAppError(std::current_exception());
     }
+}
+
+void SettingsPageController::saveLegalDetails(
+    const QString &companyName, const QString &vatNumber, const QString &address, const QString &pec)
+{
+    const auto session = knownRestaurantSession(m_app.state);
+    if (!session || !m_canManage)
+        return;
+    // The privacy contact stays as stored; the first owner to save gives their own.
+    QString email = LegalDetails::of(session->restaurant).email;
+    const std::optional<AuthUser> user = m_app.state.read(currentUserProvider);
+    if (email.isEmpty() && m_isOwner && user)
+        email = user->email;
+    const LegalDetails typed = LegalDetails::typed(companyName, vatNumber, address, pec, email);
+    if (const auto refusal = typed.refusal()) {
+        m_app.messages.showMessage(*refusal);
+        return;
+    }
+    storeRestaurantChange(m_app.state.read(restaurantRepositoryProvider)
+                              ->updateSettings(session->restaurant.id, typed.writtenInto(session->restaurant.settings)));
 }
 
 void SettingsPageController::copyJoinCode()

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcorotask.h>
@@ -29,7 +30,9 @@ class SettingsPageController : public QObject {
     // Minutes after which a dish waiting to be served turns orange, then red.
     Q_PROPERTY(int warningMinutes READ warningMinutes NOTIFY warningMinutesChanged)
     Q_PROPERTY(int dangerMinutes READ dangerMinutes NOTIFY dangerMinutesChanged)
-    // The member may rename the restaurant and change its thresholds.
+    // The «Dati legali» as stored: companyName, vatNumber, address and pec (empty when not given).
+    Q_PROPERTY(QVariantMap legalDetails READ legalDetails NOTIFY legalDetailsChanged)
+    // The member may rename the restaurant and change its thresholds and legal details.
     Q_PROPERTY(bool canManage READ canManage NOTIFY canManageChanged)
     // The member owns the restaurant (and alone sees its devices).
     Q_PROPERTY(bool isOwner READ isOwner NOTIFY isOwnerChanged)
@@ -55,6 +58,7 @@ public:
     QString joinCode() const { return m_joinCode; }
     int warningMinutes() const { return m_warningMinutes; }
     int dangerMinutes() const { return m_dangerMinutes; }
+    QVariantMap legalDetails() const { return m_legalDetails; }
     bool canManage() const { return m_canManage; }
     bool isOwner() const { return m_isOwner; }
     SpeechChoice speechProvider() const { return m_speechProvider; }
@@ -65,6 +69,10 @@ public:
     // The typed minutes; a text that is not a whole number keeps the current value. A
     // pair with orange not before red is refused in the message bar and nothing is stored.
     Q_INVOKABLE void saveThresholds(const QString &warning, const QString &danger);
+    // Stores the restaurant's legal details as typed (an empty field is "not given"); a
+    // malformed VAT number or PEC is refused in the message bar and nothing is stored.
+    Q_INVOKABLE void saveLegalDetails(
+        const QString &companyName, const QString &vatNumber, const QString &address, const QString &pec);
     Q_INVOKABLE void copyJoinCode();
     Q_INVOKABLE void chooseSpeechProvider(SpeechChoice choice);
     Q_INVOKABLE void chooseTheme(ThemeChoice choice);
@@ -88,6 +96,7 @@ signals:
     void joinCodeChanged();
     void warningMinutesChanged();
     void dangerMinutesChanged();
+    void legalDetailsChanged();
     void canManageChanged();
     void isOwnerChanged();
     void speechProviderChanged();
@@ -114,6 +123,7 @@ private:
     QString m_joinCode;
     int m_warningMinutes = 0;
     int m_dangerMinutes = 0;
+    QVariantMap m_legalDetails;
     bool m_canManage = false;
     bool m_isOwner = false;
     SpeechChoice m_speechProvider = SpeechChoice::Device;

@@ -191,6 +191,8 @@ QCoro::Task<> KitchenListenController::handleCommand(QString text)
     m_busy = true;
     KitchenListenState busy = m_state;
     busy.processing = true;
+    // The last command's failure is over once another is on its way.
+    busy.error.reset();
     setState(std::move(busy));
     // Kept here: the voice finishes its sentence even if the kitchen is left meanwhile.
     const std::shared_ptr<TtsService> voice = m_voice;

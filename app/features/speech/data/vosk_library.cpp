@@ -1,5 +1,6 @@
 #include "features/speech/data/vosk_library.h"
 
+#include <QCoreApplication>
 #include <QLibrary>
 #include <QProcessEnvironment>
 
@@ -38,7 +39,12 @@ QStringList voskLibraryCandidates()
     const QString chosen = QProcessEnvironment::systemEnvironment().value(u"ORVENNA_VOSK_LIBRARY"_s);
     if (!chosen.isEmpty())
         candidates << chosen;
+#ifdef Q_OS_WIN
+    // Vosk's Windows build keeps the Unix name (libvosk.dll); it ships beside the program.
+    candidates << QCoreApplication::applicationDirPath() + u"/libvosk.dll"_s << u"libvosk"_s;
+#else
     candidates << u"/usr/local/lib/orvenna/libvosk.so"_s << u"vosk"_s;
+#endif
     return candidates;
 }
 

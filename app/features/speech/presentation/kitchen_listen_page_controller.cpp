@@ -67,10 +67,17 @@ bool KitchenListenPageController::canRetry() const
     return state().error && state().error->action() == AppErrorAction::retry;
 }
 
+bool KitchenListenPageController::retrySends() const
+{
+    return canRetry() && !m_typed.isEmpty();
+}
+
 void KitchenListenPageController::start()
 {
-    if (m_listen)
-        m_listen->start();
+    if (!m_listen)
+        return;
+    m_typed.clear();
+    m_listen->start();
 }
 
 void KitchenListenPageController::stop()
@@ -83,8 +90,19 @@ bool KitchenListenPageController::send(const QString &text)
 {
     if (!m_listen || text.trimmed().isEmpty())
         return false;
+    // One sent while another is in flight is dropped; the one in flight keeps its retry.
+    if (!processing())
+        m_typed = text;
     m_listen->handleCommand(text);
     return true;
+}
+
+void KitchenListenPageController::retry()
+{
+    if (retrySends())
+        send(m_typed);
+    else
+        start();
 }
 
 } // namespace orvenna

@@ -34,8 +34,10 @@ class KitchenListenPageController : public QObject {
     Q_PROPERTY(QString partialTranscript READ partialTranscript NOTIFY listenChanged)
     // Empty without an error.
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY listenChanged)
-    // The error suggests listening again.
+    // The error suggests trying again.
     Q_PROPERTY(bool canRetry READ canRetry NOTIFY listenChanged)
+    // The error is a typed command's: «Riprova» sends it again rather than listening.
+    Q_PROPERTY(bool retrySends READ retrySends NOTIFY listenChanged)
     // Roles serial, command («…»), message, executed and time, newest first.
     Q_PROPERTY(RowListModel *log READ log CONSTANT)
 
@@ -51,12 +53,15 @@ public:
     QString partialTranscript() const { return state().partialTranscript; }
     QString errorMessage() const { return state().error ? state().error->message() : QString(); }
     bool canRetry() const;
+    bool retrySends() const;
     RowListModel *log() { return &m_log; }
 
     Q_INVOKABLE void start();
     Q_INVOKABLE void stop();
     // Sends a typed command; false when it is blank and the field should keep it.
     Q_INVOKABLE bool send(const QString &text);
+    // «Riprova»: the typed command again after its failure, otherwise listening.
+    Q_INVOKABLE void retry();
 
 signals:
     void sessionChanged();
@@ -71,6 +76,8 @@ private:
     std::shared_ptr<KitchenListenController> m_listen;
     QMetaObject::Connection m_listenConnection;
     QMetaObject::Connection m_noticeConnection;
+    // The last command typed since listening was last switched on.
+    QString m_typed;
     RecordListModel<KitchenLogEntry> m_log;
     RestaurantFollower<decltype(kitchenListenControllerProvider)> m_source;
 };

@@ -175,10 +175,12 @@ QCoro::Task<> TablesPageController::runWrite(QCoro::Task<> write)
     const QString restaurant = m_restaurantId;
     try {
         co_await std::move(write);
-        app.state.invalidate(tablesProvider, restaurant);
     } catch (...) {
         app.messages.showMessage(AppException::from(std::current_exception()).message());
     }
+    // Also after a failure: a run of new tables that stopped part-way made some, and the
+    // next run must start after them.
+    app.state.invalidate(tablesProvider, restaurant);
     if (self)
         self->setBusy(false);
 }

@@ -18,8 +18,8 @@ namespace orvenna {
 class AppContext;
 
 // The dining room's tables with the orders open at each, and, for a member who may
-// manage tables, adding, changing and switching them off. Every change that succeeds
-// reads the list again; a failure is told in the bar.
+// manage tables, adding, changing and switching them off. Every change reads the list
+// again, also one that failed part-way; a failure is told in the bar.
 class TablesPageController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -79,8 +79,8 @@ private:
     void followSession();
     void showTables();
     QVariantList orderChips(const QString &tableId) const;
-    // Follows one write, already started, while the page is busy: the list is read again
-    // after a success and a failure is told in the bar, even once the page is gone.
+    // Follows one write, already started, while the page is busy: a failure is told in
+    // the bar and the list is read again either way, even once the page is gone.
     QCoro::Task<> runWrite(QCoro::Task<> write);
     void setBusy(bool busy);
 

@@ -10,11 +10,13 @@ Page {
 
     objectName: "legalPage"
     property string source: ""
+    // The values of the document's placeholders; a missing one reads «non indicato».
+    property var fields: ({})
 
     background: Rectangle { color: Theme.surface }
     header: TopBar { title: page.title }
 
-    LegalDocument { id: document; source: page.source }
+    LegalDocument { id: document; source: page.source; fields: page.fields }
 
     Label {
         anchors.centerIn: parent

@@ -10,6 +10,8 @@ Rectangle {
     id: root
 
     property bool interrupted
+    // Why the feed is down when it will not come back by itself; empty while it reconnects.
+    property string reason
     // "21:04:33"; empty before the first read.
     property string updatedAt
 
@@ -40,7 +42,7 @@ Rectangle {
             objectName: "feedInterrupted"
             Layout.fillWidth: true
             visible: root.interrupted
-            text: "Connessione persa — riconnessione in corso"
+            text: root.reason !== "" ? root.reason : "Connessione persa — riconnessione in corso"
             color: Theme.onErrorContainer
             font.weight: Font.DemiBold
             wrapMode: Text.Wrap

@@ -24,6 +24,7 @@ Item {
         visible: controller.state === KitchenOrdersPageController.Ready
             || controller.state === KitchenOrdersPageController.Empty
         interrupted: controller.interrupted
+        reason: controller.interruption
         updatedAt: controller.updatedAt
     }
 

@@ -317,6 +317,23 @@ Page {
                         wrapMode: Text.WordWrap
                     }
                     SettingRow {
+                        objectName: "legalDetailsRow"
+                        visible: controller.canManage
+                        title: "Dati legali"
+                        subtitle: controller.legalDetails.companyName !== ""
+                                  ? controller.legalDetails.companyName
+                                  : "Ragione sociale, partita IVA, indirizzo e PEC dei documenti"
+
+                        ToolButton {
+                            objectName: "legalDetailsButton"
+                            onClicked: legalDialog.open()
+                            ToolTip.text: "Modifica dati legali"
+                            ToolTip.visible: hovered
+                            Accessible.name: "Modifica dati legali"
+                            contentItem: Icon { name: "edit"; color: Theme.primary }
+                        }
+                    }
+                    SettingRow {
                         objectName: "privacyRow"
                         title: "Informativa privacy"
                         opens: true
@@ -445,6 +462,65 @@ Page {
                 label: "Minuti soglia rossa"
                 hint: String(controller.dangerMinutes)
                 inputMethodHints: Qt.ImhDigitsOnly
+            }
+        }
+    }
+
+    AppDialog {
+        id: legalDialog
+
+        objectName: "legalDialog"
+        title: "Dati legali"
+        confirmText: "Salva"
+        onAboutToShow: {
+            companyField.text = controller.legalDetails.companyName
+            vatField.text = controller.legalDetails.vatNumber
+            addressField.text = controller.legalDetails.address
+            pecField.text = controller.legalDetails.pec
+        }
+        onOpened: companyField.input.forceActiveFocus()
+        onConfirmed: controller.saveLegalDetails(companyField.text, vatField.text, addressField.text, pecField.text)
+
+        ColumnLayout {
+            width: parent.width
+            spacing: 12
+
+            Label {
+                Layout.fillWidth: true
+                text: "Compaiono nell'informativa privacy e nei termini d'uso. Un campo vuoto risulta «non indicato»."
+                color: Theme.onSurfaceVariant
+                wrapMode: Text.WordWrap
+            }
+            FormField {
+                id: companyField
+
+                objectName: "companyField"
+                Layout.fillWidth: true
+                label: "Ragione sociale"
+                hint: controller.restaurantName
+            }
+            FormField {
+                id: vatField
+
+                objectName: "vatField"
+                Layout.fillWidth: true
+                label: "Partita IVA"
+                inputMethodHints: Qt.ImhDigitsOnly
+            }
+            FormField {
+                id: addressField
+
+                objectName: "addressField"
+                Layout.fillWidth: true
+                label: "Indirizzo della sede"
+            }
+            FormField {
+                id: pecField
+
+                objectName: "pecField"
+                Layout.fillWidth: true
+                label: "PEC"
+                inputMethodHints: Qt.ImhEmailCharactersOnly
             }
         }
     }

@@ -110,8 +110,8 @@ Item {
                         Layout.alignment: Qt.AlignHCenter
                         visible: controller.canRetry
                         text: "Riprova"
-                        iconName: "mic"
-                        onClicked: controller.start()
+                        iconName: controller.retrySends ? "send" : "mic"
+                        onClicked: controller.retry()
                     }
                 }
             }
