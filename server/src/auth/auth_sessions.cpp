@@ -14,7 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint64 kAccessTokenSeconds = 3600;
 // How long the token just replaced may still be presented (a client retrying a
 // refresh whose reply it lost, or two tabs refreshing at once).
 constexpr qint64 kReuseGraceMs = 10'000;
@@ -53,7 +52,8 @@ QJsonObject AuthSessions::reply(
     const UserRecord &user, const QString &sessionId, qint64 signedInAt, const QByteArray &refreshToken) const
 {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const qint64 expiresAt = now + kAccessTokenSeconds;
+    const qint64 lifetime = m_context.settings.jwtExpirySeconds;
+    const qint64 expiresAt = now + lifetime;
     const QJsonObject claims{
         {u"iss"_s, m_context.settings.externalUrl() + u"/auth/v1"_s},
         {u"sub"_s, user.id},
@@ -73,7 +73,7 @@ QJsonObject AuthSessions::reply(
     return QJsonObject{
         {u"access_token"_s, QString::fromLatin1(m_context.jwt.sign(claims))},
         {u"token_type"_s, u"bearer"_s},
-        {u"expires_in"_s, kAccessTokenSeconds},
+        {u"expires_in"_s, lifetime},
         {u"expires_at"_s, expiresAt},
         {u"refresh_token"_s, QString::fromLatin1(refreshToken)},
         {u"user"_s, userJson(user)},

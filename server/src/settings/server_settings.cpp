@@ -39,6 +39,7 @@ constexpr Flag kFlags[] = {
     {"header-timeout-seconds", "N", "Time a client has to send a request's headers (default 10)."},
     {"body-timeout-seconds", "N", "Time a client has to send a request's body (default 60)."},
     {"idle-timeout-seconds", "N", "How long a kept-alive connection may wait for its next request (default 30)."},
+    {"jwt-expiry", "SECONDS", "Lifetime of an access token; clients refresh it before it ends (default 3600)."},
     {"redirect-allow", "URLS", "Comma-separated redirect addresses allowed after sign-in."},
     {"google-authorize-url", "URL", "Google (OpenID) authorization endpoint."},
     {"google-token-url", "URL", "Google token endpoint."},
@@ -196,6 +197,7 @@ SettingsOutcome loadServerSettings(const QStringList &arguments)
     readLimit("header-timeout-seconds", kHour, s.http.headerDeadline);
     readLimit("body-timeout-seconds", kHour, s.http.bodyDeadline);
     readLimit("idle-timeout-seconds", kHour, s.http.idleTimeout);
+    readLimit("jwt-expiry", 7 * 24 * kHour, s.jwtExpirySeconds);
     if (!limitProblem.isEmpty())
         return {std::nullopt, limitProblem, 2};
     const QString allow = value("redirect-allow");
