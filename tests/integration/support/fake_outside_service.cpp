@@ -19,8 +19,8 @@ FakeOutsideService::FakeOutsideService()
             const QRegularExpressionMatch length
                 = QRegularExpression(u"content-length: *(\\d+)"_s, QRegularExpression::CaseInsensitiveOption)
                       .match(QString::fromLatin1(request));
-            if (headerEnd < 0 || !length.hasMatch()
-                || request.size() < headerEnd + 4 + length.captured(1).toLongLong())
+            const qint64 bodyLength = length.hasMatch() ? length.captured(1).toLongLong() : 0;
+            if (headerEnd < 0 || request.size() < headerEnd + 4 + bodyLength || silent)
                 return;
             socket->write("HTTP/1.1 " + QByteArray::number(status)
                 + " X\r\nContent-Type: application/json\r\n"

@@ -7,7 +7,8 @@
 
 // A stand-in for an outside service (transcription, language model), or for a whole
 // backend a test needs answering in ways the real server never does: answers every
-// POST with the status and body it is given and remembers what it received.
+// request with the status and body it is given (or, silent, not at all) and remembers
+// what it received.
 class FakeOutsideService : public QObject {
 public:
     FakeOutsideService();
@@ -21,6 +22,8 @@ public:
     qsizetype requests() const { return m_received.count("POST "); }
 
     int status = 200;
+    // Takes requests and never answers, as a stalled server.
+    bool silent = false;
     QByteArray body = R"({"text":" due carbonare "})";
 
 private:
