@@ -16,7 +16,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kHeartbeatMs = 25000;
-constexpr int kLongestPauseMs = 30000;
 
 QString topicOf(const QString &name)
 {
@@ -96,6 +95,7 @@ void RealtimeClient::removeChannel(RealtimeChannel *channel)
     if (m_socket.state() == QAbstractSocket::ConnectedState)
         send(topicOf(channel->name()), u"phx_leave"_s, {}, channel->m_joinRef);
     m_channels.removeAll(channel);
+    channel->m_rejoin.stop();
     channel->deleteLater();
     if (m_channels.isEmpty()) {
         m_heartbeat.stop();
@@ -142,10 +142,7 @@ void RealtimeClient::onDisconnected()
     }
     if (m_channels.isEmpty())
         return;
-    // 1 s, 2 s, 4 s … up to 30 s between attempts.
-    const int pause = std::min(kLongestPauseMs, 1000 << std::min(m_failedAttempts, 5));
-    ++m_failedAttempts;
-    m_reconnect.start(pause);
+    m_reconnect.start(m_reconnectBackoff.next());
 }
 
 QCoro::Task<> RealtimeClient::join(QPointer<RealtimeChannel> channel)
@@ -164,8 +161,9 @@ QCoro::Task<> RealtimeClient::join(QPointer<RealtimeChannel> channel)
     } catch (const std::exception &) {
         fresh = false;
     }
-    // The channels are this client's children: a live channel means a live client.
-    if (!channel)
+    // The channels are this client's children: a live channel means a live client. One
+    // removed meanwhile waits only for its deletion.
+    if (!channel || !m_channels.contains(channel))
         co_return;
     channel->m_joining = false;
     if (!fresh) {
@@ -215,7 +213,7 @@ void RealtimeClient::onJoinReply(RealtimeChannel *channel, const QJsonObject &pa
         scheduleRejoin(channel);
         return;
     }
-    m_failedAttempts = 0;
+    m_reconnectBackoff.reset();
     channel->m_backoff.reset();
     channel->m_rejoin.stop();
     // The token may have been refreshed while the join was on its way.

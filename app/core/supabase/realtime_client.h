@@ -106,7 +106,8 @@ private:
     QTimer m_heartbeat;
     QTimer m_reconnect;
     int m_nextRef = 1;
-    int m_failedAttempts = 0;
+    // Pauses between attempts to open the socket again.
+    RetryBackoff m_reconnectBackoff{std::chrono::seconds(1), std::chrono::seconds(30)};
     QString m_pendingHeartbeat;
     bool m_connecting = false;
 };
