@@ -11,6 +11,8 @@
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorosignal.h>
 
+#include <algorithm>
+
 namespace orvenna {
 
 using namespace Qt::StringLiterals;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors/backend_errors.h"
 #include "core/supabase/auth_session.h"
 #include "core/supabase/rest_query.h"
 #include "core/state/retry_backoff.h"

@@ -1,5 +1,8 @@
 #include "fault_proxy.h"
 
+#include <memory>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 FaultProxy::FaultProxy(quint16 upstreamPort)
