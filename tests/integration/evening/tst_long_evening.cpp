@@ -43,7 +43,7 @@ private:
     // Waits until the board says it is not live, as it must while the server is away.
     bool boardGoesDown();
     // Whether the board showed itself live throughout from `fromMs` to `toMs`.
-    bool liveThroughout(qint64 fromMs, qint64 toMs) const;
+    bool liveThroughout(qint64 fromMs, qint64 toMs);
 
     EveningFloor m_floor{kTokenSeconds};
     // Every order's note with the moment the dining room was told it reached the
@@ -81,7 +81,7 @@ bool TestLongEvening::boardGoesDown()
     return m_floor.kitchen().waitFor([](const QString &line) { return line == u"live 0"; }, 60000, from).has_value();
 }
 
-bool TestLongEvening::liveThroughout(qint64 fromMs, qint64 toMs) const
+bool TestLongEvening::liveThroughout(qint64 fromMs, qint64 toMs)
 {
     bool live = false;
     for (const StationProcess::Line &line : m_floor.kitchen().lines()) {
