@@ -6,6 +6,8 @@
 #include <QJsonArray>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace orvenna;
 using namespace Qt::StringLiterals;
 
@@ -182,6 +184,10 @@ void TestLongEvening::everyOrderArrivedOnceAndNobodyNoticed()
         for (const StationProcess::Line &line : station->lines())
             QVERIFY2(line.text != u"signedout" && line.text != u"locked 1", qPrintable(line.text));
     }
+
+    const auto queued = std::count_if(m_orders.cbegin(), m_orders.cend(), [](const auto &o) { return !o.second; });
+    qInfo("%lld orders, %lld of them queued on the dining room's machine first.", qlonglong(m_orders.size()),
+        qlonglong(queued));
 
     // Never live while it was not: an order that reached the server reached a board that
     // said it was live within moments, or the board stopped saying so first.
