@@ -215,6 +215,9 @@ QCoro::Task<QByteArray> SupabaseClient::bearer(bool forFunctions)
         unreachableStatus = 0;
         reason = error.reason();
     }
+    // Signed out by another call meanwhile: the call goes out as a signed-out one would.
+    if (!m_session)
+        co_return forFunctions ? QByteArray() : "Bearer " + m_publishableKey.toUtf8();
     // A refresh that failed for a passing reason: the current token serves while it
     // lasts; after that the call fails as the refresh did, as a passing failure.
     if (unreachableStatus >= 0 && m_session->expiresAt <= QDateTime::currentSecsSinceEpoch()) {
