@@ -81,7 +81,7 @@ Program::Program(SupabaseClient *client)
     m_messages = std::make_unique<MessageBar>(*m_router);
     m_context = std::make_unique<AppContext>(*m_state, *m_theme, *m_router, *m_messages);
     if (client)
-        m_root = std::make_unique<RootState>(*m_state, *m_router);
+        m_root = std::make_unique<RootState>(*m_state, *m_router, *m_messages);
     registerModules();
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(u"qrc:/qt/qml"_s);

@@ -4,13 +4,17 @@
 #include "core/supabase/supabase_providers.h"
 #include "features/orders/application/offline_providers.h"
 #include "features/restaurant/application/restaurant_session_provider.h"
+#include "shared/ui/message_bar.h"
 
 namespace orvenna {
 
-RootState::RootState(ProviderContainer &state, Router &router, QObject *parent)
+RootState::RootState(ProviderContainer &state, Router &router, MessageBar &messages, QObject *parent)
     : QObject(parent)
     , m_state(state)
+    , m_messages(messages)
 {
+    m_reread.setSingleShot(true);
+    connect(&m_reread, &QTimer::timeout, this, &RootState::rereadSession);
     m_authEvents = state.watch(authStateProvider, [&router] { router.refresh(); });
     m_session = state.watch(restaurantSessionProvider, [this] { followSession(); });
     router.refresh();
@@ -19,6 +23,7 @@ RootState::RootState(ProviderContainer &state, Router &router, QObject *parent)
 
 void RootState::followSession()
 {
+    followReadFailure();
     const auto session = m_state.read(restaurantSessionProvider);
     // While a new read runs the last session stays in force.
     if (session.isLoading() && !session.error())
@@ -28,6 +33,35 @@ void RootState::followSession()
         return;
     m_syncedRestaurant = restaurant;
     m_bootstrap = restaurant.isEmpty() ? Subscription() : m_state.watch(syncBootstrapProvider, restaurant);
+}
+
+void RootState::followReadFailure()
+{
+    const auto session = m_state.read(restaurantSessionProvider);
+    if (session.isLoading())
+        return;
+    if (!session.error()) {
+        m_reread.stop();
+        m_rereadBackoff.reset();
+        if (!m_shownFailure.isEmpty() && m_messages.text() == m_shownFailure)
+            m_messages.dismiss();
+        m_shownFailure.clear();
+        return;
+    }
+    if (!m_reread.isActive())
+        m_reread.start(m_rereadBackoff.next());
+    // Without a session the home page shows the failure itself; with one, the screens
+    // go on with it and the bar tells why it may be out of date, once per outage.
+    if (m_shownFailure.isEmpty() && session.value() && *session.value()) {
+        m_messages.showAppError(std::make_exception_ptr(*session.error()), [this] { rereadSession(); });
+        m_shownFailure = m_messages.text();
+    }
+}
+
+void RootState::rereadSession()
+{
+    m_reread.stop();
+    m_state.invalidate(restaurantSessionProvider);
 }
 
 } // namespace orvenna

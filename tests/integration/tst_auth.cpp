@@ -306,7 +306,7 @@ void TestAuth::refreshRotationAndReuse()
     const QString r1 = first.json().object().value(u"refresh_token"_s).toString();
     QVERIFY(r1 != r0);
 
-    // The parent again within the grace interval: the same child.
+    // The parent of the active token again (its answer was lost): the same child.
     const TestReply again = refresh(server, r0);
     QCOMPARE(again.status, 200);
     QCOMPARE(again.json().object().value(u"refresh_token"_s).toString(), r1);

@@ -3,16 +3,21 @@
 #include "task_failure.h"
 
 #include "core/errors/app_exception.h"
+#include "core/supabase/realtime_client.h"
 #include "core/supabase/supabase_client.h"
 #include "features/restaurant/domain/restaurant_session.h"
 
 #include <QFile>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrlQuery>
 #include <QUuid>
+
+#include <algorithm>
 
 using namespace orvenna;
 using namespace Qt::StringLiterals;
@@ -22,6 +27,26 @@ namespace {
 AppException failureOrNone(QCoro::Task<std::optional<AppException>> failure)
 {
     return QCoro::waitFor(std::move(failure)).value_or(AppException(u"NONE"_s, u"no failure"_s));
+}
+
+// A stored session as the client keeps it, its access token running out `secondsLeft`
+// from now.
+QByteArray storedSession(qint64 secondsLeft)
+{
+    const QJsonObject session{{u"access_token"_s, u"access"_s}, {u"refresh_token"_s, u"refresh"_s},
+        {u"expires_in"_s, 3600}, {u"expires_at"_s, double(QDateTime::currentSecsSinceEpoch() + secondsLeft)},
+        {u"user"_s, QJsonObject{{u"id"_s, u"u1"_s}, {u"email"_s, u"a@x.io"_s}}}};
+    return QJsonDocument(session).toJson(QJsonDocument::Compact);
+}
+
+// An account of a restaurant of its own, signed in on `client`.
+void registerAndSignIn(SupabaseClient &client, const QString &restaurant)
+{
+    const QString email = uniqueEmail();
+    QCoro::waitFor(client.invoke(u"register-restaurant"_s,
+        QJsonObject{{u"restaurant_name"_s, restaurant}, {u"owner_name"_s, u"Titolare"_s}, {u"email"_s, email},
+            {u"password"_s, u"Password123!"_s}}));
+    QCoro::waitFor(client.signInWithPassword(email, u"Password123!"_s));
 }
 
 } // namespace
@@ -41,6 +66,11 @@ private slots:
     void replyThatIsNotDataIsAnError_data();
     void replyThatIsNotDataIsAnError();
     void concurrentCallsShareOneRefresh();
+    void sessionEndsOnlyWhenTheServerSaysSo_data();
+    void sessionEndsOnlyWhenTheServerSaysSo();
+    void tokenIsRenewedAheadOfItsEndWithoutCalls();
+    void channelRefusedForItsTokenRejoinsOnceWithANewOne_data();
+    void channelRefusedForItsTokenRejoinsOnceWithANewOne();
 
 private:
     std::unique_ptr<ServerProcess> m_server;
@@ -263,6 +293,164 @@ void TestSupabaseClient::concurrentCallsShareOneRefresh()
     QVERIFY(!QCoro::waitFor(client.select(RestQuery(u"restaurants"_s))).isEmpty());
     const QString current = client.session()->refreshToken;
     QVERIFY(QCoro::waitFor(client.refreshSession()).refreshToken != current);
+}
+
+void TestSupabaseClient::sessionEndsOnlyWhenTheServerSaysSo_data()
+{
+    QTest::addColumn<bool>("atStart");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("ends");
+
+    const QByteArray notFound
+        = R"({"code":"refresh_token_not_found","message":"Invalid Refresh Token: Refresh Token Not Found"})";
+    const QByteArray badJwt = R"({"code":"bad_jwt","message":"invalid JWT"})";
+    for (const bool atStart : {true, false}) {
+        const char *when = atStart ? "start-up check, " : "refresh, ";
+        QTest::addRow("%sinvalid grant (400)", when) << atStart << 400 << notFound << true;
+        QTest::addRow("%srefused token (401)", when) << atStart << 401 << badJwt << true;
+        QTest::addRow("%sserver error (500)", when) << atStart << 500 << QByteArray(R"({"message":"boom"})") << false;
+        QTest::addRow("%sunavailable (503, text)", when) << atStart << 503 << QByteArray("Service Unavailable") << false;
+        QTest::addRow("%srate limited (429)", when)
+            << atStart << 429 << QByteArray(R"({"code":"over_request_rate_limit","message":"slow down"})") << false;
+        QTest::addRow("%sno answer (time-out)", when) << atStart << 0 << QByteArray() << false;
+    }
+}
+
+void TestSupabaseClient::sessionEndsOnlyWhenTheServerSaysSo()
+{
+    QFETCH(bool, atStart);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, ends);
+
+    FakeOutsideService auth;
+    QTemporaryDir folder;
+    FileSessionStore store(folder.path());
+    SupabaseClient client(QUrl(auth.baseUrl()), u"key"_s, store);
+    client.setTransferTimeout(std::chrono::milliseconds(300));
+    store.save(client.storageKey(), storedSession(atStart ? 10 : 3600));
+    const auto failWith = [&] {
+        auth.silent = status == 0;
+        auth.status = status;
+        auth.body = body;
+    };
+    if (atStart) {
+        failWith(); // the expiring session is refreshed at start
+    } else {
+        auth.body = R"({"id":"u1","email":"a@x.io"})"; // the check of a fresh one passes
+    }
+    QCoro::waitFor(client.restoreSession());
+    QSignalSpy events(&client, &SupabaseClient::authStateChanged);
+    if (!atStart) {
+        QVERIFY(client.session());
+        failWith();
+        QCOMPARE(failureOrNone(failureOf(client.refreshSession())).code() == u"NONE", false);
+    }
+
+    QCOMPARE(!client.session(), ends);
+    if (ends) {
+        QVERIFY(!QFile::exists(folder.filePath(client.storageKey())));
+        return;
+    }
+    QVERIFY(QFile::exists(folder.filePath(client.storageKey())));
+    // Kept, and tried again by itself until the server answers.
+    auth.silent = false;
+    auth.status = 200;
+    auth.body = QJsonDocument(QJsonDocument::fromJson(storedSession(3600)).object()).toJson();
+    QTRY_VERIFY_WITH_TIMEOUT(!events.isEmpty() && events.last().first().value<AuthEvent>() == AuthEvent::tokenRefreshed,
+        10000);
+    QVERIFY(client.session());
+}
+
+void TestSupabaseClient::tokenIsRenewedAheadOfItsEndWithoutCalls()
+{
+    ServerProcess shortLived({u"--email-confirmation"_s, u"off"_s, u"--jwt-expiry"_s, u"8"_s});
+    QVERIFY(shortLived.isRunning());
+    FileSessionStore store(m_storeDir.path() + u"/renewed"_s);
+    SupabaseClient client(QUrl(shortLived.baseUrl()), shortLived.publishableKey(), store);
+    registerAndSignIn(client, u"Da Lina"_s);
+    const qint64 firstEnd = client.session()->expiresAt;
+    QCOMPARE(firstEnd - QDateTime::currentSecsSinceEpoch() <= 8, true);
+    QSignalSpy events(&client, &SupabaseClient::authStateChanged);
+
+    // Nothing is asked of the client: its timer alone renews the token before it ends.
+    QTRY_VERIFY_WITH_TIMEOUT(!events.isEmpty(), 8000);
+    QCOMPARE(events.first().first().value<AuthEvent>(), AuthEvent::tokenRefreshed);
+    QVERIFY(QDateTime::currentSecsSinceEpoch() < firstEnd);
+    QVERIFY(client.session()->expiresAt > firstEnd);
+    QVERIFY(!QCoro::waitFor(client.select(RestQuery(u"restaurants"_s))).isEmpty());
+}
+
+void TestSupabaseClient::channelRefusedForItsTokenRejoinsOnceWithANewOne_data()
+{
+    QTest::addColumn<bool>("joinedBeforeTheEnd");
+    // The server closes a joined channel when its token runs out.
+    QTest::newRow("closed when its token ran out") << true;
+    // A join with a token the server takes for expired while the client's clock does not.
+    QTest::newRow("join refused for an expired token") << false;
+}
+
+void TestSupabaseClient::channelRefusedForItsTokenRejoinsOnceWithANewOne()
+{
+    QFETCH(bool, joinedBeforeTheEnd);
+
+    // A member whose access token the client believes good for an hour and the server
+    // for three seconds.
+    FileSessionStore store(m_storeDir.path() + u"/rejoin"_s);
+    SupabaseClient owner(QUrl(m_server->baseUrl()), m_server->publishableKey(), store);
+    registerAndSignIn(owner, u"Da Nino"_s);
+    const QString userId = owner.session()->user.id;
+    const QString restaurantId = QCoro::waitFor(owner.select(RestQuery(u"restaurants"_s, u"id"_s)))
+                                     .first()
+                                     .toObject()
+                                     .value(u"id"_s)
+                                     .toString();
+    const QByteArray shortToken = signedAccessToken(*m_server, userId, 3);
+    QUrlQuery link;
+    link.addQueryItem(u"access_token"_s, QString::fromLatin1(shortToken));
+    link.addQueryItem(u"refresh_token"_s, owner.session()->refreshToken);
+    link.addQueryItem(u"expires_in"_s, u"3600"_s);
+    QTemporaryDir folder;
+    FileSessionStore memberStore(folder.path());
+    SupabaseClient member(QUrl(m_server->baseUrl()), m_server->publishableKey(), memberStore);
+    QUrl callback(u"io.supabase.orvenna://login-callback"_s);
+    callback.setFragment(link.toString(QUrl::FullyEncoded));
+    QCoro::waitFor(member.completeSignInFromLink(callback));
+    QVERIFY(member.session());
+    QSignalSpy events(&member, &SupabaseClient::authStateChanged);
+
+    const auto tokenRefused = [&] {
+        return sendRequest(*m_server, "GET", u"/rest/v1/restaurants?select=id"_s, {}, shortToken).status == 401;
+    };
+    if (!joinedBeforeTheEnd)
+        QTRY_VERIFY_WITH_TIMEOUT(tokenRefused(), 10000);
+
+    RealtimeClient realtime(member);
+    const QString filter = u"restaurant_id=eq."_s + restaurantId;
+    RealtimeChannel *channel = realtime.channel(u"tables:"_s + restaurantId, {{u"*"_s, u"tables"_s, filter}});
+    QSignalSpy joins(channel, &RealtimeChannel::joined);
+    QSignalSpy changes(channel, &RealtimeChannel::changed);
+    QSignalSpy health(channel, &RealtimeChannel::healthChanged);
+    if (joinedBeforeTheEnd)
+        QTRY_COMPARE_WITH_TIMEOUT(joins.count(), 1, 10000);
+
+    // Refused or closed for its token: one refresh, then one join that holds.
+    const int joinsExpected = joinedBeforeTheEnd ? 2 : 1;
+    QTRY_COMPARE_WITH_TIMEOUT(joins.count(), joinsExpected, 20000);
+    QCOMPARE(channel->health(), FeedHealth::live);
+    QCOMPARE(events.count(), 1);
+    QCOMPARE(events.first().first().value<AuthEvent>(), AuthEvent::tokenRefreshed);
+    const bool wasInterrupted = std::any_of(health.cbegin(), health.cend(),
+        [](const QList<QVariant> &change) { return change.first().value<FeedHealth>() == FeedHealth::interrupted; });
+    QVERIFY(wasInterrupted);
+
+    // A change made now arrives, and no other join came before it.
+    QCoro::waitFor(owner.insertSingle(
+        u"tables"_s, {{u"restaurant_id"_s, restaurantId}, {u"table_number"_s, 9}, {u"capacity"_s, 2}}));
+    QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 1, 10000);
+    QCOMPARE(joins.count(), joinsExpected);
+    realtime.removeChannel(channel);
 }
 
 QTEST_GUILESS_MAIN(TestSupabaseClient)

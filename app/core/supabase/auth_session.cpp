@@ -23,13 +23,14 @@ std::optional<AuthSession> AuthSession::fromReply(const QJsonObject &reply, qint
     return AuthSession{.accessToken = access.toString(),
         .refreshToken = refresh.toString(),
         .expiresAt = expiresAt.isDouble() ? qint64(expiresAt.toDouble()) : nowSeconds + qint64(expiresIn.toDouble()),
+        .lifetime = qint64(expiresIn.toDouble()),
         .user = AuthUser::fromMap(reply.value(u"user"_s).toObject())};
 }
 
 QJsonObject AuthSession::toJson() const
 {
     return {{u"access_token"_s, accessToken}, {u"refresh_token"_s, refreshToken}, {u"expires_at"_s, double(expiresAt)},
-        {u"expires_in"_s, double(expiresAt - QDateTime::currentSecsSinceEpoch())}, {u"token_type"_s, u"bearer"_s},
+        {u"expires_in"_s, double(lifetime)}, {u"token_type"_s, u"bearer"_s},
         {u"user"_s,
             QJsonObject{{u"id"_s, user.id}, {u"email"_s, user.email}, {u"user_metadata"_s, user.userMetadata}}}};
 }

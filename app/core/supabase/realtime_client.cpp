@@ -17,7 +17,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kHeartbeatMs = 25000;
-constexpr int kLongestPauseMs = 30000;
 
 QString topicOf(const QString &name)
 {
@@ -37,6 +36,13 @@ QString lastingRefusal(const QString &reason)
            "sola. Chiudi Orvenna su un dispositivo che non usi, poi riapri questa pagina."_s.arg(cap.captured(1));
 }
 
+// Whether the server turned a channel away for its access token ("Invalid JWT …",
+// "Token has expired …") rather than for its bindings.
+bool refusedForToken(const QString &reason)
+{
+    return reason.contains(u"token"_s, Qt::CaseInsensitive) || reason.contains(u"jwt"_s, Qt::CaseInsensitive);
+}
+
 } // namespace
 
 RealtimeChannel::RealtimeChannel(QString name, QList<ChangeBinding> bindings, QObject *parent)
@@ -44,6 +50,7 @@ RealtimeChannel::RealtimeChannel(QString name, QList<ChangeBinding> bindings, QO
     , m_name(std::move(name))
     , m_bindings(std::move(bindings))
 {
+    m_rejoin.setSingleShot(true);
 }
 
 void RealtimeChannel::setRefusal(const QString &refusal)
@@ -95,6 +102,7 @@ QString RealtimeClient::accessToken() const
 RealtimeChannel *RealtimeClient::channel(const QString &name, const QList<ChangeBinding> &bindings)
 {
     auto *created = new RealtimeChannel(name, bindings, this);
+    connect(&created->m_rejoin, &QTimer::timeout, this, [this, created] { join(created); });
     m_channels.append(created);
     if (m_socket.state() == QAbstractSocket::ConnectedState)
         join(created);
@@ -110,6 +118,7 @@ void RealtimeClient::removeChannel(RealtimeChannel *channel)
     if (m_socket.state() == QAbstractSocket::ConnectedState)
         send(topicOf(channel->name()), u"phx_leave"_s, {}, channel->m_joinRef);
     m_channels.removeAll(channel);
+    channel->m_rejoin.stop();
     channel->deleteLater();
     if (m_channels.isEmpty()) {
         m_heartbeat.stop();
@@ -138,8 +147,11 @@ void RealtimeClient::onConnected()
     m_pendingHeartbeat.clear();
     m_heartbeat.start();
     for (const QPointer<RealtimeChannel> &channel : std::as_const(m_channels)) {
-        if (channel)
+        if (channel) {
+            // A new socket is a new chance for a channel that was turned away.
+            channel->setRefusal({});
             join(channel);
+        }
     }
 }
 
@@ -148,18 +160,60 @@ void RealtimeClient::onDisconnected()
     m_connecting = false;
     m_heartbeat.stop();
     for (const QPointer<RealtimeChannel> &channel : std::as_const(m_channels)) {
-        if (channel)
+        if (channel) {
+            // The socket's own reconnection joins every channel again.
+            channel->m_rejoin.stop();
             channel->setHealth(FeedHealth::interrupted);
+        }
     }
     if (m_channels.isEmpty())
         return;
-    // 1 s, 2 s, 4 s … up to 30 s between attempts.
-    const int pause = std::min(kLongestPauseMs, 1000 << std::min(m_failedAttempts, 5));
-    ++m_failedAttempts;
-    m_reconnect.start(pause);
+    m_reconnect.start(m_reconnectBackoff.next());
 }
 
-void RealtimeClient::join(RealtimeChannel *channel)
+QCoro::Task<> RealtimeClient::join(QPointer<RealtimeChannel> channel)
+{
+    if (!channel || channel->m_joining)
+        co_return;
+    channel->m_joining = true;
+    bool fresh = true;
+    try {
+        // A channel refused for its token gets a new one even if the clock says the
+        // old one still lasts: the server's clock decides.
+        if (channel->m_tokenRefused && m_client.session())
+            co_await m_client.refreshSession();
+        else
+            co_await m_client.ensureFreshSession();
+    } catch (const std::exception &) {
+        fresh = false;
+    }
+    // The channels are this client's children: a live channel means a live client. One
+    // removed meanwhile waits only for its deletion.
+    if (!channel || !m_channels.contains(channel))
+        co_return;
+    channel->m_joining = false;
+    if (!fresh) {
+        // Signed out, the channel waits for its owner to close it; otherwise it tries again.
+        if (m_client.session())
+            scheduleRejoin(channel);
+        else
+            channel->setHealth(FeedHealth::interrupted);
+        co_return;
+    }
+    channel->m_tokenRefused = false;
+    if (m_socket.state() == QAbstractSocket::ConnectedState)
+        sendJoin(channel);
+}
+
+void RealtimeClient::scheduleRejoin(RealtimeChannel *channel)
+{
+    channel->setHealth(FeedHealth::interrupted);
+    if (!channel->refusal().isEmpty() || channel->m_rejoin.isActive() || channel->m_joining || m_socket.state() != QAbstractSocket::ConnectedState)
+        return;
+    channel->m_rejoin.start(channel->m_backoff.next());
+}
+
+void RealtimeClient::sendJoin(RealtimeChannel *channel)
 {
     QJsonArray changes;
     for (const ChangeBinding &binding : channel->m_bindings) {
@@ -171,9 +225,35 @@ void RealtimeClient::join(RealtimeChannel *channel)
     const QJsonObject config{{u"broadcast"_s, QJsonObject{{u"ack"_s, false}, {u"self"_s, false}}},
         {u"presence"_s, QJsonObject{{u"key"_s, QString()}}}, {u"postgres_changes"_s, changes}, {u"private"_s, false}};
     channel->m_joinRef = QString::number(m_nextRef);
-    channel->setHealth(FeedHealth::connecting);
-    send(topicOf(channel->name()), u"phx_join"_s, {{u"config"_s, config}, {u"access_token"_s, accessToken()}},
+    channel->m_token = accessToken();
+    send(topicOf(channel->name()), u"phx_join"_s, {{u"config"_s, config}, {u"access_token"_s, channel->m_token}},
         channel->m_joinRef);
+}
+
+void RealtimeClient::onJoinReply(RealtimeChannel *channel, const QJsonObject &payload)
+{
+    if (payload.value(u"status"_s).toString() != u"ok") {
+        const QString reason = payload.value(u"response"_s).toObject().value(u"reason"_s).toString();
+        // Joining again would be refused the same way until a device leaves: the
+        // channel says why and waits for the socket to come back.
+        channel->setRefusal(lastingRefusal(reason));
+        if (refusedForToken(reason))
+            channel->m_tokenRefused = true;
+        scheduleRejoin(channel);
+        return;
+    }
+    channel->setRefusal({});
+    m_reconnectBackoff.reset();
+    channel->m_backoff.reset();
+    channel->m_rejoin.stop();
+    // The token may have been refreshed while the join was on its way.
+    if (channel->m_token != accessToken()) {
+        channel->m_token = accessToken();
+        send(topicOf(channel->name()), u"access_token"_s, {{u"access_token"_s, channel->m_token}}, channel->m_joinRef);
+    }
+    channel->setHealth(FeedHealth::live);
+    emit channel->joined();
+    emit channelJoined();
 }
 
 void RealtimeClient::send(
@@ -204,8 +284,11 @@ void RealtimeClient::sendTokenToChannels()
     if (m_socket.state() != QAbstractSocket::ConnectedState)
         return;
     for (const QPointer<RealtimeChannel> &channel : std::as_const(m_channels)) {
-        if (channel && channel->health() == FeedHealth::live)
-            send(topicOf(channel->name()), u"access_token"_s, {{u"access_token"_s, accessToken()}}, channel->m_joinRef);
+        if (channel && channel->health() == FeedHealth::live) {
+            channel->m_token = accessToken();
+            send(topicOf(channel->name()), u"access_token"_s, {{u"access_token"_s, channel->m_token}},
+                channel->m_joinRef);
+        }
     }
 }
 
@@ -226,35 +309,22 @@ void RealtimeClient::onMessage(const QString &text)
         return;
     RealtimeChannel *channel = *found;
     if (event == u"phx_reply" && message.value(u"ref"_s).toString() == channel->m_joinRef) {
-        const QString reason = payload.value(u"response"_s).toObject().value(u"reason"_s).toString();
-        if (payload.value(u"status"_s).toString() == u"ok") {
-            m_failedAttempts = 0;
-            channel->setRefusal({});
-            channel->setHealth(FeedHealth::live);
-            emit channel->joined();
-        } else if (const QString refusal = lastingRefusal(reason); !refusal.isEmpty()) {
-            // Joining again would be refused the same way until a device leaves: the
-            // channel says why and waits for the socket to come back.
-            channel->setHealth(FeedHealth::interrupted);
-            channel->setRefusal(refusal);
-        } else {
-            channel->setHealth(FeedHealth::interrupted);
-            QTimer::singleShot(
-                std::min(kLongestPauseMs, 1000 << std::min(m_failedAttempts++, 5)), channel, [this, channel] {
-                    if (m_socket.state() == QAbstractSocket::ConnectedState)
-                        join(channel);
-                });
-        }
+        onJoinReply(channel, payload);
     } else if (event == u"postgres_changes") {
         const QJsonObject data = payload.value(u"data"_s).toObject();
         emit channel->changed(data.value(u"table"_s).toString(), data.value(u"type"_s).toString(),
             data.value(u"record"_s).toObject(), data.value(u"old_record"_s).toObject());
+    } else if (event == u"system" && payload.value(u"status"_s).toString() == u"error") {
+        // Said before the server closes a channel whose token ran out.
+        if (refusedForToken(payload.value(u"message"_s).toString()))
+            channel->m_tokenRefused = true;
     } else if (event == u"phx_close" || event == u"phx_error") {
-        channel->setHealth(FeedHealth::interrupted);
-        QTimer::singleShot(1000, channel, [this, channel] {
-            if (m_socket.state() == QAbstractSocket::ConnectedState)
-                join(channel);
-        });
+        // The close of an earlier join of the channel is old news.
+        const QString joinRef = message.value(u"join_ref"_s).toString();
+        if (!joinRef.isEmpty() && joinRef != channel->m_joinRef)
+            return;
+        // A refused join is followed by phx_close: both lead to the same one re-join.
+        scheduleRejoin(channel);
     }
 }
 

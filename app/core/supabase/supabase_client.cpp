@@ -11,6 +11,8 @@
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorosignal.h>
 
+#include <algorithm>
+
 namespace orvenna {
 
 using namespace Qt::StringLiterals;
@@ -97,6 +99,8 @@ SupabaseClient::SupabaseClient(QUrl baseUrl, QString publishableKey, SessionStor
     , m_store(store)
 {
     m_network.setTransferTimeout(int(defaultTransferTimeout.count()));
+    m_refreshTimer.setSingleShot(true);
+    connect(&m_refreshTimer, &QTimer::timeout, this, [this] { refreshOnTimer(); });
 }
 
 void SupabaseClient::setTransferTimeout(std::chrono::milliseconds timeout)
@@ -123,7 +127,45 @@ void SupabaseClient::setSession(std::optional<AuthSession> session, AuthEvent ev
         m_store.save(storageKey(), QJsonDocument(m_session->toJson()).toJson(QJsonDocument::Compact));
     else
         m_store.remove(storageKey());
+    scheduleRefresh();
     emit authStateChanged(event);
+}
+
+void SupabaseClient::scheduleRefresh()
+{
+    if (!m_session) {
+        m_refreshTimer.stop();
+        return;
+    }
+    const qint64 due = m_session->expiresAt - m_session->refreshMargin() - QDateTime::currentSecsSinceEpoch();
+    m_refreshTimer.start(std::chrono::seconds(std::clamp<qint64>(due, 0, 24 * 3600)));
+}
+
+QCoro::Task<> SupabaseClient::refreshOnTimer()
+{
+    if (!m_session)
+        co_return;
+    try {
+        co_await refreshSession();
+    } catch (const std::exception &) {
+        // refreshSession has signed out or armed the next attempt.
+    }
+}
+
+bool SupabaseClient::endsSession(const AuthError &error)
+{
+    // The auth service refuses a spent, unknown or revoked token with 400 (as it does
+    // every grant it will never accept), a bad or expired access token with 401 or 403.
+    return error.status() == 400 || error.status() == 401 || error.status() == 403;
+}
+
+void SupabaseClient::noteReply(int status)
+{
+    const bool reached = status != 0 && status < 500 && status != 429;
+    if (reached == m_reachable)
+        return;
+    m_reachable = reached;
+    emit backendReachableChanged(reached);
 }
 
 QCoro::Task<> SupabaseClient::restoreSession()
@@ -150,11 +192,13 @@ QCoro::Task<> SupabaseClient::restoreSession()
             } else {
                 restored->user = co_await fetchUser(restored->accessToken);
             }
-        } catch (const AuthError &refusal) {
-            // Revoked, expired or its user deleted.
-            qWarning("Sessione salvata rifiutata dal server (%s): serve un nuovo accesso.",
-                qUtf8Printable(refusal.message()));
-            restored.reset();
+        } catch (const AuthError &error) {
+            // Revoked, expired or its user deleted; a server that failed to tell keeps it.
+            if (endsSession(error)) {
+                qWarning("Sessione salvata rifiutata dal server (%s): serve un nuovo accesso.",
+                    qUtf8Printable(error.message()));
+                restored.reset();
+            }
         } catch (const TransportError &) {
             // Unchecked for lack of connection: kept, the calls will tell.
         }
@@ -178,17 +222,44 @@ QCoro::Task<SupabaseClient::RawReply> SupabaseClient::send(QNetworkRequest reque
     if (raw.status == 0)
         raw.transportError = reply->errorString();
     reply->deleteLater();
+    noteReply(raw.status);
     co_return raw;
 }
 
 QCoro::Task<QByteArray> SupabaseClient::bearer(bool forFunctions)
 {
-    if (m_session) {
-        if (m_session->expiresSoon(QDateTime::currentSecsSinceEpoch()))
-            co_await refreshSession();
-        co_return "Bearer " + m_session->accessToken.toUtf8();
+    if (!m_session)
+        co_return forFunctions ? QByteArray() : "Bearer " + m_publishableKey.toUtf8();
+    int unreachableStatus = -1;
+    QString reason;
+    try {
+        co_await ensureFreshSession();
+    } catch (const AuthError &error) {
+        if (!m_session)
+            throw; // the session is over
+        unreachableStatus = error.status();
+        reason = error.message();
+    } catch (const TransportError &error) {
+        unreachableStatus = 0;
+        reason = error.reason();
     }
-    co_return forFunctions ? QByteArray() : "Bearer " + m_publishableKey.toUtf8();
+    // Signed out by another call meanwhile: the call goes out as a signed-out one would.
+    if (!m_session)
+        co_return forFunctions ? QByteArray() : "Bearer " + m_publishableKey.toUtf8();
+    // A refresh that failed for a passing reason: the current token serves while it
+    // lasts; after that the call fails as the refresh did, as a passing failure.
+    if (unreachableStatus >= 0 && m_session->expiresAt <= QDateTime::currentSecsSinceEpoch()) {
+        if (forFunctions)
+            throw FunctionError(unreachableStatus, reason, {});
+        throw TransportError(reason);
+    }
+    co_return "Bearer " + m_session->accessToken.toUtf8();
+}
+
+QCoro::Task<> SupabaseClient::ensureFreshSession()
+{
+    if (m_session && m_session->expiresSoon(QDateTime::currentSecsSinceEpoch()))
+        co_await refreshSession();
 }
 
 QCoro::Task<AuthSession> SupabaseClient::tokenGrant(QString grantType, QJsonObject body)
@@ -232,15 +303,22 @@ QCoro::Task<AuthSession> SupabaseClient::refreshSession()
     try {
         const QJsonObject grant{{u"refresh_token"_s, m_session->refreshToken}};
         const AuthSession session = co_await tokenGrant(u"refresh_token"_s, grant);
+        m_refreshBackoff.reset();
         setSession(session, AuthEvent::tokenRefreshed);
         co_return session;
-    } catch (const AuthError &) {
+    } catch (const AuthError &error) {
         m_refreshFailure = std::current_exception();
-        // A refused refresh ends the session: nobody is signed in any more.
-        setSession(std::nullopt, AuthEvent::signedOut);
+        if (endsSession(error)) {
+            // The server says the session is over: nobody is signed in any more.
+            setSession(std::nullopt, AuthEvent::signedOut);
+            throw;
+        }
+        m_refreshTimer.start(m_refreshBackoff.next());
         throw;
     } catch (...) {
         m_refreshFailure = std::current_exception();
+        if (m_session)
+            m_refreshTimer.start(m_refreshBackoff.next());
         throw;
     }
 }
@@ -384,9 +462,11 @@ QCoro::Task<> SupabaseClient::completeSignInFromLinkOrThrow(QUrl link)
     const AuthUser user = co_await fetchUser(accessToken);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const qint64 expiresAt = parameter(u"expires_at"_s).toLongLong();
+    const qint64 lifetime = parameter(u"expires_in"_s).toLongLong();
     AuthSession session{.accessToken = accessToken,
         .refreshToken = refreshToken,
-        .expiresAt = expiresAt > 0 ? expiresAt : now + parameter(u"expires_in"_s).toLongLong(),
+        .expiresAt = expiresAt > 0 ? expiresAt : now + lifetime,
+        .lifetime = lifetime > 0 ? lifetime : expiresAt - now,
         .user = user};
     setSession(session, parameter(u"type"_s) == u"recovery" ? AuthEvent::passwordRecovery : AuthEvent::signedIn);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/errors/backend_errors.h"
 #include "core/supabase/auth_session.h"
 #include "core/supabase/rest_query.h"
+#include "core/state/retry_backoff.h"
 #include "core/supabase/session_store.h"
 
 #include <QJsonArray>
@@ -9,6 +11,7 @@
 #include <QJsonValue>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QTimer>
 #include <QUrl>
 
 #include <qcoro/qcorotask.h>
@@ -30,6 +33,12 @@ struct FunctionReply {
 // The application's connection to the backend: authentication, the data API and
 // server functions, with the calling conventions every repository relies on
 // (publishable key, bearer token refreshed before it runs out, typed errors).
+//
+// A signed-in session is refreshed on a timer ahead of its token's end, whether or not
+// calls are made, so that the realtime feeds of an idle screen keep a valid token. Only
+// the authentication service saying that the session is over (its refresh token unknown,
+// spent or revoked) signs the user out; a refresh that meets no reply, a server error or
+// a rate limit keeps the session and is tried again with growing pauses.
 class SupabaseClient : public QObject {
     Q_OBJECT
 
@@ -44,8 +53,9 @@ public:
 
     // Reads the stored session back and checks it with the backend before trusting it:
     // an expiring one is refreshed, any other is verified. A session the backend refuses
-    // is dropped; one that cannot be checked for lack of connection is kept, so that a
-    // restaurant offline still works. Announced as initialSession either way.
+    // is dropped; one that cannot be checked for lack of connection, or because the
+    // server failed, is kept, so that a restaurant offline still works. Announced as
+    // initialSession either way.
     QCoro::Task<> restoreSession();
     void setTransferTimeout(std::chrono::milliseconds timeout);
     const std::optional<AuthSession> &session() const { return m_session; }
@@ -57,7 +67,18 @@ public:
     static constexpr QLatin1StringView codeVerifierKey{"supabase.auth.token-code-verifier"};
 
     QCoro::Task<AuthSession> signInWithPassword(QString email, QString password);
+    // Rotates the tokens; concurrent callers share one refresh. A refusal that ends the
+    // session signs out before it is thrown.
     QCoro::Task<AuthSession> refreshSession();
+    // Refreshes first when the access token is about to run out; what a refresh throws
+    // is thrown. For a caller that must hand a token on (a realtime join).
+    QCoro::Task<> ensureFreshSession();
+    // Whether a refused refresh or check means the session is over, rather than a
+    // passing failure of the server (5xx, 429) that a later attempt may get past.
+    static bool endsSession(const AuthError &error);
+    // False after a call got no reply, a server error or a rate limit, until a call
+    // gets any other answer.
+    bool backendReachable() const { return m_reachable; }
     QCoro::Task<> signOut();
 
     // Confirms an e-mail code ("signup", "recovery", …) and signs the user in.
@@ -101,6 +122,8 @@ signals:
     void authStateChanged(orvenna::AuthEvent event);
     // The refresh in flight ended, whatever its outcome.
     void refreshSettled();
+    // The backend stopped or started answering (see backendReachable).
+    void backendReachableChanged(bool reachable);
     // A sign-in that came back from the browser failed (the event feed reports it as an error).
     void authFailed(const QString &message, int status);
 
@@ -125,6 +148,10 @@ private:
     // A fresh PKCE pair whose verifier is stored; returns the challenge.
     QString startPkceFlow();
     void setSession(std::optional<AuthSession> session, AuthEvent event);
+    // Arms the timer for the next refresh of the current session, or stops it.
+    void scheduleRefresh();
+    QCoro::Task<> refreshOnTimer();
+    void noteReply(int status);
 
     QUrl m_baseUrl;
     QString m_publishableKey;
@@ -134,6 +161,10 @@ private:
     // Concurrent calls share one refresh: a refresh token is spent by its first use.
     bool m_refreshing = false;
     std::exception_ptr m_refreshFailure; // of the last refresh, for those who waited on it
+    QTimer m_refreshTimer;
+    // Pauses between refreshes that failed for a passing reason.
+    RetryBackoff m_refreshBackoff{std::chrono::seconds(1), std::chrono::seconds(30)};
+    bool m_reachable = true;
 };
 
 } // namespace orvenna

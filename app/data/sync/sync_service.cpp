@@ -1,6 +1,7 @@
 #include "data/sync/sync_service.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/failure_kind.h"
 #include "core/json/record_format_error.h"
 #include "core/json/record_reader.h"
 #include "data/local/operation_payload.h"
@@ -117,15 +118,16 @@ QCoro::Task<SyncReport> SyncService::replayQueue(QString restaurantId)
         co_return report;
 
     const QList<PendingOperation> operations = co_await m_database->pendingFor(restaurantId);
+    report.remaining = int(operations.size());
     for (const PendingOperation &operation : operations) {
         std::exception_ptr failure;
         std::optional<QString> message;
-        bool offline = false;
+        bool passing = false;
         try {
             co_await replay(restaurantId, operation);
         } catch (const AppException &error) {
             failure = std::current_exception();
-            offline = error.code() == u"NETWORK";
+            passing = isTransientFailure(error);
             message = error.message();
         } catch (const std::exception &error) {
             failure = std::current_exception();
@@ -135,12 +137,14 @@ QCoro::Task<SyncReport> SyncService::replayQueue(QString restaurantId)
             message = u"Errore sconosciuto"_s;
         }
 
-        // Lost connectivity is nobody's fault: the rest of the queue waits, uncounted.
-        if (offline)
+        // A backend out of reach or failing is nobody's fault: the rest of the queue
+        // waits, uncounted.
+        if (passing)
             co_return report;
         if (!failure) {
             co_await m_database->deleteOperation(operation.id);
             ++report.sent;
+            --report.remaining;
             continue;
         }
         co_await m_database->incrementAttempts(operation.id, message);

@@ -25,10 +25,14 @@ struct SyncReport {
     int failed = 0;
     // The last failure met; null when none.
     std::exception_ptr lastFailure;
+    // Rows the run read and did not send: worth another run later.
+    int remaining = 0;
 };
 
 // Replays the offline queue of a restaurant through the order sender, with each
-// order's own idempotency key, and counts refusals against the rows.
+// order's own idempotency key, and counts refusals against the rows. Only a refusal
+// counts: a failure that may pass (no connection, a failing or busy server) ends the
+// run and leaves the row and those after it as they were, to be sent by a later run.
 //
 // Runs for one restaurant never overlap: a run started while another is in flight
 // waits for it and then makes its own pass, so no row is sent twice by two runs at

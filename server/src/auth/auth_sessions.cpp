@@ -14,10 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint64 kAccessTokenSeconds = 3600;
-// How long the token just replaced may still be presented (a client retrying a
-// refresh whose reply it lost, or two tabs refreshing at once).
-constexpr qint64 kReuseGraceMs = 10'000;
 
 QString digestText(QByteArrayView secret)
 {
@@ -53,7 +49,8 @@ QJsonObject AuthSessions::reply(
     const UserRecord &user, const QString &sessionId, qint64 signedInAt, const QByteArray &refreshToken) const
 {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const qint64 expiresAt = now + kAccessTokenSeconds;
+    const qint64 lifetime = m_context.settings.jwtExpirySeconds;
+    const qint64 expiresAt = now + lifetime;
     const QJsonObject claims{
         {u"iss"_s, m_context.settings.externalUrl() + u"/auth/v1"_s},
         {u"sub"_s, user.id},
@@ -73,7 +70,7 @@ QJsonObject AuthSessions::reply(
     return QJsonObject{
         {u"access_token"_s, QString::fromLatin1(m_context.jwt.sign(claims))},
         {u"token_type"_s, u"bearer"_s},
-        {u"expires_in"_s, kAccessTokenSeconds},
+        {u"expires_in"_s, lifetime},
         {u"expires_at"_s, expiresAt},
         {u"refresh_token"_s, QString::fromLatin1(refreshToken)},
         {u"user"_s, userJson(user)},
@@ -111,20 +108,19 @@ QJsonObject AuthSessions::refresh(const QByteArray &refreshToken)
 
     Transaction transaction(db);
     const SqlResult found
-        = db.exec(u"SELECT %1, t.revoked, %2, s.user_id, %3 FROM refresh_tokens t "
-                  "JOIN sessions s ON s.id = t.session_id WHERE t.token_hash = ?"_s.arg(asText(db, u"t.session_id"_s),
-                      asTimestamp(db, u"t.updated_at"_s), asTimestamp(db, u"s.created_at"_s)),
+        = db.exec(u"SELECT %1, t.revoked, s.user_id, %2 FROM refresh_tokens t "
+                  "JOIN sessions s ON s.id = t.session_id WHERE t.token_hash = ?"_s.arg(
+                      asText(db, u"t.session_id"_s), asTimestamp(db, u"s.created_at"_s)),
             {hash});
     if (found.rows.isEmpty())
         throw notFound();
     const QVariantList &row = found.rows.first();
     const QString sessionId = row[0].toString();
     const bool revoked = row[1].toBool();
-    const QString revokedAt = row[2].toString();
-    const std::optional<UserRecord> user = findUserById(db, row[3].toString());
+    const std::optional<UserRecord> user = findUserById(db, row[2].toString());
     if (!user)
         throw notFound();
-    const qint64 signedInAt = epochSeconds(row[4].toString());
+    const qint64 signedInAt = epochSeconds(row[3].toString());
 
     if (!revoked) {
         db.exec(u"UPDATE refresh_tokens SET revoked = ?, updated_at = ? WHERE token_hash = ?"_s, {true, now, hash});
@@ -136,14 +132,14 @@ QJsonObject AuthSessions::refresh(const QByteArray &refreshToken)
         return reply(*user, sessionId, signedInAt, child);
     }
 
-    // Presented again: the parent of the active token within the grace interval gets
-    // that same child; anything else means the token leaked, so the family ends.
+    // Presented again: the parent of the active token gets that same child, however
+    // late, as the reference auth server does: its client never got the answer (the
+    // reply was lost, or the server stalled past the client's time-out and answered a
+    // request already given up), and the child it would have stored is unused. Anything
+    // else means the token leaked, so the family ends.
     const SqlResult active
         = db.exec(u"SELECT revoked FROM refresh_tokens WHERE token_hash = ? AND parent_hash = ?"_s, {childHash, hash});
-    const QDateTime revokedTime = QDateTime::fromString(revokedAt, Qt::ISODateWithMs);
-    const bool withinGrace
-        = revokedTime.isValid() && revokedTime.msecsTo(QDateTime::currentDateTimeUtc()) <= kReuseGraceMs;
-    if (!active.rows.isEmpty() && !active.rows.first()[0].toBool() && withinGrace) {
+    if (!active.rows.isEmpty() && !active.rows.first()[0].toBool()) {
         transaction.commit();
         return reply(*user, sessionId, signedInAt, child);
     }

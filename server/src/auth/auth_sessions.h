@@ -13,8 +13,8 @@ enum class LogoutScope { local, others, global };
 // Sessions, their access tokens and rotating refresh tokens.
 //
 // A refresh token's child is derived from it with a keyed hash, so the server can
-// answer a token presented twice within the grace interval with the very child it
-// issued the first time while storing only digests.
+// answer the parent of the active token, presented again by a client that never got
+// its answer, with the very child it issued the first time while storing only digests.
 class AuthSessions {
 public:
     explicit AuthSessions(ServerContext &context);

@@ -46,6 +46,7 @@ constexpr Flag kFlags[] = {
         "How long a WebSocket may stay silent before it is closed; clients beat every 25-30 s (default 60)."},
     {"jwt-secret-file", "FILE",
         "File holding the JWT secret; every server process on one database must use the same (default: DIR/jwt_secret)."},
+    {"jwt-expiry", "SECONDS", "Lifetime of an access token; clients refresh it before it ends (default 3600)."},
     {"redirect-allow", "URLS", "Comma-separated redirect addresses allowed after sign-in."},
     {"google-authorize-url", "URL", "Google (OpenID) authorization endpoint."},
     {"google-token-url", "URL", "Google token endpoint."},
@@ -204,6 +205,7 @@ SettingsOutcome loadServerSettings(const QStringList &arguments)
     readLimit("body-timeout-seconds", kHour, s.http.bodyDeadline);
     readLimit("idle-timeout-seconds", kHour, s.http.idleTimeout);
     readLimit("websocket-timeout-seconds", kHour, s.http.webSocketSilence);
+    readLimit("jwt-expiry", 7 * 24 * kHour, s.jwtExpirySeconds);
     if (!limitProblem.isEmpty())
         return {std::nullopt, limitProblem, 2};
     const QString allow = value("redirect-allow");

@@ -33,6 +33,7 @@ struct ServerSettings {
     QString googleClientId;
     QByteArray googleClientSecret; // from the environment only
     QByteArray jwtSecret; // from --jwt-secret-file or a file in dataDir, never printed
+    qint64 jwtExpirySeconds = 3600; // the lifetime of an access token
     QString sttUrl; // an OpenAI-compatible transcription endpoint
     QString sttModel = QStringLiteral("whisper-1");
     QByteArray sttApiKey; // from the environment only

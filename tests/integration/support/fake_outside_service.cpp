@@ -23,6 +23,10 @@ FakeOutsideService::FakeOutsideService()
             const qint64 bodyLength = length.hasMatch() ? length.captured(1).toLongLong() : 0;
             if (headerEnd < 0 || request->size() < headerEnd + 4 + bodyLength)
                 return;
+            if (silent) {
+                m_received += *request;
+                return;
+            }
             const QByteArray path = request->left(request->indexOf("\r\n")).split(' ').value(1);
             const auto fixed = fixedAnswers.constFind(path.mid(path.lastIndexOf('/') + 1));
             const bool isFixed = fixed != fixedAnswers.cend();

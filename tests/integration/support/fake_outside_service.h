@@ -8,7 +8,8 @@
 
 // A stand-in for an outside service (transcription, language model), or for a whole
 // backend a test needs answering in ways the real server never does: answers every
-// request with the status, type and body it is given and remembers what it received.
+// request with the status, type and body it is given (or, silent, not at all) and
+// remembers what it received.
 class FakeOutsideService : public QObject {
 public:
     FakeOutsideService();
@@ -24,6 +25,8 @@ public:
 
     int status = 200;
     QByteArray contentType = "application/json";
+    // Takes requests and never answers, as a stalled server.
+    bool silent = false;
     QByteArray body = R"({"text":" due carbonare "})";
     // By the last segment of the path: a 200 with this body, whatever `status` and `body` say.
     QHash<QByteArray, QByteArray> fixedAnswers;

@@ -20,6 +20,8 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <signal.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -118,6 +120,16 @@ void ServerProcess::kill()
     m_process->kill();
     m_process->waitForFinished(5000);
     m_port = 0;
+}
+
+void ServerProcess::pause()
+{
+    ::kill(pid_t(m_process->processId()), SIGSTOP);
+}
+
+void ServerProcess::resume()
+{
+    ::kill(pid_t(m_process->processId()), SIGCONT);
 }
 
 bool ServerProcess::killAndRestart()

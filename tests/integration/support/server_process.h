@@ -33,6 +33,10 @@ public:
     // fixed --listen address, the same port).
     void kill();
     bool start();
+    // Stops the process where it stands (SIGSTOP), as a machine that hangs does:
+    // connections stay open and nothing answers, until resume().
+    void pause();
+    void resume();
     // A second server process on the same PostgreSQL database with the same secrets,
     // as a restaurant that outgrows one machine runs them.
     std::unique_ptr<ServerProcess> sibling() const;

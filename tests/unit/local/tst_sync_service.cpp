@@ -79,6 +79,7 @@ private slots:
         const SyncReport report = QCoro::waitFor(m_service->sync(u"r1"_s));
 
         QCOMPARE(report.sent, 2);
+        QCOMPARE(report.remaining, 0);
         QCOMPARE(report.failed, 0);
         QVERIFY(!report.lastFailure);
         QCOMPARE(sentKeys(), QStringList({u"k1"_s, u"k2"_s}));
@@ -100,6 +101,7 @@ private slots:
         const SyncReport report = QCoro::waitFor(m_service->sync(u"r1"_s));
 
         QCOMPARE(report.sent, 1);
+        QCOMPARE(report.remaining, 1);
         QCOMPARE(report.failed, 1);
         QVERIFY(report.lastFailure);
         const auto refused = QCoro::waitFor(m_database->operation(u"k1"_s));
@@ -115,7 +117,7 @@ private slots:
         queue(u"k1"_s, u"r1"_s, createOrderPayload(u"t1"_s, 2, {}, {}, u"k1"_s));
         for (int i = 0; i < maxFailedAttempts - 1; ++i)
             QCoro::waitFor(m_database->incrementAttempts(u"k1"_s, u"prima"_s));
-        m_sender->failures.insert(u"k1"_s, u"SERVER"_s);
+        m_sender->failures.insert(u"k1"_s, u"VALIDATION_ERROR"_s);
 
         QCOMPARE(QCoro::waitFor(m_service->sync(u"r1"_s)).failed, 1);
         const auto row = QCoro::waitFor(m_database->operation(u"k1"_s));
@@ -128,16 +130,29 @@ private slots:
         QVERIFY(m_sender->sent.isEmpty());
     }
 
-    void networkFailureEndsRunUncounted()
+    // No reply, a failing server and a rate limit may all pass: never held against a row.
+    void passingFailureEndsRunUncounted_data()
     {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("no connection") << u"NETWORK"_s;
+        QTest::newRow("5xx") << u"SERVER"_s;
+        QTest::newRow("server function failed") << u"INTERNAL_ERROR"_s;
+        QTest::newRow("database failed") << u"DB_ERROR"_s;
+        QTest::newRow("429") << u"RATE_LIMITED"_s;
+    }
+
+    void passingFailureEndsRunUncounted()
+    {
+        QFETCH(QString, code);
         queue(u"k1"_s, u"r1"_s, createOrderPayload(u"t1"_s, 2, {}, {}, u"k1"_s));
         queue(u"k2"_s, u"r1"_s, createOrderPayload(u"t1"_s, 2, {}, {}, u"k2"_s));
-        m_sender->failures.insert(u"k1"_s, u"NETWORK"_s);
+        m_sender->failures.insert(u"k1"_s, code);
 
         const SyncReport report = QCoro::waitFor(m_service->sync(u"r1"_s));
 
         QCOMPARE(report.sent, 0);
         QCOMPARE(report.failed, 0);
+        QCOMPARE(report.remaining, 2);
         QCOMPARE(sentKeys(), QStringList({u"k1"_s}));
         const QList<PendingOperation> rows = QCoro::waitFor(m_database->pendingFor(u"r1"_s));
         QCOMPARE(rows.size(), 2);

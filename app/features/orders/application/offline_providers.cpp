@@ -1,24 +1,11 @@
 #include "features/orders/application/offline_providers.h"
 
+#include "core/supabase/supabase_providers.h"
 #include "data/sync/network_connectivity_monitor.h"
+#include "data/sync/sync_scheduler.h"
 #include "features/orders/application/orders_providers.h"
 
 namespace orvenna {
-
-namespace {
-
-// Replays are started and not awaited: what they report reaches no screen, and a
-// failure of the local database must not escape into the event loop.
-QCoro::Task<> replayDetached(std::shared_ptr<SyncService> service, QString restaurantId)
-{
-    try {
-        co_await service->sync(restaurantId);
-    } catch (const std::exception &error) {
-        qWarning("Sincronizzazione non riuscita: %s", error.what());
-    }
-}
-
-} // namespace
 
 const Provider<std::shared_ptr<AppDatabase>> appDatabaseProvider([](Ref) { return std::make_shared<AppDatabase>(); });
 
@@ -46,12 +33,24 @@ const Provider<bool> isOnlineProvider([](Ref ref) {
 });
 
 const FamilyProvider<bool> syncBootstrapProvider([](Ref ref, QString restaurantId) {
-    const std::shared_ptr<SyncService> service = ref.watch(syncServiceProvider);
-    ref.listen(connectivityProvider, [service, restaurantId](const AsyncValue<QList<ConnectionKind>> &kinds) {
+    // Held by the connectivity listener, so it goes with this value.
+    auto scheduler = std::make_shared<SyncScheduler>(ref.watch(syncServiceProvider), restaurantId);
+    ref.listen(connectivityProvider, [scheduler](const AsyncValue<QList<ConnectionKind>> &kinds) {
         if (kinds.value() && !kinds.error() && hasConnection(*kinds.value()))
-            replayDetached(service, restaurantId);
+            scheduler->request();
     });
-    replayDetached(service, restaurantId);
+    // The backend coming back is news even when the device's connection never went away.
+    SupabaseClient *client = ref.watch(supabaseClientProvider);
+    QObject::connect(client, &SupabaseClient::backendReachableChanged, scheduler.get(),
+        [scheduler = scheduler.get()](bool reachable) {
+            if (reachable)
+                scheduler->request();
+            else
+                scheduler->expectQueued();
+        });
+    const std::shared_ptr<RealtimeClient> realtime = ref.watch(realtimeClientProvider);
+    QObject::connect(realtime.get(), &RealtimeClient::channelJoined, scheduler.get(), &SyncScheduler::request);
+    scheduler->request();
     return true;
 });
 

@@ -1,6 +1,7 @@
 #include "features/orders/application/order_draft_controller.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/failure_kind.h"
 #include "core/json/record_reader.h"
 #include "data/local/app_database.h"
 #include "data/local/operation_payload.h"
@@ -112,11 +113,12 @@ QCoro::Task<SubmitResult> OrderDraftController::submit(QString restaurantId)
     try {
         reply = co_await m_sender->createOrder(restaurantId, *sent.tableId, sent.covers, sent.notes, items, key);
     } catch (const AppException &error) {
-        if (error.code() != u"NETWORK")
+        if (!isTransientFailure(error))
             throw;
     }
     if (!reply) {
-        // Unreachable backend: the order waits in the queue under its own key.
+        // Unreachable or failing backend: the order waits in the queue under its own
+        // key, which keeps a send that did reach the server from making a second order.
         co_await m_database->enqueueOperation(key, restaurantId, u"create_order"_s, payload);
         replace(OrderDraft());
         co_return SubmitResult{.queued = true};

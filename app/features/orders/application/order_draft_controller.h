@@ -41,9 +41,10 @@ public:
     void clearTable();
     void clear();
 
-    // Sends the draft with a new idempotency key; when the backend is unreachable the
-    // order is queued on this device instead. Either way the draft is emptied; any
-    // other failure leaves it as it was and is thrown (AppException).
+    // Sends the draft with a new idempotency key; when the backend is unreachable or
+    // fails for a passing reason (5xx, 429) the order is queued on this device instead.
+    // Either way the draft is emptied; any other failure leaves it as it was and is
+    // thrown (AppException).
     QCoro::Task<SubmitResult> submit(QString restaurantId);
 
 signals:

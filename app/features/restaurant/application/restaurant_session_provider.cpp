@@ -33,8 +33,10 @@ const Provider<AsyncValue<std::optional<RestaurantSession>>> restaurantSessionPr
 
 std::optional<RestaurantSession> knownRestaurantSession(ProviderContainer &state)
 {
+    // A failed re-read keeps the session last read: a server that did not answer says
+    // nothing about the member's role, and the departments must not lock on it.
     const auto session = state.read(restaurantSessionProvider);
-    return session.value() && !session.error() ? *session.value() : std::nullopt;
+    return session.value() ? *session.value() : std::nullopt;
 }
 
 } // namespace orvenna

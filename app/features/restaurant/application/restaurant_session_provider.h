@@ -11,8 +11,8 @@ namespace orvenna {
 // restaurant. Read again on every authentication event and on invalidation.
 extern const Provider<AsyncValue<std::optional<RestaurantSession>>> restaurantSessionProvider;
 
-// The session as far as it is known: none while it loads, after a failure, when signed
-// out or without a restaurant.
+// The session as far as it is known: the last one read, kept while a re-read runs or
+// after it failed; none before the first read, when signed out or without a restaurant.
 std::optional<RestaurantSession> knownRestaurantSession(ProviderContainer &state);
 
 } // namespace orvenna
