@@ -42,13 +42,18 @@ Page {
         message: "Il tuo ruolo non ha accesso alla cucina. Chiedi al titolare se ti serve."
     }
 
-    StackLayout {
+    // Built only for a member who may enter: pages behind the lock would follow the
+    // restaurant's orders (and read them aloud) for someone who cannot see them.
+    Loader {
+        objectName: "kitchenPages"
         anchors.fill: parent
-        visible: controller.accessible
-        currentIndex: controller.tab
+        active: controller.accessible
+        sourceComponent: StackLayout {
+            currentIndex: controller.tab
 
-        KitchenOrdersPage {}
-        MenuManagementPage {}
-        KitchenListenPage {}
+            KitchenOrdersPage {}
+            MenuManagementPage {}
+            KitchenListenPage {}
+        }
     }
 }

@@ -18,6 +18,8 @@ Page {
     header: TopBar {
         title: controller.accessible ? controller.title : "Sala"
         homeWhenNoBack: controller.accessible
+
+        QueueBadge { visible: controller.accessible && count > 0 }
     }
     footer: DepartmentTabBar {
         objectName: "salaTabs"
@@ -44,14 +46,19 @@ Page {
         message: "Il tuo ruolo non ha accesso alla sala. Chiedi al titolare se ti serve."
     }
 
-    StackLayout {
+    // Built only for a member who may enter: pages behind the lock would follow the
+    // restaurant's orders (and read them aloud) for someone who cannot see them.
+    Loader {
+        objectName: "salaPages"
         anchors.fill: parent
-        visible: controller.accessible
-        currentIndex: controller.tab
+        active: controller.accessible
+        sourceComponent: StackLayout {
+            currentIndex: controller.tab
 
-        MenuPage {}
-        OrderCreatePage {}
-        OutgoingOrdersPage {}
-        TablesPage {}
+            MenuPage {}
+            OrderCreatePage {}
+            OutgoingOrdersPage {}
+            TablesPage {}
+        }
     }
 }
