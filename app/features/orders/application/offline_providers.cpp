@@ -1,6 +1,8 @@
 #include "features/orders/application/offline_providers.h"
 
+#include "core/errors/app_exception.h"
 #include "data/sync/network_connectivity_monitor.h"
+#include "features/orders/application/order_draft_controller.h"
 #include "features/orders/application/orders_providers.h"
 
 namespace orvenna {
@@ -15,6 +17,16 @@ QCoro::Task<> replayDetached(std::shared_ptr<SyncService> service, QString resta
         co_await service->sync(restaurantId);
     } catch (const std::exception &error) {
         qWarning("Sincronizzazione non riuscita: %s", error.what());
+    }
+}
+
+QCoro::Task<> readQueue(
+    FeedRef<QList<PendingOperation>> feed, std::shared_ptr<SyncService> service, QString restaurantId)
+{
+    try {
+        feed.setData(co_await service->queued(restaurantId));
+    } catch (...) {
+        feed.setError(AppException::from(std::current_exception()));
     }
 }
 
@@ -44,6 +56,25 @@ const Provider<bool> isOnlineProvider([](Ref ref) {
         return true;
     return hasConnection(*kinds.value());
 });
+
+const FeedFamilyProvider<QList<PendingOperation>> offlineQueueProvider(
+    [](FeedRef<QList<PendingOperation>> feed, QString restaurantId) {
+        const std::shared_ptr<SyncService> service = feed.watch(syncServiceProvider);
+        const std::shared_ptr<OrderDraftController> draft = feed.watch(orderDraftControllerProvider);
+        const auto reread = [feed, service, restaurantId](const QString &changed) {
+            if (changed == restaurantId)
+                readQueue(feed, service, restaurantId);
+        };
+        const QList<QMetaObject::Connection> connections{
+            QObject::connect(service.get(), &SyncService::queueChanged, service.get(), reread),
+            QObject::connect(draft.get(), &OrderDraftController::queued, draft.get(), reread),
+        };
+        feed.onDispose([connections] {
+            for (const QMetaObject::Connection &connection : connections)
+                QObject::disconnect(connection);
+        });
+        readQueue(feed, service, restaurantId);
+    });
 
 const FamilyProvider<bool> syncBootstrapProvider([](Ref ref, QString restaurantId) {
     const std::shared_ptr<SyncService> service = ref.watch(syncServiceProvider);
