@@ -9,6 +9,7 @@
 #include "shared/ui/message_bar.h"
 #include "shared/ui/property_update.h"
 
+#include <QHash>
 #include <QPointer>
 
 #include <algorithm>
@@ -56,7 +57,6 @@ OfflineQueueController::OfflineQueueController(QObject *parent)
       })
     , m_queue(m_app.state, offlineQueueProvider, [this] { show(); })
 {
-    show();
 }
 
 OfflineQueueController::~OfflineQueueController() = default;
@@ -83,9 +83,8 @@ void OfflineQueueController::followNames()
 void OfflineQueueController::show()
 {
     followNames();
-    const auto queue = m_queue.value();
-    const QList<PendingOperation> operations
-        = m_namesFor.isEmpty() || !queue.value() ? QList<PendingOperation>() : *queue.value();
+    const auto queue = m_namesFor.isEmpty() ? AsyncValue<QList<PendingOperation>>::loading() : m_queue.value();
+    const QList<PendingOperation> operations = queue.value().value_or(QList<PendingOperation>());
 
     // Names as far as they are known: the page shows the order before they arrive.
     QHash<QString, int> tableNumbers;

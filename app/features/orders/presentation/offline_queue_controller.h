@@ -74,7 +74,6 @@ private:
 
     AppContext &m_app;
     RecordListModel<Row> m_orders;
-    RestaurantFollower<FeedFamilyProvider<QList<PendingOperation>>> m_queue;
     // The tables and the menu, to name what each order holds.
     QString m_namesFor;
     Subscription m_tables;
@@ -82,6 +81,8 @@ private:
     QSet<QString> m_busy;
     State m_state = State::Loading;
     int m_count = 0;
+    // Last: following starts in its constructor and shows what it finds.
+    RestaurantFollower<FeedFamilyProvider<QList<PendingOperation>>> m_queue;
 };
 
 } // namespace orvenna

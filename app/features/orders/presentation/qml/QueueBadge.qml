@@ -17,7 +17,6 @@ AbstractButton {
     visible: badge.count > 0
     implicitWidth: row.implicitWidth + 24
     implicitHeight: 36
-    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
     onClicked: queue.open()
 
     OfflineQueueController { id: queue; objectName: "queueBadgeController" }
