@@ -45,16 +45,24 @@ QString text(const QList<DraftLine> &lines)
     return words.join(u' ');
 }
 
-// Accepts every order, but only once `release` fires, so that the draft can change
+// Opened by the test when it is done with the draft.
+class Gate : public QObject {
+    Q_OBJECT
+
+signals:
+    void opened();
+};
+
+// Accepts every order, but only once `release` opens, so that the draft can change
 // while an order is on its way.
 class HeldSender : public OrderSender {
 public:
-    QTimer release;
+    Gate release;
 
     QCoro::Task<QJsonObject> createOrder(QString, QString, int, QString, QList<QJsonObject> items, QString) override
     {
         sentItems = items;
-        co_await qCoro(&release, &QTimer::timeout);
+        co_await qCoro(&release, &Gate::opened);
         co_return QJsonObject{{u"order_id"_s, u"o1"_s}, {u"order_number"_s, 7}};
     }
 
@@ -251,7 +259,7 @@ void TestOrderDraft::afterSending_data()
     QTest::newRow("nothing added") << u"a1 b2"_s << u"a1 b2"_s << QString();
     QTest::newRow("dish added") << u"a1"_s << u"a1 b1"_s << u"b1"_s;
     QTest::newRow("same dish added, merged") << u"a2"_s << u"a3"_s << u"a1"_s;
-    QTest::newRow("line edited meanwhile") << u"a1"_s << u"a1:senza sale"_s << u"a1:senza sale"_s;
+    QTest::newRow("line edited meanwhile") << u"a1"_s << u"a1:piccante"_s << u"a1:piccante"_s;
     QTest::newRow("line removed meanwhile") << u"a1 b1"_s << u"b1"_s << QString();
     QTest::newRow("twin lines, one sent") << u"a1:x"_s << u"a1:x a1:x"_s << u"a1:x"_s;
 }
@@ -284,7 +292,7 @@ void TestOrderDraft::dishAddedDuringSendIsKept()
     QCoro::Task<SubmitResult> submit = controller.submit(u"r"_s);
     QCOMPARE(sender->sentItems.size(), 1); // on its way
     controller.addItem(dish(u"b"_s));
-    sender->release.start(0);
+    QTimer::singleShot(0, &sender->release, &Gate::opened);
     const SubmitResult result = QCoro::waitFor(std::move(submit));
 
     QVERIFY(!result.queued);
