@@ -48,11 +48,12 @@ Page {
 
     // Built only for a member who may enter: pages behind the lock would follow the
     // restaurant's orders (and read them aloud) for someone who cannot see them.
-    Loader {
+    Repeater {
         objectName: "salaPages"
-        anchors.fill: parent
-        active: controller.accessible
-        sourceComponent: StackLayout {
+        model: controller.accessible ? 1 : 0
+
+        StackLayout {
+            anchors.fill: parent
             currentIndex: controller.tab
 
             MenuPage {}
