@@ -44,22 +44,31 @@ Page {
         message: "Tutti gli ordini di questo dispositivo sono arrivati in cucina."
     }
 
+    Label {
+        id: explanation
+
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 16
+        visible: controller.state === OfflineQueueController.Ready
+        text: "Questi ordini sono salvati sul dispositivo e non sono ancora in cucina. Quelli in coda partono da soli appena il server risponde."
+        color: Theme.onSurfaceVariant
+        wrapMode: Text.Wrap
+    }
+
     ListView {
         objectName: "queueList"
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: explanation.bottom
+        anchors.bottom: parent.bottom
         anchors.margins: 16
         visible: controller.state === OfflineQueueController.Ready
         spacing: 12
         clip: true
         model: controller.orders
 
-        header: Label {
-            width: ListView.view.width
-            bottomPadding: 12
-            text: "Questi ordini sono salvati sul dispositivo e non sono ancora in cucina. Quelli in coda partono da soli appena il server risponde."
-            color: Theme.onSurfaceVariant
-            wrapMode: Text.Wrap
-        }
         delegate: QueuedOrderCard {
             width: ListView.view.width
             onRetry: operationId => controller.retry(operationId)

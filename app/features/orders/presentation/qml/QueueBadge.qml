@@ -21,9 +21,6 @@ AbstractButton {
 
     OfflineQueueController { id: queue; objectName: "queueBadgeController" }
 
-    ToolTip.text: "Ordini salvati sul dispositivo, non ancora in cucina"
-    ToolTip.visible: hovered
-
     background: Rectangle {
         radius: height / 2
         color: badge.hovered ? Qt.darker(Theme.tertiaryContainer, 1.05) : Theme.tertiaryContainer
