@@ -52,6 +52,9 @@ private:
     void openSala(int tab);
     // Sends `dish` for the table with the server killed and no network: "Ordine in coda".
     void sendWithTheServerAway(const QString &table, const QString &dish);
+    // The colour of the one departure `seconds` after it left the kitchen, with
+    // `thresholds` stored in the restaurant's settings.
+    QColor waitColourWith(const QJsonObject &thresholds, int seconds);
     // The item called `name` inside the item called `container` on the page.
     QJsonArray serverOrders();
     QString insert(const QString &table, const QJsonObject &row);
@@ -130,6 +133,32 @@ void TestSalaScreens::sendWithTheServerAway(const QString &table, const QString 
     m_ui.click(u"sendButton"_s);
     m_ui.click(m_ui.findShown(u"dialogConfirm"_s));
     QTRY_VERIFY_WITH_TIMEOUT(m_ui.findText(u"Ordine in coda"_s), 10000);
+    // The confirmation fades out: its button must not be the one found next.
+    QTRY_VERIFY(!m_ui.findText(u"Conferma ordine"_s));
+}
+
+QColor TestSalaScreens::waitColourWith(const QJsonObject &thresholds, int seconds)
+{
+    const QString restaurant = m_restaurant->restaurantId();
+    awaited(RestaurantRepository(m_restaurant->owner())
+                .updateSettings(restaurant, {{u"outgoing_thresholds"_s, thresholds}}));
+    m_ui.program().state().invalidate(restaurantSessionProvider);
+    openSala(2);
+    OutgoingOrdersPageController *outgoing = outgoingPage();
+    RowListModel *cards = outgoing->departures();
+    const auto stored = [&] {
+        const auto session = knownRestaurantSession(m_ui.program().state());
+        return session && session->restaurant.settings.value(u"outgoing_thresholds"_s) == thresholds;
+    };
+    if (!QTest::qWaitFor([&] { return cards->count() == 1 && stored(); }, 10000))
+        return {};
+
+    // The clock moves, the data does not: the next tick recolours the card.
+    const QDateTime created
+        = m_ui.program().state().read(openDeparturesProvider, restaurant).value()->items.first().createdAt;
+    outgoing->setClock([created, seconds] { return created.addSecs(seconds); });
+    outgoing->tick();
+    return cards->data(cards->index(0), cards->roleNames().key("waitColor")).value<QColor>();
 }
 
 QJsonArray TestSalaScreens::serverOrders()
@@ -348,49 +377,16 @@ void TestSalaScreens::waitColourFollowsTheThresholds()
     QFETCH(int, danger);
     QFETCH(int, seconds);
     QFETCH(QColor, colour);
-    const QString restaurant = m_restaurant->restaurantId();
     const QJsonObject thresholds{{u"warning_minutes"_s, warning}, {u"danger_minutes"_s, danger}};
-    awaited(RestaurantRepository(m_restaurant->owner())
-                .updateSettings(restaurant, {{u"outgoing_thresholds"_s, thresholds}}));
-    m_ui.program().state().invalidate(restaurantSessionProvider);
-    openSala(2);
-    OutgoingOrdersPageController *outgoing = outgoingPage();
-    RowListModel *cards = outgoing->departures();
-    QTRY_COMPARE_WITH_TIMEOUT(cards->count(), 1, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(knownRestaurantSession(m_ui.program().state())
-            && knownRestaurantSession(m_ui.program().state())->restaurant.dangerMinutes() == danger,
-        10000);
-
-    // The clock moves, the data does not: the next tick recolours the card.
-    const auto departures = m_ui.program().state().read(openDeparturesProvider, restaurant);
-    const QDateTime created = departures.value()->items.first().createdAt;
-    outgoing->setClock([created, seconds] { return created.addSecs(seconds); });
-    outgoing->tick();
-    QCOMPARE(cards->data(cards->index(0), cards->roleNames().key("waitColor")).value<QColor>(), colour);
+    QCOMPARE(waitColourWith(thresholds, seconds), colour);
 }
 
 // Thresholds typed by hand into the settings as text: the dining room opens with the
 // defaults, and the settings page stores numbers over them.
 void TestSalaScreens::thresholdStoredAsTextIsRepaired()
 {
-    const QString restaurant = m_restaurant->restaurantId();
     const QJsonObject typedByHand{{u"warning_minutes"_s, u"abc"_s}, {u"danger_minutes"_s, u"x"_s}};
-    awaited(RestaurantRepository(m_restaurant->owner())
-                .updateSettings(restaurant, {{u"outgoing_thresholds"_s, typedByHand}}));
-    m_ui.program().state().invalidate(restaurantSessionProvider);
-    openSala(2);
-    OutgoingOrdersPageController *outgoing = outgoingPage();
-    RowListModel *cards = outgoing->departures();
-    QTRY_COMPARE_WITH_TIMEOUT(cards->count(), 1, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(knownRestaurantSession(m_ui.program().state())
-            && knownRestaurantSession(m_ui.program().state())->restaurant.settings.value(u"outgoing_thresholds"_s)
-                == typedByHand,
-        10000);
-    const QDateTime created
-        = m_ui.program().state().read(openDeparturesProvider, restaurant).value()->items.first().createdAt;
-    outgoing->setClock([created] { return created.addSecs(180); });
-    outgoing->tick();
-    QCOMPARE(cards->data(cards->index(0), cards->roleNames().key("waitColor")).value<QColor>(), QColor(0xFFEF6C00));
+    QCOMPARE(waitColourWith(typedByHand, 180), QColor(0xFFEF6C00)); // the defaults, 3 and 6
 
     m_ui.program().router().push(u"/settings"_s);
     QVERIFY(m_ui.waitForPage(u"settingsPage"_s));
@@ -441,6 +437,8 @@ void TestSalaScreens::queueShowsWhatTheKitchenHasNotGot()
 
     QQuickItem *badge = m_ui.find(u"queueBadge"_s);
     QTRY_VERIFY_WITH_TIMEOUT(badge && badge->isVisible(), 10000);
+    // The modal dialog must be gone, or it takes the click.
+    QTRY_VERIFY(!m_ui.findText(u"Ordine in coda"_s));
     QTRY_COMPARE(m_ui.find(u"queueBadgeText"_s)->property("text").toString(), u"2 in coda"_s);
     m_ui.screenshot(u"sala-queue-badge"_s);
     m_ui.click(badge);
