@@ -5,6 +5,7 @@
 //   orvenna_bench_startup minimal-rss     (child) prints "rss <kB>" a second after it
 //   orvenna_bench_startup home URL KEY DIR (child) prints "rss <kB>" at the home page
 
+#include "resident_memory.h"
 #include "server_process.h"
 #include "staffed_restaurant.h"
 
@@ -34,18 +35,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kRuns = 7;
-
-long residentKilobytes()
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
 
 void reportAndQuit(const QByteArray &line)
 {

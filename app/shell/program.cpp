@@ -64,6 +64,16 @@ QCoro::Task<> runSignInCallback(ProviderContainer &state, MessageBar &messages, 
     }
 }
 
+// Forgets the session on this machine at once; telling the server may fail, since
+// the session is one it refuses already.
+QCoro::Task<> signOutLocally(ProviderContainer &state)
+{
+    try {
+        co_await state.read(authRepositoryProvider)->signOut();
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 Program::Program(SupabaseClient *client)
@@ -79,6 +89,8 @@ Program::Program(SupabaseClient *client)
     m_theme = std::make_unique<ThemePalette>(*m_state);
     m_router = std::make_unique<Router>([client] { return client && client->currentUser().has_value(); });
     m_messages = std::make_unique<MessageBar>(*m_router);
+    if (client)
+        m_messages->setSignOut([state = m_state.get()] { signOutLocally(*state); });
     m_context = std::make_unique<AppContext>(*m_state, *m_theme, *m_router, *m_messages);
     if (client)
         m_root = std::make_unique<RootState>(*m_state, *m_router, *m_messages);

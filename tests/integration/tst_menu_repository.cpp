@@ -187,6 +187,19 @@ void TestMenuRepository::refusals()
                  failureOf(m_menu->saveItem(restaurant, unknown, {.categoryId = m_category, .name = u"Fantasma"_s}))),
         u"NOT_FOUND"_s);
 
+    // Refusals of the database's keys, in the user's words on both engines.
+    const auto messageOf = [](QCoro::Task<std::optional<AppException>> task) {
+        const std::optional<AppException> failure = QCoro::waitFor(std::move(task));
+        return failure ? failure->code() + u": "_s + failure->message() : QString();
+    };
+    const QString full = QCoro::waitFor(m_menu->createCategory(restaurant, u"Secondi"_s, 2)).id;
+    QCoro::waitFor(m_menu->saveItem(restaurant, std::nullopt, {.categoryId = full, .name = u"Tagliata"_s}));
+    QCOMPARE(
+        messageOf(failureOf(m_menu->deleteCategory(full))), u"CONFLICT: La categoria contiene ancora dei piatti."_s);
+    QCOMPARE(
+        messageOf(failureOf(m_menu->saveItem(restaurant, std::nullopt, {.categoryId = newId(), .name = u"Orfano"_s}))),
+        u"CONFLICT: La categoria o un allergene del piatto non esiste più: ricarica il menu e riprova."_s);
+
     // The dining room may read the menu but not change it.
     MenuRepository dining(m_restaurant->join(u"dining_room"_s, u"PC sala"_s, u"windows"_s));
     QVERIFY(!QCoro::waitFor(dining.fetchCatalog(restaurant)).items.isEmpty());

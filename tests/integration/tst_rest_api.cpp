@@ -320,31 +320,49 @@ void TestRestApi::writes()
 
 void TestRestApi::constraintErrors_data()
 {
-    QTest::addColumn<QString>("table");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("code");
 
     const QByteArray a = m_a.restaurant.toUtf8();
     QTest::newRow("duplicate table number")
-        << u"tables"_s << R"({"restaurant_id":")" + a + R"(","table_number":1})" << 409 << u"23505"_s;
-    QTest::newRow("unknown category") << u"menu_items"_s
+        << QByteArray("POST") << u"tables"_s << R"({"restaurant_id":")" + a + R"(","table_number":1})" << 409
+        << u"23505"_s;
+    QTest::newRow("table renumbered onto another") << QByteArray("PATCH") << u"tables?id=eq.%1"_s.arg(m_a.table2)
+                                                   << QByteArray(R"({"table_number":1})") << 409 << u"23505"_s;
+    QTest::newRow("unknown category") << QByteArray("POST") << u"menu_items"_s
                                       << R"({"restaurant_id":")" + a
             + R"(","category_id":"00000000-0000-4000-8000-000000000000","name":"x"})"
                                       << 409 << u"23503"_s;
+    QTest::newRow("category still holding dishes")
+        << QByteArray("DELETE") << u"categories?id=eq.%1"_s.arg(m_a.category) << QByteArray() << 409 << u"23503"_s;
+    QTest::newRow("table with orders") << QByteArray("DELETE") << u"tables?id=eq.%1"_s.arg(m_a.table2) << QByteArray()
+                                       << 409 << u"23503"_s;
     QTest::newRow("missing required column")
-        << u"tables"_s << R"({"restaurant_id":")" + a + R"("})" << 400 << u"23502"_s;
+        << QByteArray("POST") << u"tables"_s << R"({"restaurant_id":")" + a + R"("})" << 400 << u"23502"_s;
 }
 
+// Both engines answer a constraint alike, by its SQLSTATE, and keep their own words
+// (constraint, columns, values written) out of the reply.
 void TestRestApi::constraintErrors()
 {
-    QFETCH(QString, table);
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
     QFETCH(QByteArray, body);
     QFETCH(int, status);
     QFETCH(QString, code);
-    const TestReply reply = sendRequest(*m_server, "POST", u"/rest/v1/"_s + table, body, m_owner);
+    const TestReply reply = sendRequest(*m_server, method, u"/rest/v1/"_s + path, body, m_owner);
     QCOMPARE(reply.status, status);
-    QCOMPARE(reply.json().object().value(u"code"_s).toString(), code);
+    const QJsonObject error = reply.json().object();
+    QCOMPARE(error.value(u"code"_s).toString(), code);
+    const QString message = error.value(u"message"_s).toString();
+    QVERIFY2(!message.isEmpty(), qPrintable(reply.body));
+    for (const QString &raw : {u"Key ("_s, u"constraint failed"_s, u"DETAIL"_s, u"table_number"_s, u"tables."_s,
+             u"category_id"_s, u"_fkey"_s, u"_key"_s})
+        QVERIFY2(!reply.body.contains(raw.toUtf8()), qPrintable(reply.body));
+    QVERIFY(error.value(u"details"_s).isNull());
 }
 
 void TestRestApi::hostileInput_data()

@@ -17,6 +17,7 @@ private slots:
     void highestNumberFirst();
     void updateWritesOnlyWhatIsGiven();
     void diningRoomCannotCreate();
+    void takenNumberIsSaidInItalian();
 
 private:
     RestaurantTable table(const QString &id);
@@ -84,6 +85,22 @@ void TestTablesRepository::diningRoomCannotCreate()
         = QCoro::waitFor(failureOf(dining.createTable(m_restaurant->restaurantId(), 20, 4)));
     QVERIFY(failure);
     QCOMPARE(failure->code(), u"FORBIDDEN"_s);
+}
+
+// Both engines refuse a second table 12 alike, and the user reads which number is taken.
+void TestTablesRepository::takenNumberIsSaidInItalian()
+{
+    const QString restaurant = m_restaurant->restaurantId();
+    QCoro::waitFor(m_tables->createTable(restaurant, 12, 4));
+    const RestaurantTable thirteen = QCoro::waitFor(m_tables->createTable(restaurant, 13, 4));
+
+    for (auto failure : {QCoro::waitFor(failureOf(m_tables->createTable(restaurant, 12, 2))),
+             QCoro::waitFor(failureOf(m_tables->updateTable(thirteen.id, 12, std::nullopt, std::nullopt)))}) {
+        QVERIFY(failure);
+        QCOMPARE(failure->code(), u"CONFLICT"_s);
+        QCOMPARE(failure->message(), u"Esiste già un tavolo con il numero 12."_s);
+    }
+    QCOMPARE(table(thirteen.id).tableNumber, 13);
 }
 
 QTEST_GUILESS_MAIN(TestTablesRepository)

@@ -50,10 +50,20 @@ public:
     QQuickItem *findShown(const QString &objectName) const;
     // The item called `name` inside the item called `container` on the page on top, or null.
     QQuickItem *within(const QString &container, const QString &name) const;
-    // The page's first child object of type T called `objectName` (a page's controller).
+    // The first object of type T called `objectName` (a page's controller) among the
+    // children of the page or of an item drawn on it (pages built by a Repeater are
+    // not the page's children).
     template <typename T> T *controller(const QString &objectName) const
     {
-        return page() ? page()->findChild<T *>(objectName) : nullptr;
+        if (!page())
+            return nullptr;
+        if (T *child = page()->findChild<T *>(objectName))
+            return child;
+        const auto holds = [&objectName](QQuickItem *item) {
+            return item->findChild<T *>(objectName, Qt::FindDirectChildrenOnly) != nullptr;
+        };
+        QQuickItem *holder = visualFind(page(), holds);
+        return holder ? holder->findChild<T *>(objectName, Qt::FindDirectChildrenOnly) : nullptr;
     }
 
     bool waitForPage(const QString &pageName);

@@ -255,6 +255,9 @@ void TestKitchenScreens::diningRoomStaffStayOut()
     openKitchen();
     QTRY_VERIFY_WITH_TIMEOUT(m_ui.find(u"kitchenLocked"_s) && m_ui.find(u"kitchenLocked"_s)->isVisible(), 10000);
     QVERIFY(!m_ui.find(u"kitchenTabs"_s)->isVisible());
+    // No board stands behind the lock, following the orders and reading them aloud.
+    QVERIFY(!m_ui.find(u"kitchenOrdersPage"_s));
+    QVERIFY(!m_ui.controller<QObject>(u"boardController"_s));
     m_ui.screenshot(u"kitchen-locked"_s);
 }
 

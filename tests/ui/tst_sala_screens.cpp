@@ -4,15 +4,18 @@
 #include "task_failure.h"
 
 #include "core/router/router.h"
+#include "data/local/operation_payload.h"
 #include "features/orders/application/offline_providers.h"
 #include "features/orders/application/order_draft_controller.h"
 #include "features/orders/application/orders_providers.h"
 #include "features/orders/data/orders_repository.h"
+#include "features/orders/presentation/offline_queue_controller.h"
 #include "features/orders/presentation/order_create_page_controller.h"
 #include "features/orders/presentation/outgoing_orders_page_controller.h"
 #include "features/restaurant/application/restaurant_session_provider.h"
 #include "features/restaurant/data/restaurant_repository.h"
 #include "features/sala/presentation/sala_shell_controller.h"
+#include "features/settings/presentation/settings_page_controller.h"
 #include "shared/ui/message_bar.h"
 
 #include <QColor>
@@ -39,12 +42,19 @@ private slots:
     void departuresArriveAndAreTakenCareOf();
     void waitColourFollowsTheThresholds_data();
     void waitColourFollowsTheThresholds();
+    void thresholdStoredAsTextIsRepaired();
+    void queueShowsWhatTheKitchenHasNotGot();
     void kitchenStaffStayOut();
 
 private:
     OrderCreatePageController *orderPage() const;
     OutgoingOrdersPageController *outgoingPage() const;
     void openSala(int tab);
+    // Sends `dish` for the table with the server killed and no network: "Ordine in coda".
+    void sendWithTheServerAway(const QString &table, const QString &dish);
+    // The colour of the one departure `seconds` after it left the kitchen, with
+    // `thresholds` stored in the restaurant's settings.
+    QColor waitColourWith(const QJsonObject &thresholds, int seconds);
     // The item called `name` inside the item called `container` on the page.
     QJsonArray serverOrders();
     QString insert(const QString &table, const QJsonObject &row);
@@ -111,6 +121,44 @@ void TestSalaScreens::openSala(int tab)
 {
     m_ui.program().router().go(u"/sala?tab=%1"_s.arg(tab));
     QVERIFY(m_ui.waitForPage(u"salaShell"_s));
+}
+
+void TestSalaScreens::sendWithTheServerAway(const QString &table, const QString &dish)
+{
+    m_ui.click(u"table-"_s + table);
+    QTRY_VERIFY_WITH_TIMEOUT(m_ui.find(u"pickerAdd-"_s + dish), 10000);
+    m_ui.click(u"pickerAdd-"_s + dish);
+    m_ui.server().kill();
+    m_network->report({ConnectionKind::none});
+    m_ui.click(u"sendButton"_s);
+    m_ui.click(m_ui.findShown(u"dialogConfirm"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(m_ui.findText(u"Ordine in coda"_s), 10000);
+    // The confirmation fades out: its button must not be the one found next.
+    QTRY_VERIFY(!m_ui.findText(u"Conferma ordine"_s));
+}
+
+QColor TestSalaScreens::waitColourWith(const QJsonObject &thresholds, int seconds)
+{
+    const QString restaurant = m_restaurant->restaurantId();
+    awaited(RestaurantRepository(m_restaurant->owner())
+                .updateSettings(restaurant, {{u"outgoing_thresholds"_s, thresholds}}));
+    m_ui.program().state().invalidate(restaurantSessionProvider);
+    openSala(2);
+    OutgoingOrdersPageController *outgoing = outgoingPage();
+    RowListModel *cards = outgoing->departures();
+    const auto stored = [&] {
+        const auto session = knownRestaurantSession(m_ui.program().state());
+        return session && session->restaurant.settings.value(u"outgoing_thresholds"_s) == thresholds;
+    };
+    if (!QTest::qWaitFor([&] { return cards->count() == 1 && stored(); }, 10000))
+        return {};
+
+    // The clock moves, the data does not: the next tick recolours the card.
+    const QDateTime created
+        = m_ui.program().state().read(openDeparturesProvider, restaurant).value()->items.first().createdAt;
+    outgoing->setClock([created, seconds] { return created.addSecs(seconds); });
+    outgoing->tick();
+    return cards->data(cards->index(0), cards->roleNames().key("waitColor")).value<QColor>();
 }
 
 QJsonArray TestSalaScreens::serverOrders()
@@ -235,15 +283,7 @@ void TestSalaScreens::orderTakenOfflineIsSentOnceBack()
     openSala(1);
     OrderCreatePageController *order = orderPage();
     QTRY_COMPARE_WITH_TIMEOUT(order->state(), OrderCreatePageController::State::Ready, 10000);
-    m_ui.click(u"table-2"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(m_ui.find(u"pickerAdd-Carbonara"_s), 10000);
-    m_ui.click(u"pickerAdd-Carbonara"_s);
-
-    m_ui.server().kill();
-    m_network->report({ConnectionKind::none});
-    m_ui.click(u"sendButton"_s);
-    m_ui.click(m_ui.findShown(u"dialogConfirm"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(m_ui.findText(u"Ordine in coda"_s), 10000);
+    sendWithTheServerAway(u"2"_s, u"Carbonara"_s);
     QVERIFY(m_ui.findText(u"Sei offline. L'ordine è stato salvato sul dispositivo e verrà inviato automaticamente al "
                           u"ritorno della connessione."_s));
     QVERIFY(!order->hasLines());
@@ -337,25 +377,116 @@ void TestSalaScreens::waitColourFollowsTheThresholds()
     QFETCH(int, danger);
     QFETCH(int, seconds);
     QFETCH(QColor, colour);
-    const QString restaurant = m_restaurant->restaurantId();
     const QJsonObject thresholds{{u"warning_minutes"_s, warning}, {u"danger_minutes"_s, danger}};
-    awaited(RestaurantRepository(m_restaurant->owner())
-                .updateSettings(restaurant, {{u"outgoing_thresholds"_s, thresholds}}));
-    m_ui.program().state().invalidate(restaurantSessionProvider);
-    openSala(2);
-    OutgoingOrdersPageController *outgoing = outgoingPage();
-    RowListModel *cards = outgoing->departures();
-    QTRY_COMPARE_WITH_TIMEOUT(cards->count(), 1, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(knownRestaurantSession(m_ui.program().state())
-            && knownRestaurantSession(m_ui.program().state())->restaurant.dangerMinutes() == danger,
-        10000);
+    QCOMPARE(waitColourWith(thresholds, seconds), colour);
+}
 
-    // The clock moves, the data does not: the next tick recolours the card.
-    const auto departures = m_ui.program().state().read(openDeparturesProvider, restaurant);
-    const QDateTime created = departures.value()->items.first().createdAt;
-    outgoing->setClock([created, seconds] { return created.addSecs(seconds); });
-    outgoing->tick();
-    QCOMPARE(cards->data(cards->index(0), cards->roleNames().key("waitColor")).value<QColor>(), colour);
+// Thresholds typed by hand into the settings as text: the dining room opens with the
+// defaults, and the settings page stores numbers over them.
+void TestSalaScreens::thresholdStoredAsTextIsRepaired()
+{
+    const QJsonObject typedByHand{{u"warning_minutes"_s, u"abc"_s}, {u"danger_minutes"_s, u"x"_s}};
+    QCOMPARE(waitColourWith(typedByHand, 180), QColor(0xFFEF6C00)); // the defaults, 3 and 6
+
+    m_ui.program().router().push(u"/settings"_s);
+    QVERIFY(m_ui.waitForPage(u"settingsPage"_s));
+    auto *settings = m_ui.controller<SettingsPageController>(u"settingsController"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(settings->warningMinutes(), 3, 10000);
+    QCOMPARE(settings->dangerMinutes(), 6);
+    settings->saveThresholds(u"4"_s, u"8"_s);
+    const auto stored = [this] {
+        return awaited(m_restaurant->owner().selectSingle(
+                           RestQuery(u"restaurants"_s, u"settings"_s).eq(u"id"_s, m_restaurant->restaurantId())))
+            .value(u"settings"_s)
+            .toObject()
+            .value(u"outgoing_thresholds"_s);
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(
+        stored(), QJsonValue(QJsonObject{{u"warning_minutes"_s, 4}, {u"danger_minutes"_s, 8}}), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(settings->warningMinutes(), 4, 10000);
+}
+
+// Orders the kitchen has not got are never out of sight: the badge counts them, the
+// page lists each with its table, dishes and reason, to send again or delete.
+void TestSalaScreens::queueShowsWhatTheKitchenHasNotGot()
+{
+    const QString restaurant = m_restaurant->restaurantId();
+    const std::shared_ptr<AppDatabase> database = m_ui.program().state().read(appDatabaseProvider);
+    const qsizetype before = serverOrders().size();
+    m_ui.program().router().go(u"/home"_s);
+    QVERIFY(m_ui.waitForPage(u"homePage"_s));
+
+    // Refused five times for a table that is gone.
+    const QString carbonara = awaited(
+        m_restaurant->owner().selectSingle(
+            RestQuery(u"menu_items"_s, u"id"_s).eq(u"restaurant_id"_s, restaurant).eq(u"name"_s, u"Carbonara"_s)))
+                                  .value(u"id"_s)
+                                  .toString();
+    const QList<QJsonObject> items{
+        {{u"menu_item_id"_s, carbonara}, {u"quantity"_s, 3}, {u"modifications"_s, QJsonArray()}}};
+    QCoro::waitFor(database->enqueueOperation(
+        u"refused-1"_s, restaurant, u"create_order"_s, createOrderPayload(newId(), 2, {}, items, u"refused-1"_s)));
+    for (int refusal = 0; refusal < maxFailedAttempts; ++refusal)
+        QCoro::waitFor(database->incrementAttempts(u"refused-1"_s, u"Il tavolo indicato non esiste."_s));
+
+    // Taken with the server away: waiting.
+    openSala(1);
+    QTRY_COMPARE_WITH_TIMEOUT(orderPage()->state(), OrderCreatePageController::State::Ready, 10000);
+    sendWithTheServerAway(u"4"_s, u"Tiramisù"_s);
+    m_ui.click(m_ui.findShown(u"dialogConfirm"_s));
+
+    QQuickItem *badge = m_ui.find(u"queueBadge"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(badge && badge->isVisible(), 10000);
+    // The modal dialog must be gone, or it takes the click.
+    QTRY_VERIFY(!m_ui.findText(u"Ordine in coda"_s));
+    QTRY_COMPARE(m_ui.find(u"queueBadgeText"_s)->property("text").toString(), u"2 in coda"_s);
+    m_ui.screenshot(u"sala-queue-badge"_s);
+    m_ui.click(badge);
+    QVERIFY(m_ui.waitForPage(u"offlineQueuePage"_s));
+    auto *queue = m_ui.controller<OfflineQueueController>(u"queueController"_s);
+    RowListModel *rows = queue->orders();
+    QTRY_COMPARE_WITH_TIMEOUT(rows->count(), 2, 10000);
+    const auto role = [rows](int row, const QByteArray &name) {
+        return rows->data(rows->index(row), rows->roleNames().key(name)).toString();
+    };
+    // Oldest first: the refused one, then the waiting one.
+    QCOMPARE(role(0, "tableLabel"), u"Tavolo ?"_s);
+    QCOMPARE(role(0, "dishes"), u"3× Carbonara"_s);
+    QCOMPARE(role(0, "statusLabel"), u"Rifiutato"_s);
+    QCOMPARE(role(0, "reason"), u"Il tavolo indicato non esiste."_s);
+    QCOMPARE(role(1, "tableLabel"), u"Tavolo 4"_s);
+    QCOMPARE(role(1, "dishes"), u"1× Tiramisù"_s);
+    QCOMPARE(role(1, "statusLabel"), u"In coda"_s);
+    QVERIFY(role(1, "timeLabel").startsWith(u"Salvato alle "_s));
+    QTRY_VERIFY(m_ui.find(u"queued-Tavolo ?"_s) && m_ui.find(u"queued-Tavolo 4"_s));
+    m_ui.screenshot(u"sala-queue"_s);
+
+    // «Riprova» on the refused order, the server still away: pending again, kept.
+    m_ui.click(m_ui.within(u"queued-Tavolo ?"_s, u"retryButton"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(role(0, "statusLabel"), u"In coda"_s, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_ui.program().messages().text().startsWith(u"Ordine ancora in coda."_s), 10000);
+    QCOMPARE((*QCoro::waitFor(database->operation(u"refused-1"_s))).attempts, 0);
+
+    // «Elimina» asks first; «Annulla» keeps the order, «Elimina» deletes it.
+    m_ui.click(m_ui.within(u"queued-Tavolo ?"_s, u"discardButton"_s));
+    QTRY_VERIFY(m_ui.findText(u"Eliminare l'ordine?"_s));
+    m_ui.screenshot(u"sala-queue-discard"_s);
+    m_ui.clickText(u"Annulla"_s);
+    QTRY_VERIFY(!m_ui.findText(u"Eliminare l'ordine?"_s));
+    QCOMPARE(rows->count(), 2);
+    m_ui.click(m_ui.within(u"queued-Tavolo ?"_s, u"discardButton"_s));
+    QTRY_VERIFY(m_ui.findText(u"Eliminare l'ordine?"_s));
+    m_ui.click(m_ui.findShown(u"dialogConfirm"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(rows->count(), 1, 10000);
+    QVERIFY(!QCoro::waitFor(database->operation(u"refused-1"_s)));
+
+    // The server back, the waiting order reaches the kitchen and leaves the list.
+    QVERIFY(m_ui.server().start());
+    m_network->report({ConnectionKind::wifi});
+    QTRY_COMPARE_WITH_TIMEOUT(queue->state(), OfflineQueueController::State::Empty, 15000);
+    QCOMPARE(serverOrders().size(), before + 1);
+    QVERIFY(m_ui.find(u"queueEmpty"_s)->isVisible());
+    m_ui.screenshot(u"sala-queue-empty"_s);
 }
 
 void TestSalaScreens::kitchenStaffStayOut()
@@ -366,6 +497,7 @@ void TestSalaScreens::kitchenStaffStayOut()
     QTRY_VERIFY_WITH_TIMEOUT(m_ui.find(u"salaLocked"_s) && m_ui.find(u"salaLocked"_s)->isVisible(), 10000);
     QVERIFY(!m_ui.find(u"salaTabs"_s)->isVisible());
     QVERIFY(m_ui.findText(u"Reparto non accessibile"_s));
+    QVERIFY(!m_ui.controller<QObject>(u"outgoingController"_s));
     m_ui.screenshot(u"sala-locked"_s);
 }
 

@@ -45,6 +45,7 @@ private slots:
     void kitchenMemberAndNoRestaurant();
     void devicesAreTheOwnersToRevoke();
     void joinCodesTypedInLowerCase();
+    void signInActionEndsTheSession();
     void replacedMessageGetsItsFullTime_data();
     void replacedMessageGetsItsFullTime();
     void greetingFollowsTheClockAndContentIsPulledToRefresh();
@@ -293,6 +294,21 @@ void TestScreens::replacedMessageGetsItsFullTime()
     } else
         QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 10000);
     QVERIFY(!bar->isVisible());
+}
+
+// "Accedi" under an error the server's refusal of the session caused: the sign-in page
+// opens (signed in still, the guard would send it back home), the session gone.
+void TestScreens::signInActionEndsTheSession()
+{
+    StaffedRestaurant restaurant(m_ui.server());
+    m_ui.signInHere(restaurant.ownerEmail());
+    MessageBar &messages = m_ui.program().messages();
+    messages.showAppError(std::make_exception_ptr(AppException::fromCode(u"UNAUTHORIZED"_s)));
+    QCOMPARE(messages.actionText(), u"Accedi"_s);
+    messages.trigger();
+    QVERIFY(m_ui.waitForPage(u"authPage"_s));
+    QVERIFY(!m_ui.client().currentUser());
+    QCOMPARE(m_ui.program().router().location(), u"/auth"_s);
 }
 
 void TestScreens::missingConfiguration()

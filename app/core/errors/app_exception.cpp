@@ -1,5 +1,6 @@
 #include "core/errors/app_exception.h"
 
+#include "core/errors/auth_messages.h"
 #include "core/errors/backend_errors.h"
 #include "core/errors/error_catalogue.h"
 #include "core/errors/error_details.h"
@@ -28,28 +29,32 @@ AppException fromFunctionError(const FunctionError &error)
         {.details = error.body(), .serverMessage = parsed.message, .status = error.status()});
 }
 
-AppException fromDataApiError(const DataApiError &error)
+AppException conflict(const QString &message, const QJsonValue &details)
+{
+    return AppException(QStringLiteral("CONFLICT"), message, details, AppErrorAction::retry);
+}
+
+// The data API's messages are the engine's, in English: the user reads a sentence
+// chosen by the code, in the words of the table written when the caller gave them.
+AppException fromDataApiError(const DataApiError &error, const ConstraintMessages &constraints)
 {
     const QJsonValue details
         = error.details().isEmpty() ? QJsonValue(QJsonValue::Undefined) : QJsonValue(error.details());
-    if (error.code() == u"42501")
+    const QString &code = error.code();
+    if (code == u"42501")
         return AppException::fromCode(QStringLiteral("FORBIDDEN"), {.details = details});
-    if (error.code() == u"PGRST116")
+    if (code == u"PGRST116")
         return AppException::fromCode(QStringLiteral("NOT_FOUND"), {.details = details});
-    const QString message = error.message().isEmpty() ? QStringLiteral("Errore del database.") : error.message();
-    return AppException(error.code(), message, details, AppErrorAction::retry);
-}
-
-// The Italian words for the authentication service's own messages that users meet.
-std::optional<QString> italianAuthMessage(const QString &text)
-{
-    if (text.contains(u"Invalid login credentials"))
-        return QStringLiteral("Email o password non corretti.");
-    if (text.contains(u"Email not confirmed"))
-        return QStringLiteral("Conferma la tua email prima di accedere.");
-    if (text.contains(u"User already registered"))
-        return QStringLiteral("Esiste già un account con questa email.");
-    return std::nullopt;
+    if (code == u"23505")
+        return conflict(
+            constraints.unique.value_or(QStringLiteral("Esiste già un elemento con questi dati.")), details);
+    if (code == u"23503")
+        return conflict(constraints.foreignKey.value_or(
+                            QStringLiteral("Operazione non possibile: l'elemento è collegato ad altri dati.")),
+            details);
+    if (code == u"23502" || code == u"23514" || code.startsWith(u"22"))
+        return AppException::fromCode(QStringLiteral("VALIDATION_ERROR"), {.details = details});
+    return AppException(code, QStringLiteral("Errore del database. Riprova tra poco."), details, AppErrorAction::retry);
 }
 
 AppException fromText(const QString &text)
@@ -106,6 +111,11 @@ AppException AppException::fromData(const QJsonValue &body, int status)
 
 AppException AppException::from(std::exception_ptr error)
 {
+    return from(std::move(error), ConstraintMessages{});
+}
+
+AppException AppException::from(std::exception_ptr error, const ConstraintMessages &constraints)
+{
     try {
         if (error)
             std::rethrow_exception(error);
@@ -114,12 +124,16 @@ AppException AppException::from(std::exception_ptr error)
     } catch (const FunctionError &exception) {
         return fromFunctionError(exception);
     } catch (const DataApiError &exception) {
-        return fromDataApiError(exception);
+        return fromDataApiError(exception, constraints);
     } catch (const AuthError &exception) {
         // The service speaks English; the known messages are shown in Italian.
-        return AppException(QStringLiteral("AUTH"),
-            italianAuthMessage(exception.message()).value_or(exception.message()), QJsonValue(QJsonValue::Undefined),
-            AppErrorAction::signIn);
+        const std::optional<QString> italian = italianAuthMessage(exception.message());
+        if (exception.status() == 429)
+            return italian ? AppException(QStringLiteral("RATE_LIMITED"), *italian, QJsonValue(QJsonValue::Undefined),
+                       AppErrorAction::retry)
+                           : fromCode(QStringLiteral("RATE_LIMITED"));
+        return AppException(QStringLiteral("AUTH"), italian.value_or(exception.message()),
+            QJsonValue(QJsonValue::Undefined), AppErrorAction::signIn);
     } catch (const TransportError &exception) {
         return fromCode(QStringLiteral("NETWORK"), {.details = exception.reason()});
     } catch (const std::exception &exception) {

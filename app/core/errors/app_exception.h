@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/app_error_action.h"
+#include "core/errors/constraint_messages.h"
 
 #include <QByteArray>
 #include <QJsonValue>
@@ -32,6 +33,9 @@ public:
     static AppException fromData(const QJsonValue &body, int status);
     // From anything that was thrown; never throws itself.
     static AppException from(std::exception_ptr error);
+    // The same, for a write whose refusal by a unique or foreign key is said in
+    // `constraints`' words.
+    static AppException from(std::exception_ptr error, const ConstraintMessages &constraints);
 
     const QString &code() const { return m_code; }
     const QString &message() const { return m_message; }

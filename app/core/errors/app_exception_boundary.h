@@ -13,3 +13,12 @@
     } catch (...) {                                                                                                    \
         throw ::orvenna::AppException::from(std::current_exception());                                                 \
     }
+
+// The same for a write: a refusal by a unique or foreign key is said with the
+// ConstraintMessages `constraints` (a name, declared before the try).
+#define ORVENNA_AS_APP_EXCEPTION_NAMING(constraints, ...)                                                              \
+    try {                                                                                                              \
+        __VA_ARGS__                                                                                                    \
+    } catch (...) {                                                                                                    \
+        throw ::orvenna::AppException::from(std::current_exception(), constraints);                                    \
+    }

@@ -71,19 +71,33 @@ QDateTime parseIsoDateTime(const QString &text)
 }
 
 RecordReader::RecordReader(const QJsonObject &row, const char *record)
-    : RecordReader(row, QString::fromUtf8(record))
+    : RecordReader(row, QString::fromUtf8(record), false)
 {
 }
 
-RecordReader::RecordReader(const QJsonObject &row, QString record)
+RecordReader::RecordReader(const QJsonObject &row, QString record, bool forgiving)
     : m_row(row)
     , m_record(std::move(record))
+    , m_forgiving(forgiving)
 {
 }
 
 RecordReader RecordReader::embedded(QLatin1StringView key) const
 {
-    return RecordReader(object(key), m_record + u'.' + key);
+    return RecordReader(object(key), m_record + u'.' + key, m_forgiving);
+}
+
+RecordReader RecordReader::forgiving() const
+{
+    return RecordReader(m_row, m_record, true);
+}
+
+void RecordReader::mistyped(QLatin1StringView key, const QString &problem) const
+{
+    if (!m_forgiving)
+        fail(key, problem);
+    qWarning(
+        "%s.%s %s: vale il valore predefinito", qPrintable(m_record), qPrintable(QString(key)), qPrintable(problem));
 }
 
 void RecordReader::fail(QLatin1StringView key, const QString &problem) const
@@ -153,8 +167,10 @@ QJsonArray RecordReader::array(QLatin1StringView key) const
     const QJsonValue value = present(key);
     if (value.isUndefined())
         return {};
-    if (!value.isArray())
-        fail(key, typeProblem("una lista"));
+    if (!value.isArray()) {
+        mistyped(key, typeProblem("una lista"));
+        return {};
+    }
     return value.toArray();
 }
 
@@ -163,8 +179,10 @@ std::optional<QString> RecordReader::optionalText(QLatin1StringView key) const
     const QJsonValue value = present(key);
     if (value.isUndefined())
         return std::nullopt;
-    if (!value.isString())
-        fail(key, typeProblem("un testo"));
+    if (!value.isString()) {
+        mistyped(key, typeProblem("un testo"));
+        return std::nullopt;
+    }
     return value.toString();
 }
 
@@ -181,8 +199,10 @@ std::optional<double> RecordReader::optionalReal(QLatin1StringView key) const
     const QJsonValue value = present(key);
     if (value.isUndefined())
         return std::nullopt;
-    if (!value.isDouble())
-        fail(key, typeProblem("un numero"));
+    if (!value.isDouble()) {
+        mistyped(key, typeProblem("un numero"));
+        return std::nullopt;
+    }
     return value.toDouble();
 }
 
@@ -191,8 +211,10 @@ std::optional<bool> RecordReader::optionalBool(QLatin1StringView key) const
     const QJsonValue value = present(key);
     if (value.isUndefined())
         return std::nullopt;
-    if (!value.isBool())
-        fail(key, typeProblem("un valore vero/falso"));
+    if (!value.isBool()) {
+        mistyped(key, typeProblem("un valore vero/falso"));
+        return std::nullopt;
+    }
     return value.toBool();
 }
 
@@ -202,8 +224,10 @@ std::optional<QDateTime> RecordReader::optionalDateTime(QLatin1StringView key) c
     if (!value)
         return std::nullopt;
     const QDateTime parsed = parseIsoDateTime(*value);
-    if (!parsed.isValid())
-        fail(key, typeProblem("una data ISO-8601"));
+    if (!parsed.isValid()) {
+        mistyped(key, typeProblem("una data ISO-8601"));
+        return std::nullopt;
+    }
     return parsed;
 }
 
@@ -212,8 +236,10 @@ std::optional<QJsonObject> RecordReader::optionalObject(QLatin1StringView key) c
     const QJsonValue value = present(key);
     if (value.isUndefined())
         return std::nullopt;
-    if (!value.isObject())
-        fail(key, typeProblem("un oggetto"));
+    if (!value.isObject()) {
+        mistyped(key, typeProblem("un oggetto"));
+        return std::nullopt;
+    }
     return value.toObject();
 }
 

@@ -21,6 +21,11 @@ public:
 
     // A reader over the object embedded under `key`; empty when it is missing or null.
     RecordReader embedded(QLatin1StringView key) const;
+    // The same row read forgivingly: an optional field of the wrong type takes its
+    // default and is logged (qWarning) instead of failing the record. For records whose
+    // bad optional value is not worth a screen (settings someone stored by hand).
+    // Required fields still throw.
+    RecordReader forgiving() const;
 
     QString requiredText(QLatin1StringView key) const;
     int requiredInt(QLatin1StringView key) const;
@@ -60,11 +65,14 @@ public:
     [[noreturn]] void fail(QLatin1StringView key, const QString &problem) const;
 
 private:
-    RecordReader(const QJsonObject &row, QString record);
+    RecordReader(const QJsonObject &row, QString record, bool forgiving);
     QJsonValue present(QLatin1StringView key) const;
+    // Throws, or when forgiving logs the problem so that the caller takes the default.
+    void mistyped(QLatin1StringView key, const QString &problem) const;
 
     QJsonObject m_row;
     QString m_record;
+    bool m_forgiving = false;
 };
 
 int truncatedInt(double value);

@@ -16,6 +16,7 @@ const QList<Route> &routes()
         {u"/join"_s, u"join"_s, {}, RouteAccess::anyone},
         {u"/home"_s, u"home"_s, {}, RouteAccess::signedIn},
         {u"/sala"_s, u"sala"_s, u"Sala"_s, RouteAccess::signedIn},
+        {u"/sala/queue"_s, u"offlineQueue"_s, u"Ordini in coda"_s, RouteAccess::signedIn},
         {u"/voice"_s, u"voice"_s, u"Ordine vocale"_s, RouteAccess::signedIn},
         {u"/kitchen"_s, u"kitchen"_s, u"Cucina"_s, RouteAccess::signedIn},
         {u"/employees"_s, u"employees"_s, u"Dipendenti"_s, RouteAccess::signedIn},

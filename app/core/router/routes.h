@@ -45,6 +45,7 @@ inline const QString signIn = QStringLiteral("/auth");
 inline const QString home = QStringLiteral("/home");
 inline const QString join = QStringLiteral("/join");
 inline const QString diningRoom = QStringLiteral("/sala");
+inline const QString offlineQueue = QStringLiteral("/sala/queue");
 inline const QString kitchen = QStringLiteral("/kitchen");
 inline const QString employees = QStringLiteral("/employees");
 inline const QString settings = QStringLiteral("/settings");

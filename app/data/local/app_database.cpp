@@ -27,6 +27,22 @@ void requireValue(QLatin1StringView column, const QString &value)
         throw AppException(u"LOCAL_DATABASE_ERROR"_s, u"Operazione offline incompleta: manca %1."_s.arg(column));
 }
 
+// The restaurant's rows that also meet `condition` (a fixed text of ours), oldest first.
+QList<PendingOperation> queueRows(QSqlDatabase &database, const QString &restaurantId, const QString &condition)
+{
+    QSqlQuery query(database);
+    // Rows written within the same second keep their insertion order.
+    query.prepare(
+        u"SELECT %1 FROM pending_operations WHERE restaurant_id = ? %2 ORDER BY created_at ASC, rowid ASC"_s.arg(
+            QLatin1StringView(pendingOperationColumns), condition));
+    query.addBindValue(restaurantId);
+    execOrThrow(query);
+    QList<PendingOperation> rows;
+    while (query.next())
+        rows.append(PendingOperation::fromQuery(query));
+    return rows;
+}
+
 } // namespace
 
 AppDatabase::AppDatabase(QString filePath)
@@ -103,18 +119,15 @@ QCoro::Task<> AppDatabase::enqueueOperation(
 
 QCoro::Task<QList<PendingOperation>> AppDatabase::pendingFor(QString restaurantId)
 {
-    auto rows = run<QList<PendingOperation>>([=](QSqlDatabase &database) {
-        QSqlQuery query(database);
-        // Rows written within the same second keep their insertion order.
-        query.prepare(u"SELECT %1 FROM pending_operations WHERE restaurant_id = ? AND status = 'pending' "
-                      "ORDER BY created_at ASC, rowid ASC"_s.arg(QLatin1StringView(pendingOperationColumns)));
-        query.addBindValue(restaurantId);
-        execOrThrow(query);
-        QList<PendingOperation> rows;
-        while (query.next())
-            rows.append(PendingOperation::fromQuery(query));
-        return rows;
-    });
+    auto rows = run<QList<PendingOperation>>(
+        [=](QSqlDatabase &database) { return queueRows(database, restaurantId, u"AND status = 'pending'"_s); });
+    co_return co_await rows;
+}
+
+QCoro::Task<QList<PendingOperation>> AppDatabase::queuedFor(QString restaurantId)
+{
+    auto rows = run<QList<PendingOperation>>(
+        [=](QSqlDatabase &database) { return queueRows(database, restaurantId, QString()); });
     co_return co_await rows;
 }
 
@@ -146,6 +159,17 @@ QCoro::Task<> AppDatabase::deleteOperation(QString id)
     auto done = run<void>([=](QSqlDatabase &database) {
         QSqlQuery query(database);
         query.prepare(u"DELETE FROM pending_operations WHERE id = ?"_s);
+        query.addBindValue(id);
+        execOrThrow(query);
+    });
+    co_await done;
+}
+
+QCoro::Task<> AppDatabase::requeueOperation(QString id)
+{
+    auto done = run<void>([=](QSqlDatabase &database) {
+        QSqlQuery query(database);
+        query.prepare(u"UPDATE pending_operations SET status = 'pending', attempts = 0 WHERE id = ?"_s);
         query.addBindValue(id);
         execOrThrow(query);
     });

@@ -74,6 +74,10 @@ public:
     QCoro::Task<> deleteOperation(QString id);
     // One row by id, whatever its status.
     QCoro::Task<std::optional<PendingOperation>> operation(QString id);
+    // Every row of the restaurant, pending and given up alike, oldest first.
+    QCoro::Task<QList<PendingOperation>> queuedFor(QString restaurantId);
+    // The row pending again with no failed attempts (a user's retry); no-op for an unknown id.
+    QCoro::Task<> requeueOperation(QString id);
 
 private:
     template <typename T> static QCoro::Task<T> awaitResult(QFuture<T> future) { co_return co_await future; }

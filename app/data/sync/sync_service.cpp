@@ -145,13 +145,33 @@ QCoro::Task<SyncReport> SyncService::replayQueue(QString restaurantId)
             co_await m_database->deleteOperation(operation.id);
             ++report.sent;
             --report.remaining;
+            emit queueChanged(restaurantId);
             continue;
         }
         co_await m_database->incrementAttempts(operation.id, message);
         ++report.failed;
         report.lastFailure = failure;
+        emit queueChanged(restaurantId);
     }
     co_return report;
+}
+
+QCoro::Task<QList<PendingOperation>> SyncService::queued(QString restaurantId)
+{
+    co_return co_await m_database->queuedFor(restaurantId);
+}
+
+QCoro::Task<SyncReport> SyncService::retryNow(QString restaurantId, QString id)
+{
+    co_await m_database->requeueOperation(id);
+    emit queueChanged(restaurantId);
+    co_return co_await sync(restaurantId);
+}
+
+QCoro::Task<> SyncService::discard(QString restaurantId, QString id)
+{
+    co_await m_database->deleteOperation(id);
+    emit queueChanged(restaurantId);
 }
 
 QCoro::Task<> SyncService::replay(QString restaurantId, PendingOperation operation)

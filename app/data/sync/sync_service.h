@@ -51,6 +51,18 @@ public:
     // run with that failure.
     QCoro::Task<SyncReport> sync(QString restaurantId);
 
+    // The restaurant's queue as it stands, rows given up included, oldest first.
+    QCoro::Task<QList<PendingOperation>> queued(QString restaurantId);
+    // The user's "Riprova": the row is pending again with a fresh count, and a run starts.
+    QCoro::Task<SyncReport> retryNow(QString restaurantId, QString id);
+    // The user's "Elimina": the row leaves the queue unsent. A run sending it meanwhile
+    // may still deliver it; the backend then has it once.
+    QCoro::Task<> discard(QString restaurantId, QString id);
+
+signals:
+    // A row of the restaurant was sent, refused, retried or discarded.
+    void queueChanged(const QString &restaurantId);
+
 private:
     struct Turn;
 

@@ -53,10 +53,14 @@ void MessageBar::handleAppErrorAction(AppErrorAction action)
     static const QHash<AppErrorAction, QString> pages{{AppErrorAction::openOrders, u"/sala?tab=1"_s},
         {AppErrorAction::chooseTable, u"/sala?tab=3"_s}, {AppErrorAction::openMenu, u"/sala?tab=0"_s},
         {AppErrorAction::manageStaff, u"/employees"_s}, {AppErrorAction::contactOwner, u"/settings"_s}};
-    if (action == AppErrorAction::signIn)
+    if (action == AppErrorAction::signIn) {
+        // Signed in still, the guard would send the sign-in page straight back home.
+        if (m_signOut)
+            m_signOut();
         m_router.go(u"/auth"_s);
-    else if (pages.contains(action))
+    } else if (pages.contains(action)) {
         m_router.push(pages.value(action));
+    }
 }
 
 void MessageBar::trigger()

@@ -47,6 +47,9 @@ public:
     Q_INVOKABLE void showMessage(const QString &text, int durationMs = usualDuration);
     // Carries out a suggested action that is not a retry.
     void handleAppErrorAction(AppErrorAction action);
+    // How "Accedi" ends the session on this machine before the sign-in page opens:
+    // the session the error came from is one the server refuses.
+    void setSignOut(std::function<void()> signOut) { m_signOut = std::move(signOut); }
 
     Q_INVOKABLE void trigger();
     Q_INVOKABLE void dismiss();
@@ -62,6 +65,7 @@ private:
     QString m_text;
     QString m_actionText;
     std::function<void()> m_action;
+    std::function<void()> m_signOut;
     int m_duration = usualDuration;
 };
 

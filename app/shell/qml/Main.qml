@@ -33,6 +33,7 @@ ApplicationWindow {
         legalPrivacy: privacyPage,
         devices: devicesPage,
         sala: salaPage,
+        offlineQueue: offlineQueuePage,
         kitchen: kitchenPage,
         voice: voicePage,
         employees: employeesPage,
@@ -70,6 +71,7 @@ ApplicationWindow {
     Component { id: placeholderPage; PlaceholderPage {} }
     Component { id: devicesPage; DevicesPage {} }
     Component { id: salaPage; SalaShell {} }
+    Component { id: offlineQueuePage; OfflineQueuePage {} }
     Component { id: kitchenPage; KitchenShell {} }
     Component { id: voicePage; VoiceOrderPage {} }
     Component { id: employeesPage; EmployeesPage {} }

@@ -44,18 +44,25 @@ void throwPolicyViolation(bool signedIn, const QString &message)
 
 RestError restErrorOf(const SqlError &error)
 {
+    // The engine's own words name constraints, columns and the values written, and
+    // differ between engines: they stay in the log. Clients map by the SQLSTATE.
     const QString state = error.sqlState();
-    const QString message = QString::fromUtf8(error.what());
-    if (state == u"23505" || state == u"23503")
-        return {409, state, message, {}, {}};
-    if (state == u"23502" || state == u"23514" || state == u"22P02" || state.startsWith(u"22"))
-        return {400, state, message, {}, {}};
+    if (state == u"23505")
+        return {409, state, u"duplicate key value violates unique constraint"_s, {}, {}};
+    if (state == u"23503")
+        return {409, state, u"insert, update or delete violates foreign key constraint"_s, {}, {}};
+    if (state == u"23502")
+        return {400, state, u"null value violates not-null constraint"_s, {}, {}};
+    if (state == u"23514")
+        return {400, state, u"new row violates check constraint"_s, {}, {}};
+    if (state.startsWith(u"22"))
+        return {400, state, u"invalid input value"_s, {}, {}};
     if (state == u"55P03" || state == u"40001" || state == u"40P01")
-        return {503, state, message, {}, {}};
+        return {503, state, u"could not serialize access, try again"_s, {}, {}};
     if (state == u"57014")
         return {503, state, u"canceling statement due to statement timeout"_s, {},
             u"Read less at once: fewer embeds, a filter or a limit."_s};
-    // Anything else is our fault; the engine's text stays in the log, not the reply.
+    // Anything else is our fault.
     return {500, state, u"internal error"_s, {}, {}};
 }
 

@@ -101,8 +101,8 @@ const Column &bodyColumn(const TableSchema &table, const QString &name)
     return *column;
 }
 
-// Refuses rows that would point at another restaurant's row, in the words the engine
-// uses for a missing key: a row elsewhere and no row at all get the same reply.
+// Refuses rows that would point at another restaurant's row with the reply of a
+// missing key: a row elsewhere and no row at all get the same answer.
 // `rows` is a subquery of the rows as they would be written, aliased "t0".
 void requireHomeReferences(
     Database &db, const RestCall &call, const QJsonObject &written, const QString &rows, const QVariantList &params)
@@ -116,11 +116,7 @@ void requireHomeReferences(
             params);
         if (strays.scalar().toLongLong() == 0)
             continue;
-        const QString shown = value.isString() ? value.toString() : jsonText(value);
-        throw RestError{409, u"23503"_s,
-            u"insert or update on table \"%1\" violates foreign key constraint \"%1_%2_fkey\""_s.arg(
-                call.table.name, key.column),
-            u"Key (%1)=(%2) is not present in table \"%3\"."_s.arg(key.column, shown.left(80), key.refTable), {}};
+        throw restErrorOf(SqlError(u"23503"_s, {}));
     }
 }
 

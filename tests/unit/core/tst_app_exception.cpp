@@ -13,6 +13,7 @@ using namespace orvenna;
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(std::optional<AppErrorAction>)
+Q_DECLARE_METATYPE(orvenna::ConstraintMessages)
 
 namespace {
 
@@ -265,27 +266,45 @@ void TestAppException::dataApiError_data()
 {
     QTest::addColumn<QString>("apiCode");
     QTest::addColumn<QString>("apiMessage");
+    QTest::addColumn<ConstraintMessages>("constraints");
     QTest::addColumn<QString>("expectedCode");
     QTest::addColumn<QString>("expectedMessage");
 
-    QTest::newRow("row level security") << u"42501"_s << u"denied"_s << u"FORBIDDEN"_s
+    const ConstraintMessages tables{.unique = u"Esiste già un tavolo con il numero 12."_s};
+    const ConstraintMessages categories{.foreignKey = u"La categoria contiene ancora dei piatti."_s};
+    QTest::newRow("row level security") << u"42501"_s << u"denied"_s << ConstraintMessages() << u"FORBIDDEN"_s
                                         << u"Non hai i permessi per questa operazione. Chiedili al titolare."_s;
     QTest::newRow("not exactly one row")
-        << u"PGRST116"_s << u"JSON object requested"_s << u"NOT_FOUND"_s
+        << u"PGRST116"_s << u"JSON object requested"_s << ConstraintMessages() << u"NOT_FOUND"_s
         << u"La funzione o la risorsa richiesta non è disponibile sul server. Se il problema persiste, aggiorna l'app."_s;
-    QTest::newRow("other code keeps message") << u"23505"_s << u"duplicate key"_s << u"23505"_s << u"duplicate key"_s;
-    QTest::newRow("other code without message") << u"23505"_s << QString() << u"23505"_s << u"Errore del database."_s;
+    QTest::newRow("unique, in the table's words")
+        << u"23505"_s << u"duplicate key value violates unique constraint"_s << tables << u"CONFLICT"_s
+        << u"Esiste già un tavolo con il numero 12."_s;
+    QTest::newRow("unique, no words given")
+        << u"23505"_s << u"UNIQUE constraint failed: tables.table_number"_s << categories << u"CONFLICT"_s
+        << u"Esiste già un elemento con questi dati."_s;
+    QTest::newRow("foreign key, in the table's words")
+        << u"23503"_s << u"FOREIGN KEY constraint failed"_s << categories << u"CONFLICT"_s
+        << u"La categoria contiene ancora dei piatti."_s;
+    QTest::newRow("foreign key, no words given")
+        << u"23503"_s << QString() << tables << u"CONFLICT"_s
+        << u"Operazione non possibile: l'elemento è collegato ad altri dati."_s;
+    QTest::newRow("not null") << u"23502"_s << u"NOT NULL constraint failed: tables.capacity"_s << ConstraintMessages()
+                              << u"VALIDATION_ERROR"_s << u"Dati non validi: controlla i campi e riprova."_s;
+    QTest::newRow("other code, English message") << u"PGRST100"_s << u"failed to parse filter"_s << ConstraintMessages()
+                                                 << u"PGRST100"_s << u"Errore del database. Riprova tra poco."_s;
 }
 
 void TestAppException::dataApiError()
 {
     QFETCH(QString, apiCode);
     QFETCH(QString, apiMessage);
+    QFETCH(ConstraintMessages, constraints);
     QFETCH(QString, expectedCode);
     QFETCH(QString, expectedMessage);
 
-    const AppException e
-        = AppException::from(std::make_exception_ptr(DataApiError(apiCode, apiMessage, u"the detail"_s, u"hint"_s)));
+    const auto error = std::make_exception_ptr(DataApiError(apiCode, apiMessage, u"the detail"_s, u"hint"_s));
+    const AppException e = AppException::from(error, constraints);
     QCOMPARE(e.code(), expectedCode);
     QCOMPARE(e.message(), expectedMessage);
     QCOMPARE(e.details(), QJsonValue(u"the detail"_s));
@@ -294,21 +313,50 @@ void TestAppException::dataApiError()
 void TestAppException::authErrorSpeaksItalian_data()
 {
     QTest::addColumn<QString>("serviceMessage");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("expectedCode");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("wrong credentials") << u"Invalid login credentials"_s << u"Email o password non corretti."_s;
-    QTest::newRow("not confirmed") << u"Email not confirmed"_s << u"Conferma la tua email prima di accedere."_s;
-    QTest::newRow("other messages unchanged")
-        << u"Token has expired or is invalid"_s << u"Token has expired or is invalid"_s;
+    QTest::addColumn<OptionalAction>("action");
+
+    const OptionalAction signIn(AppErrorAction::signIn);
+    const OptionalAction retry(AppErrorAction::retry);
+    QTest::newRow("wrong credentials") << u"Invalid login credentials"_s << 400 << u"AUTH"_s
+                                       << u"Email o password non corretti."_s << signIn;
+    QTest::newRow("not confirmed") << u"Email not confirmed"_s << 400 << u"AUTH"_s
+                                   << u"Conferma la tua email prima di accedere."_s << signIn;
+    QTest::newRow("expired or wrong code")
+        << u"Token has expired or is invalid"_s << 403 << u"AUTH"_s
+        << u"Il codice è scaduto o non è corretto. Controllalo o richiedine uno nuovo."_s << signIn;
+    QTest::newRow("refresh token refused") << u"Invalid Refresh Token: Already Used"_s << 400 << u"AUTH"_s
+                                           << u"Sessione scaduta o non valida. Accedi di nuovo."_s << signIn;
+    QTest::newRow("weak password") << u"Password should be at least 8 characters."_s << 422 << u"AUTH"_s
+                                   << u"La password deve avere almeno 8 caratteri."_s << signIn;
+    QTest::newRow("e-mail rate limit")
+        << u"Email rate limit exceeded"_s << 429 << u"RATE_LIMITED"_s
+        << u"Troppe email inviate a questo indirizzo: attendi qualche minuto e riprova."_s << retry;
+    QTest::newRow("wait, seconds") << u"For security purposes, you can only request this after 42 seconds."_s << 429
+                                   << u"RATE_LIMITED"_s << u"Per sicurezza puoi richiederlo di nuovo tra 42 secondi."_s
+                                   << retry;
+    QTest::newRow("wait, one second") << u"For security purposes, you can only request this after 1 second."_s << 429
+                                      << u"RATE_LIMITED"_s
+                                      << u"Per sicurezza puoi richiederlo di nuovo tra 1 secondo."_s << retry;
+    QTest::newRow("other rate limit") << u"Slow down"_s << 429 << u"RATE_LIMITED"_s
+                                      << u"Troppe richieste: attendi un minuto e riprova."_s << retry;
+    QTest::newRow("our own Italian kept") << u"Collegamento di accesso non valido."_s << 400 << u"AUTH"_s
+                                          << u"Collegamento di accesso non valido."_s << signIn;
 }
 
 void TestAppException::authErrorSpeaksItalian()
 {
     QFETCH(QString, serviceMessage);
+    QFETCH(int, status);
+    QFETCH(QString, expectedCode);
     QFETCH(QString, expected);
-    const AppException e = AppException::from(std::make_exception_ptr(AuthError(serviceMessage, 400)));
-    QCOMPARE(e.code(), u"AUTH"_s);
+    QFETCH(OptionalAction, action);
+    const AppException e = AppException::from(std::make_exception_ptr(AuthError(serviceMessage, status)));
+    QCOMPARE(e.code(), expectedCode);
     QCOMPARE(e.message(), expected);
-    QCOMPARE(e.action(), OptionalAction(AppErrorAction::signIn));
+    QCOMPARE(e.action(), action);
 }
 
 void TestAppException::transportErrorIsNetwork()

@@ -39,6 +39,8 @@ private slots:
     void touched_data();
     void touched();
     void modificationOfALineJustHeardOf();
+    void orderThatLeftIsForgotten_data();
+    void orderThatLeftIsForgotten();
 };
 
 void TestOrderChanges::touched_data()
@@ -105,6 +107,30 @@ void TestOrderChanges::modificationOfALineJustHeardOf()
         = changes.touchedBy(change(u"order_item_modifications"_s, u"INSERT"_s, R"({"order_item_id":"i5"})"), held());
     QVERIFY(touch);
     QCOMPARE(touch->key, u"o5"_s);
+}
+
+void TestOrderChanges::orderThatLeftIsForgotten_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QByteArray>("row");
+    QTest::newRow("delivered") << u"UPDATE"_s << QByteArray(R"({"id":"o5","status":"DELIVERED"})");
+    QTest::newRow("deleted") << u"DELETE"_s << QByteArray(R"({"id":"o5"})");
+}
+
+// Once its order has left, a line is no longer pinned on it: the service does not keep
+// an entry for every dish of the evening.
+void TestOrderChanges::orderThatLeftIsForgotten()
+{
+    QFETCH(QString, type);
+    QFETCH(QByteArray, row);
+    ActiveOrderChanges changes;
+    changes.touchedBy(change(u"order_items"_s, u"INSERT"_s, R"({"id":"i5","order_id":"o5"})"), held());
+    const std::optional<RowTouch> left = changes.touchedBy(change(u"orders"_s, type, row), held());
+    QVERIFY(left);
+    QCOMPARE(left->effect, RowTouch::drop);
+    const std::optional<RowTouch> touch
+        = changes.touchedBy(change(u"order_item_modifications"_s, u"INSERT"_s, R"({"order_item_id":"i5"})"), held());
+    QVERIFY(!touch);
 }
 
 QTEST_GUILESS_MAIN(TestOrderChanges)

@@ -1,8 +1,13 @@
+#include "data/sync/order_sender.h"
 #include "features/orders/application/order_draft_controller.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotask.h>
 
 using namespace orvenna;
 using namespace Qt::StringLiterals;
@@ -18,6 +23,51 @@ OrderModification change(const QString &type, double price)
 {
     return {.type = type, .value = u"x"_s, .priceModifier = price};
 }
+
+// Lines written as "a2 b1:senza sale": dish id, quantity, optional note.
+QList<DraftLine> lines(const QString &text)
+{
+    QList<DraftLine> out;
+    for (const QString &word : text.split(u' ', Qt::SkipEmptyParts)) {
+        const QString dishPart = word.section(u':', 0, 0);
+        out.append(DraftLine{
+            .menuItem = dish(dishPart.left(1)), .quantity = dishPart.mid(1).toInt(), .notes = word.section(u':', 1)});
+    }
+    return out;
+}
+
+QString text(const QList<DraftLine> &lines)
+{
+    QStringList words;
+    for (const DraftLine &line : lines)
+        words.append(line.menuItem.id + QString::number(line.quantity)
+            + (line.notes.isEmpty() ? QString() : u":"_s + line.notes));
+    return words.join(u' ');
+}
+
+// Opened by the test when it is done with the draft.
+class Gate : public QObject {
+    Q_OBJECT
+
+signals:
+    void opened();
+};
+
+// Accepts every order, but only once `release` opens, so that the draft can change
+// while an order is on its way.
+class HeldSender : public OrderSender {
+public:
+    Gate release;
+
+    QCoro::Task<QJsonObject> createOrder(QString, QString, int, QString, QList<QJsonObject> items, QString) override
+    {
+        sentItems = items;
+        co_await qCoro(&release, &Gate::opened);
+        co_return QJsonObject{{u"order_id"_s, u"o1"_s}, {u"order_number"_s, 7}};
+    }
+
+    QList<QJsonObject> sentItems;
+};
 
 } // namespace
 
@@ -38,6 +88,9 @@ private slots:
     void orderItemJson_data();
     void orderItemJson();
     void copyWithClearTableWins();
+    void afterSending_data();
+    void afterSending();
+    void dishAddedDuringSendIsKept();
 };
 
 void TestOrderDraft::initialDraft()
@@ -195,6 +248,57 @@ void TestOrderDraft::copyWithClearTableWins()
     const OrderDraft cleared = draft.copyWith({.tableId = u"u"_s, .tableNumber = 4, .covers = 5, .clearTable = true});
     QVERIFY(!cleared.tableId && !cleared.tableNumber);
     QCOMPARE(cleared.covers, 5);
+}
+
+void TestOrderDraft::afterSending_data()
+{
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<QString>("left");
+
+    QTest::newRow("nothing added") << u"a1 b2"_s << u"a1 b2"_s << QString();
+    QTest::newRow("dish added") << u"a1"_s << u"a1 b1"_s << u"b1"_s;
+    QTest::newRow("same dish added, merged") << u"a2"_s << u"a3"_s << u"a1"_s;
+    QTest::newRow("line edited meanwhile") << u"a1"_s << u"a1:piccante"_s << u"a1:piccante"_s;
+    QTest::newRow("line removed meanwhile") << u"a1 b1"_s << u"b1"_s << QString();
+    QTest::newRow("twin lines, one sent") << u"a1:x"_s << u"a1:x a1:x"_s << u"a1:x"_s;
+}
+
+void TestOrderDraft::afterSending()
+{
+    QFETCH(QString, sent);
+    QFETCH(QString, now);
+    QFETCH(QString, left);
+    const OrderDraft snapshot{.tableId = u"t"_s, .tableNumber = 4, .covers = 3, .notes = u"n"_s, .lines = lines(sent)};
+    const OrderDraft after = snapshot.copyWith({.lines = lines(now)}).afterSending(snapshot);
+    QCOMPARE(text(after.lines), left);
+    if (left.isEmpty()) {
+        QVERIFY(!after.tableId); // a fresh draft
+        QCOMPARE(after.covers, 2);
+    } else {
+        QCOMPARE(after.tableId, std::optional(u"t"_s));
+        QCOMPARE(after.covers, 3);
+        QVERIFY(after.notes.isEmpty()); // the note left with the order
+    }
+}
+
+void TestOrderDraft::dishAddedDuringSendIsKept()
+{
+    const auto sender = std::make_shared<HeldSender>();
+    OrderDraftController controller(sender, nullptr);
+    controller.selectTable(u"t"_s, 4, 2);
+    controller.addItem(dish(u"a"_s));
+
+    QCoro::Task<SubmitResult> submit = controller.submit(u"r"_s);
+    QCOMPARE(sender->sentItems.size(), 1); // on its way
+    controller.addItem(dish(u"b"_s));
+    QTimer::singleShot(0, &sender->release, &Gate::opened);
+    const SubmitResult result = QCoro::waitFor(std::move(submit));
+
+    QVERIFY(!result.queued);
+    QCOMPARE(result.orderNumber, std::optional(7));
+    QCOMPARE(text(controller.draft().lines), u"b1"_s);
+    QCOMPARE(controller.draft().tableId, std::optional(u"t"_s));
 }
 
 QTEST_GUILESS_MAIN(TestOrderDraft)

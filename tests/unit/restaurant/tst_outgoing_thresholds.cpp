@@ -30,6 +30,12 @@ void TestOutgoingThresholds::typedThresholds_data()
     QTest::newRow("unparsable keeps current")
         << QByteArray(R"({"outgoing_thresholds":{"warning_minutes":4,"danger_minutes":9}})") << u"dieci"_s << u"4.5"_s
         << false << QByteArray(R"({"outgoing_thresholds":{"warning_minutes":4,"danger_minutes":9}})");
+    QTest::newRow("stored text repaired")
+        << QByteArray(R"({"outgoing_thresholds":{"warning_minutes":"abc","danger_minutes":"x"}})") << u"4"_s << u"8"_s
+        << false << QByteArray(R"({"outgoing_thresholds":{"warning_minutes":4,"danger_minutes":8}})");
+    QTest::newRow("stored text kept as defaults")
+        << QByteArray(R"({"outgoing_thresholds":{"warning_minutes":"abc"}})") << u""_s << u""_s << false
+        << QByteArray(R"({"outgoing_thresholds":{"warning_minutes":3,"danger_minutes":6}})");
     QTest::newRow("unparsable against defaults refused") << QByteArray("{}") << u""_s << u"2"_s << true << QByteArray();
     QTest::newRow("other keys preserved, group replaced")
         << QByteArray(R"({"printer":"cucina","outgoing_thresholds":{"warning_minutes":2,"sound":true}})") << u" 8 "_s

@@ -15,7 +15,6 @@ private slots:
     void restaurantDefaults();
     void thresholds_data();
     void thresholds();
-    void malformedThresholdFailsReading();
     void roles_data();
     void roles();
     void permissions_data();
@@ -23,6 +22,7 @@ private slots:
     void memberFromMap();
     void memberRequiredFields_data();
     void memberRequiredFields();
+    void memberPermissionsNotAList();
     void sessionNeedsRestaurant();
 };
 
@@ -48,6 +48,13 @@ void TestRestaurantRecords::thresholds_data()
     QTest::newRow("fractions truncated") << QByteArray(
         R"({"outgoing_thresholds":{"warning_minutes":4.7,"danger_minutes":8.2}})")
                                          << 4 << 8;
+    // Stored by hand: a bad value is the default, never a failed read.
+    QTest::newRow("threshold not a number")
+        << QByteArray(R"({"outgoing_thresholds":{"warning_minutes":"abc","danger_minutes":9}})") << 3 << 9;
+    QTest::newRow("threshold a numeric text")
+        << QByteArray(R"({"outgoing_thresholds":{"warning_minutes":"5","danger_minutes":true}})") << 3 << 6;
+    QTest::newRow("thresholds not an object") << QByteArray(R"({"outgoing_thresholds":"abc"})") << 3 << 6;
+    QTest::newRow("settings not an object") << QByteArray(R"("abc")") << 3 << 6;
 }
 
 void TestRestaurantRecords::thresholds()
@@ -58,14 +65,6 @@ void TestRestaurantRecords::thresholds()
     const Restaurant r = Restaurant::fromMap(jsonObject(R"({"id":"r1","settings":)" + settings + "}"));
     QCOMPARE(r.warningMinutes(), warning);
     QCOMPARE(r.dangerMinutes(), danger);
-}
-
-void TestRestaurantRecords::malformedThresholdFailsReading()
-{
-    const Restaurant r
-        = Restaurant::fromMap(jsonObject(R"({"id":"r1","settings":{"outgoing_thresholds":{"warning_minutes":"5"}}})"));
-    QVERIFY_THROWS_EXCEPTION(RecordFormatError, r.warningMinutes());
-    QCOMPARE(r.dangerMinutes(), 6);
 }
 
 void TestRestaurantRecords::roles_data()
@@ -144,14 +143,21 @@ void TestRestaurantRecords::memberRequiredFields_data()
     QTest::newRow("no id") << QByteArray(R"({"user_id":"u","restaurant_id":"r"})");
     QTest::newRow("numeric user id") << QByteArray(R"({"id":"m","user_id":5,"restaurant_id":"r"})");
     QTest::newRow("no restaurant id") << QByteArray(R"({"id":"m","user_id":"u"})");
-    QTest::newRow("permissions not a list")
-        << QByteArray(R"({"id":"m","user_id":"u","restaurant_id":"r","permissions":"all"})");
 }
 
 void TestRestaurantRecords::memberRequiredFields()
 {
     QFETCH(QByteArray, json);
     QVERIFY_THROWS_EXCEPTION(RecordFormatError, RestaurantMember::fromMap(jsonObject(json)));
+}
+
+// A mistyped list grants nothing rather than failing the session.
+void TestRestaurantRecords::memberPermissionsNotAList()
+{
+    const RestaurantMember m = RestaurantMember::fromMap(
+        jsonObject(R"({"id":"m","user_id":"u","restaurant_id":"r","role":"admin","permissions":"all"})"));
+    QVERIFY(m.permissions.isEmpty());
+    QVERIFY(!m.canManageSettings());
 }
 
 void TestRestaurantRecords::sessionNeedsRestaurant()

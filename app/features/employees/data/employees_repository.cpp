@@ -60,12 +60,27 @@ QCoro::Task<QList<RestaurantMember>> EmployeesRepository::fetchMembers(QString r
     co_return members;
 })}
 
+namespace {
+
+// A write of the staff that met another one at the database: the catalogue's sentence
+// for a conflict speaks of orders.
+AppException staffFailure(const FunctionReply &reply)
+{
+    const AppException failure = AppException::fromData(reply.body, reply.status);
+    if (failure.code() != u"CONFLICT")
+        return failure;
+    return AppException(failure.code(), u"Lo staff è cambiato nel frattempo: ricarica la pagina e riprova."_s,
+        failure.details(), AppErrorAction::retry);
+}
+
+} // namespace
+
 QCoro::Task<QString> EmployeesRepository::invite(QString restaurantId, MemberRole role){ORVENNA_AS_APP_EXCEPTION({
     const QJsonObject body{{u"restaurant_id"_s, restaurantId}, {u"role"_s, memberRoleWire(role)},
         {u"permissions"_s, QJsonArray()}, {u"expires_in_hours"_s, 48}, {u"max_uses"_s, 1}};
     const FunctionReply reply = co_await m_client.invoke(u"create-invitation"_s, body);
     if (reply.status != 200 && reply.status != 201)
-        throw AppException::fromData(reply.body, reply.status);
+        throw staffFailure(reply);
     const QJsonValue code = reply.body.toObject().value(u"invitation_code"_s);
     if (!code.isString())
         throw AppException(u"INVITE_FAILED"_s, u"Codice invito non restituito."_s, reply.body);
@@ -78,7 +93,7 @@ QCoro::Task<> EmployeesRepository::revoke(QString memberId, QString restaurantId
         const QJsonObject body{{u"restaurant_id"_s, restaurantId}, {u"member_id"_s, memberId}};
         const FunctionReply reply = co_await m_client.invoke(u"revoke-member"_s, body);
         if (reply.status != 200)
-            throw AppException::fromData(reply.body, reply.status);
+            throw staffFailure(reply);
     })
 }
 

@@ -39,26 +39,32 @@ QCoro::Task<QList<Allergen>> MenuRepository::fetchAllergens(){ORVENNA_AS_APP_EXC
     co_return recordsOf<Allergen>(co_await m_client.select(query));
 })}
 
-QCoro::Task<MenuItem> MenuRepository::saveItem(
-    QString restaurantId, std::optional<QString> itemId, MenuItemInput input){ORVENNA_AS_APP_EXCEPTION({
-    const QJsonObject row{{u"restaurant_id"_s, restaurantId}, {u"category_id"_s, input.categoryId},
-        {u"name"_s, input.name.trimmed()}, {u"description"_s, input.description.trimmed()}, {u"price"_s, input.price},
-        {u"available"_s, input.available}, {u"active"_s, true},
-        {u"preparation_time"_s, input.preparationTime ? QJsonValue(*input.preparationTime) : QJsonValue()}};
-    QJsonObject saved;
-    if (itemId) {
-        const RestQuery where = RestQuery(u"menu_items"_s).eq(u"id"_s, *itemId);
-        const std::optional<QJsonObject> updated = co_await m_client.updateSingle(where, row);
-        saved = updated.value_or(QJsonObject());
-    } else {
-        saved = co_await m_client.insertSingle(u"menu_items"_s, row);
-    }
-    const MenuItem item = MenuItem::fromMap(saved);
-    // A new dish without allergens has no links to replace.
-    if (itemId || !input.allergenCodes.isEmpty())
-        co_await relinkAllergens(item.id, input.allergenCodes);
-    co_return item;
-})}
+QCoro::Task<MenuItem> MenuRepository::saveItem(QString restaurantId, std::optional<QString> itemId, MenuItemInput input)
+{
+    static const ConstraintMessages refused{
+        .unique = u"Questo allergene è già indicato per il piatto."_s,
+        .foreignKey = u"La categoria o un allergene del piatto non esiste più: ricarica il menu e riprova."_s,
+    };
+    ORVENNA_AS_APP_EXCEPTION_NAMING(refused, {
+        const QJsonObject row{{u"restaurant_id"_s, restaurantId}, {u"category_id"_s, input.categoryId},
+            {u"name"_s, input.name.trimmed()}, {u"description"_s, input.description.trimmed()},
+            {u"price"_s, input.price}, {u"available"_s, input.available}, {u"active"_s, true},
+            {u"preparation_time"_s, input.preparationTime ? QJsonValue(*input.preparationTime) : QJsonValue()}};
+        QJsonObject saved;
+        if (itemId) {
+            const RestQuery where = RestQuery(u"menu_items"_s).eq(u"id"_s, *itemId);
+            const std::optional<QJsonObject> updated = co_await m_client.updateSingle(where, row);
+            saved = updated.value_or(QJsonObject());
+        } else {
+            saved = co_await m_client.insertSingle(u"menu_items"_s, row);
+        }
+        const MenuItem item = MenuItem::fromMap(saved);
+        // A new dish without allergens has no links to replace.
+        if (itemId || !input.allergenCodes.isEmpty())
+            co_await relinkAllergens(item.id, input.allergenCodes);
+        co_return item;
+    })
+}
 
 QCoro::Task<> MenuRepository::relinkAllergens(QString itemId, QStringList codes)
 {
@@ -103,7 +109,8 @@ QCoro::Task<> MenuRepository::updateCategory(QString categoryId, QString name, i
 
 QCoro::Task<> MenuRepository::deleteCategory(QString categoryId)
 {
-    ORVENNA_AS_APP_EXCEPTION({
+    static const ConstraintMessages refused{.foreignKey = u"La categoria contiene ancora dei piatti."_s};
+    ORVENNA_AS_APP_EXCEPTION_NAMING(refused, {
         const RestQuery category = RestQuery(u"categories"_s).eq(u"id"_s, categoryId);
         co_await m_client.remove(category);
     })

@@ -1,11 +1,27 @@
 #include "features/orders/application/offline_providers.h"
 
+#include "core/errors/app_exception.h"
 #include "core/supabase/supabase_providers.h"
 #include "data/sync/network_connectivity_monitor.h"
 #include "data/sync/sync_scheduler.h"
+#include "features/orders/application/order_draft_controller.h"
 #include "features/orders/application/orders_providers.h"
 
 namespace orvenna {
+
+namespace {
+
+QCoro::Task<> readQueue(
+    FeedRef<QList<PendingOperation>> feed, std::shared_ptr<SyncService> service, QString restaurantId)
+{
+    try {
+        feed.setData(co_await service->queued(restaurantId));
+    } catch (...) {
+        feed.setError(AppException::from(std::current_exception()));
+    }
+}
+
+} // namespace
 
 const Provider<std::shared_ptr<AppDatabase>> appDatabaseProvider([](Ref) { return std::make_shared<AppDatabase>(); });
 
@@ -31,6 +47,25 @@ const Provider<bool> isOnlineProvider([](Ref ref) {
         return true;
     return hasConnection(*kinds.value());
 });
+
+const FeedFamilyProvider<QList<PendingOperation>> offlineQueueProvider(
+    [](FeedRef<QList<PendingOperation>> feed, QString restaurantId) {
+        const std::shared_ptr<SyncService> service = feed.watch(syncServiceProvider);
+        const std::shared_ptr<OrderDraftController> draft = feed.watch(orderDraftControllerProvider);
+        const auto reread = [feed, service, restaurantId](const QString &changed) {
+            if (changed == restaurantId)
+                readQueue(feed, service, restaurantId);
+        };
+        const QList<QMetaObject::Connection> connections{
+            QObject::connect(service.get(), &SyncService::queueChanged, service.get(), reread),
+            QObject::connect(draft.get(), &OrderDraftController::queued, draft.get(), reread),
+        };
+        feed.onDispose([connections] {
+            for (const QMetaObject::Connection &connection : connections)
+                QObject::disconnect(connection);
+        });
+        readQueue(feed, service, restaurantId);
+    });
 
 const FamilyProvider<bool> syncBootstrapProvider([](Ref ref, QString restaurantId) {
     // Held by the connectivity listener, so it goes with this value.

@@ -18,6 +18,9 @@ extern const Provider<std::shared_ptr<SyncService>> syncServiceProvider;
 extern const FeedProvider<QList<ConnectionKind>> connectivityProvider;
 // True unless the connection kinds are known and all "none".
 extern const Provider<bool> isOnlineProvider;
+// Per restaurant: its offline queue, pending and given-up orders alike, oldest first,
+// read again whenever an order is queued, sent, refused, retried or discarded.
+extern const FeedFamilyProvider<QList<PendingOperation>> offlineQueueProvider;
 // Per restaurant: while it exists, the restaurant's offline queue is replayed at once,
 // whenever a connection or the backend comes back (a call answered again, a feed
 // re-joined) and, while rows stay unsent, after growing pauses.

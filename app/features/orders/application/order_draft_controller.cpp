@@ -120,10 +120,11 @@ QCoro::Task<SubmitResult> OrderDraftController::submit(QString restaurantId)
         // Unreachable or failing backend: the order waits in the queue under its own
         // key, which keeps a send that did reach the server from making a second order.
         co_await m_database->enqueueOperation(key, restaurantId, u"create_order"_s, payload);
-        replace(OrderDraft());
+        replace(m_draft.afterSending(sent));
+        emit queued(restaurantId);
         co_return SubmitResult{.queued = true};
     }
-    replace(OrderDraft());
+    replace(m_draft.afterSending(sent));
     const QJsonValue orderId = reply->value(u"order_id"_s);
     const QJsonValue orderNumber = reply->value(u"order_number"_s);
     co_return SubmitResult{.queued = false,

@@ -41,14 +41,17 @@ public:
     void clearTable();
     void clear();
 
-    // Sends the draft with a new idempotency key; when the backend is unreachable or
-    // fails for a passing reason (5xx, 429) the order is queued on this device instead.
-    // Either way the draft is emptied; any other failure leaves it as it was and is
-    // thrown (AppException).
+    // Sends the draft as it is now, with a new idempotency key; when the backend is
+    // unreachable or fails for a passing reason (5xx, 429) the order is queued on this
+    // device instead. Either way the lines sent leave the draft, and lines added while it
+    // was sending stay; any other failure leaves the draft as it is and is thrown
+    // (AppException).
     QCoro::Task<SubmitResult> submit(QString restaurantId);
 
 signals:
     void draftChanged();
+    // An order of the restaurant was stored in the offline queue.
+    void queued(const QString &restaurantId);
 
 private:
     void replace(OrderDraft draft);

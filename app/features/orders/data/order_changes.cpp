@@ -30,8 +30,12 @@ std::optional<RowTouch> refreshOf(const QString &orderId)
 
 std::optional<RowTouch> ActiveOrderChanges::touchedBy(const TableChange &change, const QList<Order> &held)
 {
-    if (change.table == u"orders")
-        return orderChanged(change);
+    if (change.table == u"orders") {
+        const std::optional<RowTouch> touch = orderChanged(change);
+        if (touch && touch->effect == RowTouch::drop)
+            forgetLinesOf(touch->key);
+        return touch;
+    }
     if (change.table == u"order_items")
         return lineChanged(change, held);
     if (change.table == u"order_item_modifications" && !change.isDelete())
@@ -49,9 +53,23 @@ std::optional<RowTouch> ActiveOrderChanges::lineChanged(const TableChange &chang
         m_lineOrders.remove(id);
         return refreshOf(orderId);
     }
+    forgetLinesRead(held);
     const QString orderId = change.record.value(u"order_id"_s).toString();
     m_lineOrders.insert(change.record.value(u"id"_s).toString(), orderId);
     return refreshOf(orderId);
+}
+
+void ActiveOrderChanges::forgetLinesOf(const QString &orderId)
+{
+    m_lineOrders.removeIf([&orderId](const auto &line) { return line.value() == orderId; });
+}
+
+void ActiveOrderChanges::forgetLinesRead(const QList<Order> &held)
+{
+    for (const Order &order : held) {
+        for (const OrderItem &item : order.items)
+            m_lineOrders.remove(item.id);
+    }
 }
 
 QString ActiveOrderChanges::orderOfLine(const QString &itemId, const QList<Order> &held) const

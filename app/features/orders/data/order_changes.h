@@ -25,9 +25,14 @@ private:
 
     // The order of the line `itemId`, empty when it is not known.
     QString orderOfLine(const QString &itemId, const QList<Order> &held) const;
+    void forgetLinesOf(const QString &orderId);
+    // Lines the held orders show need no entry of their own.
+    void forgetLinesRead(const QList<Order> &held);
 
-    // The order of every line heard of on the channel: a modification arrives right
-    // after its new line, before the line's order has been read.
+    // The order of each line heard of on the channel and not yet read with its order:
+    // a modification arrives right after its new line, before the line's order has
+    // been read. An entry goes when its order is read or leaves the list, so a long
+    // service does not keep one for every dish it ever saw.
     QHash<QString, QString> m_lineOrders;
 };
 

@@ -81,8 +81,12 @@ QCoro::Task<> OrdersRepository::markDelivered(QString departureId, QString resta
     co_await callExpecting200(m_client, u"mark-delivered"_s, body);
 })}
 
-QCoro::Task<> OrdersRepository::reportProblem(QString departureId, QString note, QString restaurantId){
-    ORVENNA_AS_APP_EXCEPTION({
+QCoro::Task<> OrdersRepository::reportProblem(QString departureId, QString note, QString restaurantId)
+{
+    // The order of the departure may go between the read and the event.
+    static const ConstraintMessages refused{
+        .foreignKey = u"L'ordine non esiste più: forse è stato annullato o consegnato."_s};
+    ORVENNA_AS_APP_EXCEPTION_NAMING(refused, {
         const RestQuery departure = RestQuery(u"kitchen_departures"_s, u"order_id"_s)
                                         .eq(u"id"_s, departureId)
                                         .eq(u"restaurant_id"_s, restaurantId);
@@ -95,7 +99,8 @@ QCoro::Task<> OrdersRepository::reportProblem(QString departureId, QString note,
             {u"event_type"_s, u"PROBLEM_REPORTED"_s},
             {u"metadata"_s, QJsonObject{{u"departure_id"_s, departureId}, {u"note"_s, note}}}};
         co_await m_client.insert(u"order_events"_s, event);
-    })}
+    })
+}
 
 QCoro::Task<QJsonObject> OrdersRepository::sendKitchenCommand(QString restaurantId, QString transcription){
     ORVENNA_AS_APP_EXCEPTION({

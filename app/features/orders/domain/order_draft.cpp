@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
 #include <numeric>
 
 namespace orvenna {
@@ -67,6 +68,27 @@ OrderDraft OrderDraft::copyWith(const Changes &changes) const
         next.tableNumber.reset();
     }
     return next;
+}
+
+OrderDraft OrderDraft::afterSending(const OrderDraft &sent) const
+{
+    QList<DraftLine> left = lines;
+    for (const DraftLine &gone : sent.lines) {
+        const auto same = std::find_if(left.begin(), left.end(), [&gone](const DraftLine &line) {
+            return line.menuItem.id == gone.menuItem.id && line.notes == gone.notes
+                && line.modifications == gone.modifications;
+        });
+        if (same == left.end())
+            continue;
+        if (same->quantity > gone.quantity)
+            *same = same->copyWith(same->quantity - gone.quantity);
+        else
+            left.erase(same);
+    }
+    if (left.isEmpty())
+        return OrderDraft();
+    // The order note went with the order, unless it was rewritten meanwhile.
+    return copyWith({.notes = notes == sent.notes ? QString() : notes, .lines = left});
 }
 
 } // namespace orvenna

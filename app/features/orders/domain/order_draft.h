@@ -51,6 +51,12 @@ struct OrderDraft {
         bool clearTable = false; // wins over tableId and tableNumber
     };
     OrderDraft copyWith(const Changes &changes) const;
+
+    // What is left of this draft once `sent` (a snapshot of it taken earlier) has
+    // left: each sent line takes away the same dish with the same notes and changes,
+    // by its quantity. Lines added or edited since stay, with the table they were
+    // added for; with none left the draft starts over.
+    OrderDraft afterSending(const OrderDraft &sent) const;
 };
 
 // The outcome of sending a draft: sent with the backend's order id and number, or

@@ -8,9 +8,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The settings object is written by hand as often as by this program: a threshold
+// that is not a number reads as its default, and the settings page can overwrite it.
 int threshold(const QJsonObject &settings, QLatin1StringView key, int fallback)
 {
-    return RecordReader(settings, "Restaurant.settings").embedded("outgoing_thresholds"_L1).integer(key, fallback);
+    return RecordReader(settings, "Restaurant.settings")
+        .forgiving()
+        .embedded("outgoing_thresholds"_L1)
+        .integer(key, fallback);
 }
 
 } // namespace
@@ -27,7 +32,8 @@ int Restaurant::dangerMinutes() const
 
 Restaurant Restaurant::fromMap(const QJsonObject &row)
 {
-    const RecordReader r(row, "Restaurant");
+    // Only the id is worth failing the session over.
+    const RecordReader r = RecordReader(row, "Restaurant").forgiving();
     return {
         .id = r.requiredText("id"_L1),
         .name = r.text("name"_L1),

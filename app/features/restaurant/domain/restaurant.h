@@ -5,7 +5,8 @@
 
 namespace orvenna {
 
-// One row of "restaurants".
+// One row of "restaurants". Optional fields of the wrong type read as their
+// defaults (logged): every page reads the restaurant at open.
 struct Restaurant {
     QString id;
     QString name;
@@ -14,8 +15,8 @@ struct Restaurant {
     QJsonObject settings;
 
     // Waiting-time thresholds of kitchen departures, in whole minutes, from
-    // settings.outgoing_thresholds; 3 and 6 when not set. A threshold that is
-    // set but is not a number throws RecordFormatError.
+    // settings.outgoing_thresholds; 3 and 6 when not set, or when set to something
+    // that is not a number (logged).
     int warningMinutes() const;
     int dangerMinutes() const;
 

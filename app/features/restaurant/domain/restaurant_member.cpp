@@ -22,7 +22,9 @@ QString RestaurantMember::displayName() const
 
 RestaurantMember RestaurantMember::fromMap(const QJsonObject &row)
 {
-    const RecordReader r(row, "RestaurantMember");
+    // Every page reads the member at open: a mistyped optional field (a permission
+    // list that is not a list) reads as its default, which grants nothing.
+    const RecordReader r = RecordReader(row, "RestaurantMember").forgiving();
     r.requiredText("restaurant_id"_L1); // must be there, but the session already knows the restaurant
     const RecordReader profile = r.embedded("profiles"_L1);
     return {

@@ -13,21 +13,39 @@ TablesRepository::TablesRepository(SupabaseClient &client)
 {
 }
 
-QCoro::Task<QList<RestaurantTable>> TablesRepository::fetchTables(QString restaurantId){ORVENNA_AS_APP_EXCEPTION({
-    const RestQuery query = RestQuery(u"tables"_s).eq(u"restaurant_id"_s, restaurantId).order(u"table_number"_s, false);
-    co_return recordsOf<RestaurantTable>(co_await m_client.select(query));
-})}
+QCoro::Task<QList<RestaurantTable>> TablesRepository::fetchTables(QString restaurantId)
+{
+    ORVENNA_AS_APP_EXCEPTION({
+        const RestQuery query
+            = RestQuery(u"tables"_s).eq(u"restaurant_id"_s, restaurantId).order(u"table_number"_s, false);
+        co_return recordsOf<RestaurantTable>(co_await m_client.select(query));
+    })
+}
 
-QCoro::Task<RestaurantTable> TablesRepository::createTable(
-    QString restaurantId, int number, int capacity){ORVENNA_AS_APP_EXCEPTION({
-    const QJsonObject row{{u"restaurant_id"_s, restaurantId}, {u"table_number"_s, number}, {u"capacity"_s, capacity}};
-    co_return RestaurantTable::fromMap(co_await m_client.insertSingle(u"tables"_s, row));
-})}
+namespace {
+
+ConstraintMessages numberTaken(int number)
+{
+    return {.unique = u"Esiste già un tavolo con il numero %1."_s.arg(number)};
+}
+
+} // namespace
+
+QCoro::Task<RestaurantTable> TablesRepository::createTable(QString restaurantId, int number, int capacity)
+{
+    const ConstraintMessages refused = numberTaken(number);
+    ORVENNA_AS_APP_EXCEPTION_NAMING(refused, {
+        const QJsonObject row{
+            {u"restaurant_id"_s, restaurantId}, {u"table_number"_s, number}, {u"capacity"_s, capacity}};
+        co_return RestaurantTable::fromMap(co_await m_client.insertSingle(u"tables"_s, row));
+    })
+}
 
 QCoro::Task<> TablesRepository::updateTable(
     QString tableId, std::optional<int> number, std::optional<int> capacity, std::optional<bool> active)
 {
-    ORVENNA_AS_APP_EXCEPTION({
+    const ConstraintMessages refused = number ? numberTaken(*number) : ConstraintMessages{};
+    ORVENNA_AS_APP_EXCEPTION_NAMING(refused, {
         QJsonObject change;
         if (number)
             change.insert(u"table_number"_s, *number);

@@ -42,13 +42,19 @@ Page {
         message: "Il tuo ruolo non ha accesso alla cucina. Chiedi al titolare se ti serve."
     }
 
-    StackLayout {
-        anchors.fill: parent
-        visible: controller.accessible
-        currentIndex: controller.tab
+    // Built only for a member who may enter: pages behind the lock would follow the
+    // restaurant's orders (and read them aloud) for someone who cannot see them.
+    Repeater {
+        objectName: "kitchenPages"
+        model: controller.accessible ? 1 : 0
 
-        KitchenOrdersPage {}
-        MenuManagementPage {}
-        KitchenListenPage {}
+        StackLayout {
+            anchors.fill: parent
+            currentIndex: controller.tab
+
+            KitchenOrdersPage {}
+            MenuManagementPage {}
+            KitchenListenPage {}
+        }
     }
 }

@@ -18,6 +18,8 @@ Page {
     header: TopBar {
         title: controller.accessible ? controller.title : "Sala"
         homeWhenNoBack: controller.accessible
+
+        QueueBadge { visible: controller.accessible && count > 0 }
     }
     footer: DepartmentTabBar {
         objectName: "salaTabs"
@@ -44,14 +46,20 @@ Page {
         message: "Il tuo ruolo non ha accesso alla sala. Chiedi al titolare se ti serve."
     }
 
-    StackLayout {
-        anchors.fill: parent
-        visible: controller.accessible
-        currentIndex: controller.tab
+    // Built only for a member who may enter: pages behind the lock would follow the
+    // restaurant's orders (and read them aloud) for someone who cannot see them.
+    Repeater {
+        objectName: "salaPages"
+        model: controller.accessible ? 1 : 0
 
-        MenuPage {}
-        OrderCreatePage {}
-        OutgoingOrdersPage {}
-        TablesPage {}
+        StackLayout {
+            anchors.fill: parent
+            currentIndex: controller.tab
+
+            MenuPage {}
+            OrderCreatePage {}
+            OutgoingOrdersPage {}
+            TablesPage {}
+        }
     }
 }
