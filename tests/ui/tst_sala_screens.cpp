@@ -74,11 +74,11 @@ void TestSalaScreens::initTestCase()
     const QString first = insert(u"categories"_s, {{u"restaurant_id"_s, id}, {u"name"_s, u"Primi"_s}});
     const QString sweets = insert(u"categories"_s, {{u"restaurant_id"_s, id}, {u"name"_s, u"Dolci"_s}});
     const auto dish = [&](const QString &category, const QString &name, double price, bool available, bool active) {
-        insert(u"menu_items"_s,
+        return insert(u"menu_items"_s,
             {{u"restaurant_id"_s, id}, {u"category_id"_s, category}, {u"name"_s, name}, {u"price"_s, price},
                 {u"available"_s, available}, {u"active"_s, active}});
     };
-    dish(first, u"Carbonara"_s, 12.5, true, true);
+    m_restaurant->linkAllergens(dish(first, u"Carbonara"_s, 12.5, true, true), {u"glutine"_s, u"latte"_s});
     dish(first, u"Lasagna"_s, 11, false, true);
     dish(first, u"Gricia"_s, 11, true, false);
     dish(sweets, u"Tiramisù"_s, 6, true, true);
@@ -157,6 +157,10 @@ void TestSalaScreens::orderGoesFromTheTableToTheKitchen()
     QVERIFY(!m_ui.find(u"voiceOrderButton"_s)->isEnabled());
     QVERIFY(!m_ui.find(u"sendButton"_s)->isEnabled());
     QVERIFY(!m_ui.find(u"table-9"_s)->isEnabled());
+    // The dish's allergens beside it, as the kitchen will see them.
+    QTRY_VERIFY(m_ui.within(u"pickerDish-Carbonara"_s, u"allergen-Glutine"_s));
+    QVERIFY(m_ui.within(u"pickerDish-Carbonara"_s, u"allergen-Latte"_s));
+    QVERIFY(!m_ui.within(u"pickerDish-Tiramisù"_s, u"allergen-Glutine"_s));
     m_ui.screenshot(u"sala-order-empty"_s);
 
     // The table's seats become the covers, which never go below none.

@@ -19,6 +19,7 @@ FunctionReply cancelOrder(FunctionCall &call);
 FunctionReply markOutgoing(FunctionCall &call);
 FunctionReply acknowledgeOutgoing(FunctionCall &call);
 FunctionReply markDelivered(FunctionCall &call);
+FunctionReply recallOrder(FunctionCall &call);
 FunctionReply processKitchenCommand(FunctionCall &call);
 FunctionReply transcriptionLimits(FunctionCall &call);
 // These two wait for an outside service and run in no transaction.
