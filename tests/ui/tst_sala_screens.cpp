@@ -162,6 +162,16 @@ void TestSalaScreens::orderGoesFromTheTableToTheKitchen()
     QVERIFY(m_ui.within(u"pickerDish-Carbonara"_s, u"allergen-Latte"_s));
     QVERIFY(!m_ui.within(u"pickerDish-Tiramisù"_s, u"allergen-Glutine"_s));
     m_ui.screenshot(u"sala-order-empty"_s);
+    // Finished in the kitchen, the dish cannot be added here without a click, then comes back.
+    const auto addable = [this](bool expected) {
+        const QQuickItem *dish = m_ui.find(u"pickerDish-Tiramisù"_s);
+        return dish && dish->isEnabled() == expected;
+    };
+    const QString restaurant = m_restaurant->restaurantId();
+    awaited(m_kitchen->sendKitchenCommand(restaurant, u"finito il tiramisù"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(addable(false), 10000);
+    awaited(m_kitchen->sendKitchenCommand(restaurant, u"il tiramisù è di nuovo disponibile"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(addable(true), 10000);
 
     // The table's seats become the covers, which never go below none.
     m_ui.click(u"table-4"_s);

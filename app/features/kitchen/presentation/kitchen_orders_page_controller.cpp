@@ -93,6 +93,13 @@ void KitchenOrdersPageController::followSession()
                 announceArrivals(orders.value()->items);
             showOrders();
         });
+        // A board opened on a list already read (back from another tab) knows it now:
+        // otherwise the first order to arrive would be taken for the opening list, unsaid.
+        if (!restaurant.isEmpty()) {
+            const auto orders = m_app.state.read(activeOrdersProvider, restaurant);
+            if (orders.value() && !orders.error())
+                m_arrivals.acknowledge(orders.value()->items);
+        }
     }
     showOrders();
 }
