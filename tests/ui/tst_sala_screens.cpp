@@ -168,9 +168,11 @@ void TestSalaScreens::orderGoesFromTheTableToTheKitchen()
         return dish && dish->isEnabled() == expected;
     };
     const QString restaurant = m_restaurant->restaurantId();
-    awaited(m_kitchen->sendKitchenCommand(restaurant, u"finito il tiramisù"_s));
+    QVERIFY(awaited(m_kitchen->sendKitchenCommand(restaurant, u"finito il tiramisù"_s)).value(u"executed"_s).toBool());
     QTRY_VERIFY_WITH_TIMEOUT(addable(false), 10000);
-    awaited(m_kitchen->sendKitchenCommand(restaurant, u"il tiramisù è di nuovo disponibile"_s));
+    QVERIFY(awaited(m_kitchen->sendKitchenCommand(restaurant, u"il tiramisù è di nuovo disponibile"_s))
+                .value(u"executed"_s)
+                .toBool());
     QTRY_VERIFY_WITH_TIMEOUT(addable(true), 10000);
 
     // The table's seats become the covers, which never go below none.
