@@ -77,19 +77,22 @@ struct Menu {
     QString dessertId;
 };
 
-// One table and one dish, written through the data API as the owner would.
-Menu seedMenu(const ServerProcess &server, const Owner &owner)
+// One row written through the data API as the owner would; returns its id.
+QString insertRow(const ServerProcess &server, const Owner &owner, const QString &table, const QJsonObject &row)
 {
     const QList<QPair<QByteArray, QByteArray>> representation{
         {"Prefer", "return=representation"}, {"Accept", "application/vnd.pgrst.object+json"}};
-    const auto post = [&](const QString &table, const QJsonObject &row) {
-        return sendRequest(
-            server, "POST", u"/rest/v1/"_s + table, QJsonDocument(row).toJson(), owner.token, representation)
-            .json()
-            .object()
-            .value(u"id"_s)
-            .toString();
-    };
+    return sendRequest(server, "POST", u"/rest/v1/"_s + table, QJsonDocument(row).toJson(), owner.token, representation)
+        .json()
+        .object()
+        .value(u"id"_s)
+        .toString();
+}
+
+// One table and one dish, written through the data API as the owner would.
+Menu seedMenu(const ServerProcess &server, const Owner &owner)
+{
+    const auto post = [&](const QString &table, const QJsonObject &row) { return insertRow(server, owner, table, row); };
     const QString category = post(u"categories"_s, {{u"restaurant_id"_s, owner.restaurantId}, {u"name"_s, u"Primi"_s}});
     const auto dish = [&](const QString &name, double price) {
         return post(u"menu_items"_s,
@@ -110,6 +113,16 @@ QJsonObject orderBody(const Owner &owner, const Menu &menu, const QString &key, 
                     QJsonArray{QJsonObject{{u"type"_s, u"ADD"_s}, {u"value"_s, u"pecorino"_s},
                         {u"price_modifier"_s, 1.5}, {u"quantity_affected"_s, 1}}}}}}},
         {u"idempotency_key"_s, key}};
+}
+
+// Order 1 at table 5: two Carbonara, one with pecorino added, and a Tiramisù.
+QJsonObject kitchenOrderBody(const Owner &owner, const Menu &menu)
+{
+    QJsonObject order = orderBody(owner, menu, u"kitchen"_s);
+    QJsonArray items = order.value(u"items"_s).toArray();
+    items.append(QJsonObject{{u"menu_item_id"_s, menu.dessertId}, {u"quantity"_s, 1}});
+    order.insert(u"items"_s, items);
+    return order;
 }
 
 // Sends every request at once and waits for all replies; `progress`, when given, hears
@@ -189,6 +202,10 @@ private slots:
     void revokeAndDeleteAccount();
     void kitchenCommands_data();
     void kitchenCommands();
+    void kitchenMenuAndRepeatCommands_data();
+    void kitchenMenuAndRepeatCommands();
+    void recallOutgoing_data();
+    void recallOutgoing();
     void voiceOrder();
     void transcription_data();
     void transcription();
@@ -641,12 +658,7 @@ void TestFunctions::kitchenCommands()
 
     const Owner owner = registerOwner(*m_server);
     const Menu menu = seedMenu(*m_server, owner);
-    QJsonObject order = orderBody(owner, menu, u"kitchen"_s);
-    QJsonArray items = order.value(u"items"_s).toArray();
-    QJsonObject second{{u"menu_item_id"_s, menu.dessertId}, {u"quantity"_s, 1}};
-    items.append(second);
-    order.insert(u"items"_s, items);
-    QCOMPARE(callFunction(*m_server, u"create-order"_s, order, owner.token).status, 201);
+    QCOMPARE(callFunction(*m_server, u"create-order"_s, kitchenOrderBody(owner, menu), owner.token).status, 201);
 
     const TestReply reply = callFunction(*m_server, u"process-kitchen-command"_s,
         {{u"restaurant_id"_s, owner.restaurantId}, {u"transcription"_s, command}}, owner.token);
@@ -659,6 +671,158 @@ void TestFunctions::kitchenCommands()
     }
     const TestReply orders = sendRequest(*m_server, "GET", u"/rest/v1/orders?select=status"_s, {}, owner.token);
     QCOMPARE(orders.json().array().first().toObject().value(u"status"_s).toString(), orderStatus);
+}
+
+void TestFunctions::kitchenMenuAndRepeatCommands_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("startsAvailable");
+    QTest::addColumn<bool>("fromAnotherRestaurant");
+    QTest::addColumn<int>("status");
+    // The whole message; for a refusal its code, or the question it asks.
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("endsAvailable");
+
+    const QString off = u"Confermato, Carbonara non più disponibile per la sala."_s;
+    const QString on = u"Confermato, Carbonara di nuovo disponibile."_s;
+    const QString spoken = u"Ordine numero 1, tavolo 5, 2 coperti. 2 Carbonara. Con pecorino. 1 Tiramisù. "
+                           u"Attenzione, allergeni: glutine, latte."_s;
+    QTest::newRow("finita la carbonara") << u"Finita la carbonara"_s << true << false << 200 << off << false;
+    QTest::newRow("dish first, misspelt") << u"carbonera esaurita"_s << true << false << 200 << off << false;
+    QTest::newRow("accents anywhere")
+        << u"È finità la carbonara"_s << true << false << 200 << off << false;
+    QTest::newRow("back on, verb first")
+        << u"di nuovo disponibile la carbonara"_s << false << false << 200 << on << true;
+    QTest::newRow("back on, dish first")
+        << u"la carbonara è di nuovo disponibile"_s << false << false << 200 << on << true;
+    QTest::newRow("not on the menu") << u"finito il risotto"_s << true << false << 404 << u"ITEM_NOT_FOUND"_s << true;
+    QTest::newRow("two dishes fit: a question back")
+        << u"finita la pasta"_s << true << false << 409 << u"Quale piatto: Pasta al pomodoro o Pasta al pesto?"_s
+        << true;
+    QTest::newRow("another restaurant's kitchen")
+        << u"finita la carbonara"_s << true << true << 404 << u"ITEM_NOT_FOUND"_s << true;
+    QTest::newRow("repeat an order, in words") << u"ripeti l'ordine uno"_s << true << false << 200 << spoken << true;
+    QTest::newRow("repeat a table") << u"Ripeti il tavolo cinque"_s << true << false << 200 << spoken << true;
+    QTest::newRow("repeat an unknown order")
+        << u"ripeti l'ordine 40"_s << true << false << 404 << u"ORDER_NOT_FOUND"_s << true;
+}
+
+void TestFunctions::kitchenMenuAndRepeatCommands()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, startsAvailable);
+    QFETCH(bool, fromAnotherRestaurant);
+    QFETCH(int, status);
+    QFETCH(QString, expected);
+    QFETCH(bool, endsAvailable);
+
+    const Owner owner = registerOwner(*m_server);
+    const Menu menu = seedMenu(*m_server, owner);
+    const QString category
+        = insertRow(*m_server, owner, u"categories"_s, {{u"restaurant_id"_s, owner.restaurantId}, {u"name"_s, u"Pasta"_s}});
+    for (const QString &name : {u"Pasta al pomodoro"_s, u"Pasta al pesto"_s})
+        insertRow(*m_server, owner, u"menu_items"_s,
+            {{u"restaurant_id"_s, owner.restaurantId}, {u"category_id"_s, category}, {u"name"_s, name},
+                {u"price"_s, 8.0}});
+    const QJsonArray allergens = sendRequest(*m_server, "GET",
+        u"/rest/v1/allergens?select=id&code=in.(glutine,latte)&order=code"_s, {}, owner.token)
+                                     .json()
+                                     .array();
+    for (const QJsonValue &allergen : allergens)
+        insertRow(*m_server, owner, u"menu_item_allergens"_s,
+            {{u"menu_item_id"_s, menu.dishId}, {u"allergen_id"_s, allergen.toObject().value(u"id"_s)}});
+    QCOMPARE(callFunction(*m_server, u"create-order"_s, kitchenOrderBody(owner, menu), owner.token).status, 201);
+    const QString dishPath = u"/rest/v1/menu_items?id=eq."_s + menu.dishId;
+    const QByteArray availability = startsAvailable ? "{\"available\": true}" : "{\"available\": false}";
+    QVERIFY(sendRequest(*m_server, "PATCH", dishPath, availability, owner.token).status < 300);
+
+    // Another restaurant's kitchen speaks in its own restaurant: ours is never touched.
+    const Owner speaker = fromAnotherRestaurant ? registerOwner(*m_server) : owner;
+    const TestReply reply = callFunction(*m_server, u"process-kitchen-command"_s,
+        {{u"restaurant_id"_s, speaker.restaurantId}, {u"transcription"_s, command}}, speaker.token);
+    QCOMPARE(reply.status, status);
+    if (status == 200) {
+        QCOMPARE(reply.json().object().value(u"message"_s).toString(), expected);
+        QVERIFY(reply.json().object().value(u"executed"_s).toBool());
+    } else {
+        const QString question = reply.json().object().value(u"error"_s).toObject().value(u"message"_s).toString();
+        QVERIFY2(errorCode(reply) == expected || question == expected, reply.body.constData());
+    }
+    const TestReply dish = sendRequest(*m_server, "GET", dishPath + u"&select=available"_s, {}, owner.token);
+    QCOMPARE(dish.json().array().first().toObject().value(u"available"_s).toBool(), endsAvailable);
+}
+
+void TestFunctions::recallOutgoing_data()
+{
+    QTest::addColumn<QString>("command"); // empty: the card's «Richiama», the function itself
+    QTest::addColumn<QString>("before"); // "out", "delivered" or nothing
+    QTest::addColumn<bool>("fromAnotherRestaurant");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("expected"); // the message, or the error code
+    QTest::addColumn<QString>("orderStatus");
+
+    QTest::newRow("tap") << QString() << u"out"_s << false << 200 << QString() << u"IN_PREPARATION"_s;
+    QTest::newRow("by table, in words") << u"Richiama il tavolo cinque"_s << u"out"_s << false << 200
+                                        << u"Confermato, tavolo 5 richiamato in preparazione."_s << u"IN_PREPARATION"_s;
+    QTest::newRow("by order") << u"richiama l'ordine 1"_s << u"out"_s << false << 200
+                              << u"Confermato, ordine 1 richiamato in preparazione."_s << u"IN_PREPARATION"_s;
+    QTest::newRow("never went out") << QString() << QString() << false << 409 << u"INVALID_TRANSITION"_s
+                                    << u"SUBMITTED"_s;
+    QTest::newRow("table with nothing out") << u"richiama il tavolo 5"_s << QString() << false << 409
+                                            << u"INVALID_TRANSITION"_s << u"SUBMITTED"_s;
+    QTest::newRow("already handed to the table")
+        << QString() << u"delivered"_s << false << 409 << u"INVALID_TRANSITION"_s << u"DELIVERED"_s;
+    QTest::newRow("another restaurant's kitchen")
+        << QString() << u"out"_s << true << 404 << u"ORDER_NOT_FOUND"_s << u"OUT_FOR_DELIVERY"_s;
+}
+
+void TestFunctions::recallOutgoing()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, before);
+    QFETCH(bool, fromAnotherRestaurant);
+    QFETCH(int, status);
+    QFETCH(QString, expected);
+    QFETCH(QString, orderStatus);
+
+    const Owner owner = registerOwner(*m_server);
+    const Menu menu = seedMenu(*m_server, owner);
+    const QString orderId = callFunction(*m_server, u"create-order"_s, kitchenOrderBody(owner, menu), owner.token)
+                                .json()
+                                .object()
+                                .value(u"order_id"_s)
+                                .toString();
+    if (!before.isEmpty()) {
+        const TestReply out = callFunction(*m_server, u"mark-outgoing"_s,
+            {{u"restaurant_id"_s, owner.restaurantId}, {u"order_id"_s, orderId}, {u"table_number"_s, 5}}, owner.token);
+        QCOMPARE(out.status, 200);
+        if (before == u"delivered")
+            QCOMPARE(callFunction(*m_server, u"mark-delivered"_s,
+                         {{u"restaurant_id"_s, owner.restaurantId},
+                             {u"departure_id"_s, out.json().object().value(u"departure_id"_s)}},
+                         owner.token)
+                         .status,
+                200);
+    }
+
+    const Owner speaker = fromAnotherRestaurant ? registerOwner(*m_server) : owner;
+    const TestReply reply = command.isEmpty()
+        ? callFunction(*m_server, u"recall-order"_s,
+              {{u"restaurant_id"_s, speaker.restaurantId}, {u"order_id"_s, orderId}}, speaker.token)
+        : callFunction(*m_server, u"process-kitchen-command"_s,
+              {{u"restaurant_id"_s, speaker.restaurantId}, {u"transcription"_s, command}}, speaker.token);
+    QVERIFY2(reply.status == status, reply.body.constData());
+    if (status != 200)
+        QCOMPARE(errorCode(reply), expected);
+    else if (!command.isEmpty())
+        QCOMPARE(reply.json().object().value(u"message"_s).toString(), expected);
+
+    const QString path = u"/rest/v1/orders?select=status,kitchen_departures(id)&id=eq."_s + orderId;
+    const QJsonObject order = sendRequest(*m_server, "GET", path, {}, owner.token).json().array().first().toObject();
+    QCOMPARE(order.value(u"status"_s).toString(), orderStatus);
+    // Called back, the dining room no longer has it to pick up.
+    if (orderStatus == u"IN_PREPARATION")
+        QVERIFY(order.value(u"kitchen_departures"_s).toArray().isEmpty());
 }
 
 void TestFunctions::voiceOrder()

@@ -32,6 +32,7 @@ private slots:
     void newOrdersAppearAndAreReadAloud();
     void boardColumnsFollowTheWidth();
     void orderIsPutOutThenAnotherCancelled();
+    void allergensAreSeenAndHeardThenOrderRecalled();
     void menuIsKeptFromTheKitchen();
     void diningRoomStaffStayOut();
 
@@ -183,6 +184,46 @@ void TestKitchenScreens::orderIsPutOutThenAnotherCancelled()
     m_ui.click(m_ui.findShown(u"dialogConfirm"_s));
     QTRY_COMPARE_WITH_TIMEOUT(kitchen->toPrepare()->count(), 1, 10000);
     QCOMPARE(roleOf(kitchen->toPrepare(), 0, "number"), u"#2"_s);
+}
+
+void TestKitchenScreens::allergensAreSeenAndHeardThenOrderRecalled()
+{
+    openKitchen();
+    KitchenOrdersPageController *kitchen = board();
+    QTRY_COMPARE_WITH_TIMEOUT(kitchen->toPrepare()->count(), 1, 10000);
+    m_restaurant->linkAllergens(m_dish, {u"glutine"_s, u"latte"_s});
+    const qsizetype said = m_voice->said.size();
+
+    // A «senza» change on the plate hides no allergen: the cook decides.
+    const QList<QJsonObject> items{{{u"menu_item_id"_s, m_dish}, {u"quantity"_s, 1},
+        {u"modifications"_s, QJsonArray{QJsonObject{{u"type"_s, u"REMOVE"_s}, {u"value"_s, u"pecorino"_s}}}}}};
+    awaited(m_diningRoom->createOrder(m_restaurant->restaurantId(), m_table, 2, QString(), items,
+        QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    QTRY_COMPARE_WITH_TIMEOUT(kitchen->toPrepare()->count(), 2, 10000);
+    QTRY_COMPARE(m_voice->said.size(), said + 1);
+    QVERIFY2(m_voice->said.last().endsWith(u"1 Carbonara. Senza pecorino. Attenzione, allergeni: glutine, latte."_s),
+        qPrintable(m_voice->said.last()));
+
+    // Red band and names on the card; it flashes until someone says «Visto».
+    QQuickItem *seen = buttonOf(u"order-#4"_s, u"seenButton"_s);
+    QVERIFY(seen && seen->isVisible());
+    QVERIFY(m_ui.within(u"order-#4"_s, u"allergenBand"_s)->isVisible());
+    QVERIFY(m_ui.within(u"order-#4"_s, u"allergen-Glutine"_s));
+    QVERIFY(m_ui.within(u"order-#4"_s, u"allergen-Latte"_s));
+    QCOMPARE(roleOf(kitchen->toPrepare(), 1, "alert"), u"true"_s);
+    // The header counts what is still to be made, by dish, across the orders.
+    QCOMPARE(m_ui.find(u"preparationCounts"_s)->property("text").toString(), u"In preparazione: 3 carbonara"_s);
+    m_ui.screenshot(u"kitchen-allergens"_s);
+    m_ui.click(seen);
+    QTRY_VERIFY(!m_ui.within(u"order-#4"_s, u"seenButton"_s)->isVisible());
+    QCOMPARE(roleOf(kitchen->toPrepare(), 1, "alert"), u"false"_s);
+    QVERIFY(m_ui.within(u"order-#4"_s, u"allergenBand"_s)->isVisible());
+
+    // Put out by mistake, it comes back with one tap, and counts again.
+    m_ui.click(buttonOf(u"order-#1"_s, u"recallButton"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(kitchen->outgoing()->count(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(kitchen->toPrepare()->count(), 3, 10000);
+    QTRY_COMPARE(m_ui.find(u"preparationCounts"_s)->property("text").toString(), u"In preparazione: 5 carbonara"_s);
 }
 
 void TestKitchenScreens::menuIsKeptFromTheKitchen()

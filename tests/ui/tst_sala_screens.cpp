@@ -84,11 +84,11 @@ void TestSalaScreens::initTestCase()
     const QString first = insert(u"categories"_s, {{u"restaurant_id"_s, id}, {u"name"_s, u"Primi"_s}});
     const QString sweets = insert(u"categories"_s, {{u"restaurant_id"_s, id}, {u"name"_s, u"Dolci"_s}});
     const auto dish = [&](const QString &category, const QString &name, double price, bool available, bool active) {
-        insert(u"menu_items"_s,
+        return insert(u"menu_items"_s,
             {{u"restaurant_id"_s, id}, {u"category_id"_s, category}, {u"name"_s, name}, {u"price"_s, price},
                 {u"available"_s, available}, {u"active"_s, active}});
     };
-    dish(first, u"Carbonara"_s, 12.5, true, true);
+    m_restaurant->linkAllergens(dish(first, u"Carbonara"_s, 12.5, true, true), {u"glutine"_s, u"latte"_s});
     dish(first, u"Lasagna"_s, 11, false, true);
     dish(first, u"Gricia"_s, 11, true, false);
     dish(sweets, u"Tiramisù"_s, 6, true, true);
@@ -205,7 +205,23 @@ void TestSalaScreens::orderGoesFromTheTableToTheKitchen()
     QVERIFY(!m_ui.find(u"voiceOrderButton"_s)->isEnabled());
     QVERIFY(!m_ui.find(u"sendButton"_s)->isEnabled());
     QVERIFY(!m_ui.find(u"table-9"_s)->isEnabled());
+    // The dish's allergens beside it, as the kitchen will see them.
+    QTRY_VERIFY(m_ui.within(u"pickerDish-Carbonara"_s, u"allergen-Glutine"_s));
+    QVERIFY(m_ui.within(u"pickerDish-Carbonara"_s, u"allergen-Latte"_s));
+    QVERIFY(!m_ui.within(u"pickerDish-Tiramisù"_s, u"allergen-Glutine"_s));
     m_ui.screenshot(u"sala-order-empty"_s);
+    // Finished in the kitchen, the dish cannot be added here without a click, then comes back.
+    const auto addable = [this](bool expected) {
+        const QQuickItem *dish = m_ui.find(u"pickerDish-Tiramisù"_s);
+        return dish && dish->isEnabled() == expected;
+    };
+    const QString restaurant = m_restaurant->restaurantId();
+    QVERIFY(awaited(m_kitchen->sendKitchenCommand(restaurant, u"finito il tiramisù"_s)).value(u"executed"_s).toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(addable(false), 10000);
+    QVERIFY(awaited(m_kitchen->sendKitchenCommand(restaurant, u"il tiramisù è di nuovo disponibile"_s))
+                .value(u"executed"_s)
+                .toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(addable(true), 10000);
 
     // The table's seats become the covers, which never go below none.
     m_ui.click(u"table-4"_s);

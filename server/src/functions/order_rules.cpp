@@ -2,6 +2,8 @@
 
 #include "functions/function_failure.h"
 
+#include "store/stored_values.h"
+
 namespace orvenna::server {
 
 using namespace Qt::StringLiterals;
@@ -76,6 +78,23 @@ QJsonObject markOrderOutgoing(FunctionCall &call, const QJsonObject &order)
     recordOrderEvent(
         call, restaurantId, orderId, u"MARKED_OUTGOING"_s, {{u"departure_id"_s, departure.value(u"id"_s)}});
     return departure;
+}
+
+// How long an order that went out can still be called back to the board.
+constexpr qint64 kRecallWindowSeconds = 15 * 60;
+
+void recallOutgoingOrder(FunctionCall &call, const QJsonObject &order)
+{
+    const QString orderId = order.value(u"id"_s).toString();
+    const QList<QJsonObject> open = call.rows.select(u"kitchen_departures"_s,
+        u"order_id = ? AND delivered_at IS NULL AND created_at >= ?"_s, {orderId, timestampIn(-kRecallWindowSeconds)});
+    if (order.value(u"status"_s).toString() != u"OUT_FOR_DELIVERY" || open.isEmpty())
+        throw FunctionFailure(409, u"INVALID_TRANSITION"_s,
+            u"Si richiamano solo gli ordini in uscita da meno di 15 minuti e non ancora consegnati."_s);
+    for (const QJsonObject &departure : open)
+        call.rows.remove(u"kitchen_departures"_s, departure.value(u"id"_s).toString());
+    setOrderStatus(call, order, u"IN_PREPARATION"_s, u"IN_PREPARATION"_s);
+    recordOrderEvent(call, order.value(u"restaurant_id"_s).toString(), orderId, u"RECALLED"_s);
 }
 
 } // namespace orvenna::server

@@ -29,5 +29,9 @@ void cancelActiveOrder(FunctionCall &call, const QJsonObject &order, const std::
 
 // The order made outgoing with its departure; returns the departure.
 QJsonObject markOrderOutgoing(FunctionCall &call, const QJsonObject &order);
+// Puts an order marked outgoing by mistake, in the last 15 minutes, back on the board: its
+// departures not yet delivered go, so the dining room no longer waits for it, and it is
+// in preparation again. Later, or once handed to the table, it cannot come back.
+void recallOutgoingOrder(FunctionCall &call, const QJsonObject &order);
 
 } // namespace orvenna::server

@@ -1,5 +1,7 @@
+#include "functions/dish_availability.h"
 #include "functions/function_failure.h"
 #include "functions/functions.h"
+#include "functions/order_reading.h"
 #include "functions/order_rules.h"
 
 #include "features/speech/domain/italian_numbers.h"
@@ -140,6 +142,38 @@ QString dishReady(FunctionCall &call, const Membership &member, int number, cons
         best.first().value(u"item_name_snapshot"_s).toString());
 }
 
+QString repeatOrder(FunctionCall &call, const Membership &member, int number)
+{
+    return spokenOrder(call, orderByNumber(call, member.restaurantId, number));
+}
+
+QString repeatTable(FunctionCall &call, const Membership &member, int number)
+{
+    QStringList speeches;
+    for (const QJsonObject &order : activeOrdersOfTable(call, tableByNumber(call, member.restaurantId, number)))
+        speeches.append(spokenOrder(call, order));
+    return speeches.join(u' ');
+}
+
+QString recallByOrder(FunctionCall &call, const Membership &member, int number)
+{
+    recallOutgoingOrder(call, orderByNumber(call, member.restaurantId, number));
+    return u"Confermato, ordine %1 richiamato in preparazione."_s.arg(number);
+}
+
+QString recallByTable(FunctionCall &call, const Membership &member, int number)
+{
+    QList<QJsonObject> orders = activeOrdersOfTable(call, tableByNumber(call, member.restaurantId, number));
+    orders.removeIf([](const QJsonObject &o) { return o.value(u"status"_s).toString() != u"OUT_FOR_DELIVERY"; });
+    if (orders.isEmpty())
+        throw FunctionFailure(409, u"INVALID_TRANSITION"_s, u"Il tavolo %1 non ha ordini in uscita."_s.arg(number));
+    if (orders.size() > 1)
+        throw FunctionFailure(409, u"AMBIGUOUS_ORDER"_s,
+            u"Il tavolo %1 ha più ordini in uscita: quale numero d'ordine richiamo?"_s.arg(number));
+    recallOutgoingOrder(call, orders.first());
+    return u"Confermato, tavolo %1 richiamato in preparazione."_s.arg(number);
+}
+
 QString cancelByNumber(FunctionCall &call, const Membership &member, int number)
 {
     if (!member.hasPermission(u"orders.cancel"_s))
@@ -162,6 +196,20 @@ FunctionReply processKitchenCommand(FunctionCall &call)
     static const QRegularExpression tableOut(u"^(?:il )?tavolo (\\S+) (?:e )?(?:in uscita|pronto|pronta)$"_s);
     static const QRegularExpression tableDish(
         u"^(?:il )?tavolo (\\S+) (.+?) (?:e |sono )?(?:pronta|pronto|pronte|pronti)$"_s);
+    static const QRegularExpression orderRecall(u"^richiama (?:l )?ordine (\\S+)$"_s);
+    static const QRegularExpression tableRecall(u"^richiama (?:il )?tavolo (\\S+)$"_s);
+    static const QRegularExpression repeatByOrder(u"^(?:ripeti|rileggi) (?:l )?ordine (\\S+)$"_s);
+    static const QRegularExpression repeatByTable(u"^(?:ripeti|rileggi) (?:il )?tavolo (\\S+)$"_s);
+    // «finita la carbonara», «è finito il tiramisù», «carbonara esaurita», «gli gnocchi sono finiti».
+    static const QRegularExpression dishOffFirst(
+        u"^(?:e |sono )?(?:finit|esaurit)[aoie] (?:(?:la|il|lo|l|i|gli|le) )?(.+)$"_s);
+    static const QRegularExpression dishOffLast(
+        u"^(?:(?:la|il|lo|l|i|gli|le) )?(.+?) (?:e |sono )?(?:finit|esaurit)[aoie]$"_s);
+    // «di nuovo disponibile la carbonara», «la carbonara è di nuovo disponibile».
+    static const QRegularExpression dishOnFirst(
+        u"^(?:e |sono )?(?:di nuovo|ancora|torna|tornano) disponibil[ei] (?:(?:la|il|lo|l|i|gli|le) )?(.+)$"_s);
+    static const QRegularExpression dishOnLast(
+        u"^(?:(?:la|il|lo|l|i|gli|le) )?(.+?) (?:e |sono |torna |tornano )?(?:di nuovo |ancora )?disponibil[ei]$"_s);
 
     QString message;
     QRegularExpressionMatch m;
@@ -176,6 +224,18 @@ FunctionReply processKitchenCommand(FunctionCall &call)
         message = tableOutgoing(call, member, number());
     else if ((m = tableDish.match(said)).hasMatch() && number() > 0)
         message = dishReady(call, member, number(), m.captured(2));
+    else if ((m = orderRecall.match(said)).hasMatch() && number() > 0)
+        message = recallByOrder(call, member, number());
+    else if ((m = tableRecall.match(said)).hasMatch() && number() > 0)
+        message = recallByTable(call, member, number());
+    else if ((m = repeatByOrder.match(said)).hasMatch() && number() > 0)
+        message = repeatOrder(call, member, number());
+    else if ((m = repeatByTable.match(said)).hasMatch() && number() > 0)
+        message = repeatTable(call, member, number());
+    else if ((m = dishOffFirst.match(said)).hasMatch() || (m = dishOffLast.match(said)).hasMatch())
+        message = setDishAvailable(call, member, m.captured(1), false);
+    else if ((m = dishOnFirst.match(said)).hasMatch() || (m = dishOnLast.match(said)).hasMatch())
+        message = setDishAvailable(call, member, m.captured(1), true);
     else
         return {200, {{u"executed"_s, false}, {u"message"_s, kNotUnderstood}}};
     return {200, {{u"executed"_s, true}, {u"message"_s, message}}};

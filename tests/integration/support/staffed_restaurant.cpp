@@ -4,6 +4,7 @@
 #include "server_process.h"
 #include "task_failure.h"
 
+#include <QJsonArray>
 #include <QUuid>
 
 using namespace orvenna;
@@ -54,6 +55,14 @@ std::pair<QString, QJsonObject> StaffedRestaurant::addTableAndDish(int tableNumb
     const QJsonObject dish{{u"restaurant_id"_s, m_restaurantId}, {u"category_id"_s, categoryId},
         {u"name"_s, u"Carbonara"_s}, {u"price"_s, 12.5}};
     return {tableId, awaited(owner().insertSingle(u"menu_items"_s, dish))};
+}
+
+void StaffedRestaurant::linkAllergens(const QString &dishId, const QStringList &codes)
+{
+    QJsonArray links;
+    for (const QJsonValue &allergen : awaited(owner().select(RestQuery(u"allergens"_s, u"id"_s).in(u"code"_s, codes))))
+        links.append(QJsonObject{{u"menu_item_id"_s, dishId}, {u"allergen_id"_s, allergen.toObject().value(u"id"_s)}});
+    awaited(owner().insert(u"menu_item_allergens"_s, links));
 }
 
 QString StaffedRestaurant::invite(const QString &role)

@@ -25,6 +25,8 @@ public:
     // A table and one dish (in a category of its own) that the owner adds; returns the
     // table's id and the dish's row.
     std::pair<QString, QJsonObject> addTableAndDish(int tableNumber);
+    // Links the dish to the allergens of `codes` ("glutine", "latte"…), as the owner.
+    void linkAllergens(const QString &dishId, const QStringList &codes);
 
     // A fresh invitation of the owner's for `role` (its wire name).
     QString invite(const QString &role);

@@ -6,7 +6,15 @@ namespace orvenna {
 
 using namespace Qt::StringLiterals;
 
-QString orderSpeech(const Order &order)
+QString allergenWarning(const QList<Allergen> &allergens)
+{
+    QStringList names;
+    for (const Allergen &allergen : allergens)
+        names.append(allergen.spokenName());
+    return names.isEmpty() ? QString() : u"Attenzione, allergeni: "_s + names.join(u", "_s) + u"."_s;
+}
+
+QString orderSpeech(const Order &order, const QList<Allergen> &allergens)
 {
     QString speech = u"Ordine numero "_s + QString::number(order.orderNumber) + u", tavolo "_s
         + (order.tableNumber ? QString::number(*order.tableNumber) : u"sconosciuto"_s) + u", "_s
@@ -18,6 +26,8 @@ QString orderSpeech(const Order &order)
         if (!item.notes.isEmpty())
             speech += u"Nota: "_s + item.notes + u". "_s;
     }
+    if (!allergens.isEmpty())
+        speech += allergenWarning(allergens) + u' ';
     if (!order.notes.isEmpty())
         speech += u"Note ordine: "_s + order.notes + u". "_s;
     return speech;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/menu/domain/menu_item.h"
 #include "features/orders/domain/order.h"
 
 #include <QSet>
@@ -8,8 +9,11 @@
 namespace orvenna {
 
 // What the kitchen hears of an order: number, table, covers, each dish with its changes
-// and note, then the order's note.
-QString orderSpeech(const Order &order);
+// and note, the warning of its allergens, then the order's note.
+QString orderSpeech(const Order &order, const QList<Allergen> &allergens = {});
+
+// «Attenzione, allergeni: glutine, latte.»; empty without allergens.
+QString allergenWarning(const QList<Allergen> &allergens);
 
 // Tells which orders of each new list of the board arrived since the list before. The
 // first list only sets what is known: orders already there when the board opens are not

@@ -1,6 +1,9 @@
 #include "features/kitchen/presentation/kitchen_orders_page_controller.h"
 
 #include "core/errors/app_exception.h"
+#include "features/kitchen/domain/order_allergens.h"
+#include "features/kitchen/domain/preparation_counts.h"
+#include "features/menu/presentation/allergen_marks.h"
 #include "features/orders/application/orders_providers.h"
 #include "features/orders/data/orders_repository.h"
 #include "features/restaurant/application/restaurant_session_provider.h"
@@ -28,7 +31,8 @@ QVariantList itemRows(const Order &order)
         rows.append(QVariantMap{{u"line"_s, QString::number(item.quantity) + u"× "_s + item.itemNameSnapshot},
             {u"ready"_s, item.status == OrderItemStatus::ready},
             {u"details"_s, labelsOf(item.modifications).join(u" · "_s)},
-            {u"note"_s, item.notes.isEmpty() ? QString() : u"Note: "_s + item.notes}});
+            {u"note"_s, item.notes.isEmpty() ? QString() : u"Note: "_s + item.notes},
+            {u"allergens"_s, allergenMarks(item.allergens)}});
     }
     return rows;
 }
@@ -51,6 +55,8 @@ QList<RecordListModel<KitchenOrdersPageController::Card>::Column> cardColumns()
         {"notes",
             [](const Card &card) { return card.order.notes.isEmpty() ? QString() : u"Note: "_s + card.order.notes; }},
         {"items", [](const Card &card) { return itemRows(card.order); }},
+        {"allergens", [](const Card &card) { return allergenMarks(card.allergens); }},
+        {"alert", [](const Card &card) { return card.alert; }},
         {"outgoing", [](const Card &card) { return card.order.status == OrderStatus::outForDelivery; }},
         {"busy", [](const Card &card) { return card.busy; }},
     };
@@ -79,6 +85,7 @@ void KitchenOrdersPageController::followSession()
     if (restaurant != m_restaurantId) {
         m_restaurantId = restaurant;
         m_busy.clear();
+        m_seen.clear();
         m_arrivals = {};
         m_source = restaurant.isEmpty() ? Subscription() : m_app.state.watch(activeOrdersProvider, restaurant, [this] {
             const auto orders = m_app.state.read(activeOrdersProvider, m_restaurantId);
@@ -86,6 +93,13 @@ void KitchenOrdersPageController::followSession()
                 announceArrivals(orders.value()->items);
             showOrders();
         });
+        // A board opened on a list already read (back from another tab) knows it now:
+        // otherwise the first order to arrive would be taken for the opening list, unsaid.
+        if (!restaurant.isEmpty()) {
+            const auto orders = m_app.state.read(activeOrdersProvider, restaurant);
+            if (orders.value() && !orders.error())
+                m_arrivals.acknowledge(orders.value()->items);
+        }
     }
     showOrders();
 }
@@ -110,12 +124,14 @@ void KitchenOrdersPageController::showOrders()
     }
     QList<Card> toPrepare, outgoing;
     for (const Order &order : std::as_const(m_orders)) {
-        const Card card{order, m_busy.contains(order.id)};
+        Card card{order, orderAllergens(order), m_busy.contains(order.id)};
+        card.alert = !card.allergens.isEmpty() && !m_seen.contains(order.id);
         (order.status == OrderStatus::outForDelivery ? outgoing : toPrepare).append(card);
     }
     m_toPrepare.setRecords(toPrepare);
     m_outgoing.setRecords(outgoing);
     updateProperty(this, m_state, state, &KitchenOrdersPageController::stateChanged);
+    updateProperty(this, m_counts, preparationCounts(m_orders), &KitchenOrdersPageController::countsChanged);
     if (interrupted != m_interrupted || interruption != m_interruption || updatedAt != m_updatedAt) {
         m_interrupted = interrupted;
         m_interruption = interruption;
@@ -131,7 +147,7 @@ void KitchenOrdersPageController::announceArrivals(const QList<Order> &orders)
         return;
     QStringList speeches;
     for (const Order &order : arrived)
-        speeches.append(orderSpeech(order).trimmed());
+        speeches.append(speechOf(order));
     m_app.state.read(ttsServiceProvider)->speak(speeches.join(u' '));
 }
 
@@ -157,7 +173,20 @@ void KitchenOrdersPageController::retry()
 void KitchenOrdersPageController::speak(const QString &orderId)
 {
     if (const std::optional<Order> order = orderOf(orderId))
-        m_app.state.read(ttsServiceProvider)->speak(orderSpeech(*order).trimmed());
+        m_app.state.read(ttsServiceProvider)->speak(speechOf(*order));
+}
+
+void KitchenOrdersPageController::acknowledgeAllergens(const QString &orderId)
+{
+    if (!m_seen.contains(orderId)) {
+        m_seen.insert(orderId);
+        showOrders();
+    }
+}
+
+QString KitchenOrdersPageController::speechOf(const Order &order)
+{
+    return orderSpeech(order, orderAllergens(order)).trimmed();
 }
 
 void KitchenOrdersPageController::markOutgoing(const QString &orderId)
@@ -165,6 +194,13 @@ void KitchenOrdersPageController::markOutgoing(const QString &orderId)
     const std::optional<Order> order = orderOf(orderId);
     if (order && order->tableNumber && !m_busy.contains(orderId))
         runMarkOutgoing(*order);
+}
+
+void KitchenOrdersPageController::recall(const QString &orderId)
+{
+    const std::optional<Order> order = orderOf(orderId);
+    if (order && order->status == OrderStatus::outForDelivery && !m_busy.contains(orderId))
+        runRecall(*order);
 }
 
 void KitchenOrdersPageController::cancel(const QString &orderId, const QString &reason)
@@ -183,6 +219,24 @@ QCoro::Task<> KitchenOrdersPageController::runMarkOutgoing(Order order)
         co_await app.state.read(ordersRepositoryProvider)->markOutgoing(order.id, m_restaurantId, *order.tableNumber);
         app.messages.showMessage(
             u"Sala avvisata: tavolo "_s + QString::number(*order.tableNumber) + u" in uscita, pronta da ritirare."_s);
+    } catch (...) {
+        app.messages.showMessage(AppException::from(std::current_exception()).message());
+    }
+    if (self) {
+        self->m_busy.remove(order.id);
+        self->showOrders();
+    }
+}
+
+QCoro::Task<> KitchenOrdersPageController::runRecall(Order order)
+{
+    QPointer<KitchenOrdersPageController> self(this);
+    AppContext &app = m_app;
+    m_busy.insert(order.id);
+    showOrders();
+    try {
+        co_await app.state.read(ordersRepositoryProvider)->recallOrder(order.id, m_restaurantId);
+        app.messages.showMessage(u"Ordine #"_s + QString::number(order.orderNumber) + u" richiamato in preparazione."_s);
     } catch (...) {
         app.messages.showMessage(AppException::from(std::current_exception()).message());
     }

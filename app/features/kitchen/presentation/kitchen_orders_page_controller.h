@@ -24,7 +24,8 @@ class KitchenOrdersPageController : public QObject {
     QML_ELEMENT
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
     // Roles orderId, title, number, detail, notes, items (a list of maps with line, ready,
-    // details and note), outgoing and busy.
+    // details, note and allergens), allergens (the order's, as `allergenMarks` gives them),
+    // alert (it has allergens nobody marked «Visto» on this board yet), outgoing and busy.
     Q_PROPERTY(RowListModel *toPrepare READ toPrepare CONSTANT)
     Q_PROPERTY(RowListModel *outgoing READ outgoing CONSTANT)
     Q_PROPERTY(bool readAloud READ readAloud WRITE setReadAloud NOTIFY readAloudChanged)
@@ -36,6 +37,8 @@ class KitchenOrdersPageController : public QObject {
     Q_PROPERTY(QString interruption READ interruption NOTIFY feedChanged)
     // "21:04:33", the time the board last read its orders; empty before the first read.
     Q_PROPERTY(QString updatedAt READ updatedAt NOTIFY feedChanged)
+    // «4 carbonara · 2 amatriciana»: what is still to be made, by dish; empty when nothing.
+    Q_PROPERTY(QString counts READ counts NOTIFY countsChanged)
 
 public:
     enum class State { NoSession, Loading, Error, Empty, Ready };
@@ -54,24 +57,32 @@ public:
     bool interrupted() const { return m_interrupted; }
     QString interruption() const { return m_interruption; }
     QString updatedAt() const { return m_updatedAt; }
+    QString counts() const { return m_counts; }
 
     Q_INVOKABLE void retry();
     // Tells the dining room the order waits at the pass; an order without a table cannot.
     Q_INVOKABLE void markOutgoing(const QString &orderId);
+    // «Richiama»: an order put out by mistake comes back to be prepared.
+    Q_INVOKABLE void recall(const QString &orderId);
     Q_INVOKABLE void cancel(const QString &orderId, const QString &reason);
     Q_INVOKABLE void speak(const QString &orderId);
+    // «Visto»: the cook saw the order's allergens, the board stops flashing it.
+    Q_INVOKABLE void acknowledgeAllergens(const QString &orderId);
 
 signals:
     void stateChanged();
     void readAloudChanged();
     void canCancelChanged();
     void feedChanged();
+    void countsChanged();
 
 public:
     // One order on the board.
     struct Card {
         Order order;
+        QList<Allergen> allergens;
         bool busy = false;
+        bool alert = false;
     };
 
 private:
@@ -79,7 +90,9 @@ private:
     void showOrders();
     void announceArrivals(const QList<Order> &orders);
     std::optional<Order> orderOf(const QString &orderId) const;
+    static QString speechOf(const Order &order);
     QCoro::Task<> runMarkOutgoing(Order order);
+    QCoro::Task<> runRecall(Order order);
     QCoro::Task<> runCancel(QString orderId, QString reason);
 
     AppContext &m_app;
@@ -92,8 +105,11 @@ private:
     bool m_interrupted = false;
     QString m_interruption;
     QString m_updatedAt;
+    QString m_counts;
     QList<Order> m_orders;
     QSet<QString> m_busy;
+    // Orders whose allergens were acknowledged on this board.
+    QSet<QString> m_seen;
     OrderArrivals m_arrivals;
     RecordListModel<Card> m_toPrepare;
     RecordListModel<Card> m_outgoing;

@@ -12,6 +12,16 @@ Allergen Allergen::fromMap(const QJsonObject &row)
     return {.code = r.text("code"_L1), .name = r.text("name"_L1)};
 }
 
+Allergen Allergen::fromLink(const QJsonObject &link)
+{
+    return fromMap(RecordReader(link, "menu_item_allergens").object("allergens"_L1));
+}
+
+QString Allergen::spokenName() const
+{
+    return code.isEmpty() ? name.toLower() : QString(code).replace(u'_', u' ');
+}
+
 IngredientRef IngredientRef::fromMap(const QJsonObject &row)
 {
     const RecordReader link(row, "IngredientRef");
@@ -65,10 +75,7 @@ MenuItem MenuItem::fromMap(const QJsonObject &row)
         .imageUrl = r.optionalText("image_url"_L1),
         .preparationTime = r.optionalInt("preparation_time"_L1),
         .ingredients = r.records<IngredientRef>("menu_item_ingredients"_L1, &IngredientRef::fromMap),
-        .allergens = r.records<Allergen>("menu_item_allergens"_L1,
-            [](const QJsonObject &link) {
-                return Allergen::fromMap(RecordReader(link, "MenuItem.menu_item_allergens").object("allergens"_L1));
-            }),
+        .allergens = r.records<Allergen>("menu_item_allergens"_L1, &Allergen::fromLink),
         .variants = r.records<MenuVariant>("menu_item_variants"_L1, &MenuVariant::fromMap),
     };
 }

@@ -13,7 +13,13 @@ struct Allergen {
     QString code;
     QString name;
 
+    // The short lower-case name a cook says and reads at the pass ("glutine", "frutta a
+    // guscio"): the code spelt out, or the name when there is no code.
+    QString spokenName() const;
+
     static Allergen fromMap(const QJsonObject &row);
+    // From a "menu_item_allergens" link row with the allergen embedded under "allergens".
+    static Allergen fromLink(const QJsonObject &link);
 };
 
 // One element of "menu_item_ingredients": the link row with its embedded ingredient.

@@ -15,7 +15,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kOrderSelect = u"*, tables(table_number), order_items(*, order_item_modifications(*))"_s;
+// Each line brings its dish's allergens, so the pass always warns with the menu as it is now.
+const QString kOrderSelect = u"*, tables(table_number), order_items(*, order_item_modifications(*), "
+                             u"menu_items(menu_item_allergens(allergens(code, name))))"_s;
 
 RestQuery activeOrdersQuery(const QString &restaurantId)
 {
@@ -68,6 +70,12 @@ QCoro::Task<> OrdersRepository::markOutgoing(QString orderId, QString restaurant
         const QJsonObject body{{u"restaurant_id"_s, restaurantId}, {u"table_number"_s, tableNumber},
             {u"order_id"_s, orderId}, {u"departure_type"_s, u"ORDER_OUTGOING"_s}};
         co_await callExpecting200(m_client, u"mark-outgoing"_s, body);
+    })}
+
+QCoro::Task<> OrdersRepository::recallOrder(QString orderId, QString restaurantId){
+    ORVENNA_AS_APP_EXCEPTION({
+        const QJsonObject body{{u"restaurant_id"_s, restaurantId}, {u"order_id"_s, orderId}};
+        co_await callExpecting200(m_client, u"recall-order"_s, body);
     })}
 
 QCoro::Task<> OrdersRepository::acknowledgeOutgoing(QString departureId, QString restaurantId){

@@ -29,6 +29,8 @@ public:
         QList<QJsonObject> items, QString idempotencyKey) override;
     QCoro::Task<> cancelOrder(QString orderId, QString reason, QString restaurantId);
     QCoro::Task<> markOutgoing(QString orderId, QString restaurantId, int tableNumber);
+    // Back on the board: the order went out by mistake (within 15 minutes, not yet handed over).
+    QCoro::Task<> recallOrder(QString orderId, QString restaurantId);
     QCoro::Task<> acknowledgeOutgoing(QString departureId, QString restaurantId);
     QCoro::Task<> markDelivered(QString departureId, QString restaurantId);
     QCoro::Task<> reportProblem(QString departureId, QString note, QString restaurantId);

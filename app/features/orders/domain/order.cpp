@@ -21,6 +21,7 @@ OrderItem OrderItem::fromMap(const QJsonObject &row)
         .status = parseOrderItemStatus(r.text("status"_L1)),
         .notes = r.text("notes"_L1),
         .modifications = r.records<OrderModification>("order_item_modifications"_L1, &OrderModification::fromMap),
+        .allergens = r.embedded("menu_items"_L1).records<Allergen>("menu_item_allergens"_L1, &Allergen::fromLink),
     };
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/menu/domain/menu_item.h"
 #include "features/orders/domain/order_modification.h"
 #include "features/orders/domain/order_status.h"
 
@@ -23,6 +24,9 @@ struct OrderItem {
     OrderItemStatus status = OrderItemStatus::pending;
     QString notes;
     QList<OrderModification> modifications;
+    // The dish's allergens as the menu links them when the order is read (embedded
+    // "menu_items" → "menu_item_allergens"); none when the dish is gone.
+    QList<Allergen> allergens;
 
     static OrderItem fromMap(const QJsonObject &row);
 };

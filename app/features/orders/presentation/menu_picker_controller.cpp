@@ -1,5 +1,6 @@
 #include "features/orders/presentation/menu_picker_controller.h"
 
+#include "features/menu/presentation/allergen_marks.h"
 #include "features/orders/application/order_draft_controller.h"
 #include "features/orders/application/orders_providers.h"
 #include "shared/ui/app_context.h"
@@ -27,6 +28,7 @@ MenuPickerController::MenuPickerController(QObject *parent)
                   return formatCurrency(dish.price) + (dish.available ? QString() : u" · non disponibile"_s);
               }},
           {"addable", [](const MenuItem &dish) { return dish.orderable(); }},
+          {"allergens", [](const MenuItem &dish) { return allergenMarks(dish.allergens); }},
       })
     , m_catalogSource(m_app.state, menuCatalogProvider, [this] { showCatalog(); })
 {
@@ -36,6 +38,12 @@ MenuPickerController::~MenuPickerController() = default;
 
 void MenuPickerController::showCatalog()
 {
+    // A dish finished in the kitchen must leave this menu without a click here.
+    if (m_catalogSource.restaurantId() != m_liveRestaurant) {
+        m_liveRestaurant = m_catalogSource.restaurantId();
+        m_liveMenu = m_liveRestaurant.isEmpty() ? nullptr
+                                                : std::make_unique<LiveMenuRefresh>(m_app.state, m_liveRestaurant);
+    }
     State state = State::NoSession;
     m_catalog = {};
     if (m_catalogSource.session()) {

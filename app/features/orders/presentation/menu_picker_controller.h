@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/menu/application/live_menu_refresh.h"
 #include "features/menu/application/menu_providers.h"
 #include "features/menu/domain/menu_catalog.h"
 #include "features/restaurant/application/restaurant_follower.h"
@@ -24,7 +25,7 @@ class MenuPickerController : public QObject {
     Q_PROPERTY(QString categoryId READ categoryId WRITE setCategoryId NOTIFY filterChanged)
     // Roles categoryId and name: the active categories, in catalog order.
     Q_PROPERTY(RowListModel *categories READ categories CONSTANT)
-    // Roles dishId, name, detail and addable.
+    // Roles dishId, name, detail, addable and allergens (as `allergenMarks` gives them).
     Q_PROPERTY(RowListModel *dishes READ dishes CONSTANT)
 
 public:
@@ -64,6 +65,8 @@ private:
     QList<MenuItem> m_listed;
     RecordListModel<MenuCategory> m_categories;
     RecordListModel<MenuItem> m_dishes;
+    std::unique_ptr<LiveMenuRefresh> m_liveMenu;
+    QString m_liveRestaurant;
     RestaurantFollower<decltype(menuCatalogProvider)> m_catalogSource;
 };
 

@@ -35,12 +35,16 @@ KitchenReply readReply(const QJsonObject &reply)
 }
 
 // What a kitchen command is made of, as the backend reads it: «tavolo 14 in uscita»,
-// «l'ordine 112 è in preparazione», «tavolo 5 carbonara pronta», «annulla ordine 3».
+// «l'ordine 112 è in preparazione», «tavolo 5 carbonara pronta», «annulla ordine 3»,
+// «finita la carbonara», «di nuovo disponibile la carbonara», «ripeti il tavolo 5»,
+// «richiama l'ordine 12».
 QStringList commandWords()
 {
     return QStringList{u"tavolo"_s, u"il"_s, u"ordine"_s, u"l"_s, u"l'ordine"_s, u"in"_s, u"uscita"_s,
                u"preparazione"_s, u"pronto"_s, u"pronta"_s, u"pronti"_s, u"pronte"_s, u"e"_s, u"è"_s, u"sono"_s,
-               u"annulla"_s}
+               u"annulla"_s, u"finita"_s, u"finito"_s, u"finiti"_s, u"finite"_s, u"esaurita"_s, u"esaurito"_s,
+               u"esauriti"_s, u"esaurite"_s, u"la"_s, u"lo"_s, u"i"_s, u"gli"_s, u"le"_s, u"di"_s, u"nuovo"_s,
+               u"ancora"_s, u"torna"_s, u"disponibile"_s, u"disponibili"_s, u"ripeti"_s, u"rileggi"_s, u"richiama"_s}
     + italianNumberWords();
 }
 

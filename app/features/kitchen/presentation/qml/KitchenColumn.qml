@@ -43,6 +43,8 @@ ColumnLayout {
             canCancel: column.controller.canCancel
             onMarkOutgoing: orderId => column.controller.markOutgoing(orderId)
             onSpeak: orderId => column.controller.speak(orderId)
+            onAcknowledgeAllergens: orderId => column.controller.acknowledgeAllergens(orderId)
+            onRecall: orderId => column.controller.recall(orderId)
             onCancelRequested: (orderId, number) => column.cancelRequested(orderId, number)
         }
     }

@@ -87,6 +87,22 @@ Item {
             }
         }
 
+        RowLayout {
+            Layout.fillWidth: true
+            visible: controller.counts !== ""
+            spacing: 8
+            Icon { name: "restaurant"; color: Theme.primary }
+            Label {
+                objectName: "preparationCounts"
+                Layout.fillWidth: true
+                text: "In preparazione: " + controller.counts
+                font.pixelSize: 16
+                font.weight: Font.Bold
+                color: Theme.onSurface
+                wrapMode: Text.Wrap
+            }
+        }
+
         TabBar {
             id: groups
 

@@ -3,9 +3,11 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvenna.Ui
+import Orvenna.Menu
 
 // One order on the kitchen's board: table and number, time, covers and dishes, each dish
-// with its changes, and the actions.
+// with its changes, and the actions. An order with allergens carries a red band and
+// their names; until a cook presses «Visto» the band flashes.
 Card {
     id: card
 
@@ -15,6 +17,8 @@ Card {
     required property string detail
     required property string notes
     required property var items
+    required property var allergens
+    required property bool alert
     required property bool outgoing
     required property bool busy
     property bool canCancel: false
@@ -22,15 +26,42 @@ Card {
     signal markOutgoing(string orderId)
     signal speak(string orderId)
     signal cancelRequested(string orderId, string number)
+    signal acknowledgeAllergens(string orderId)
+    signal recall(string orderId)
 
     objectName: "order-" + number
     implicitHeight: content.implicitHeight + 32
+    border.width: card.allergens.length > 0 ? 2 : 0
+    border.color: Theme.error
+
+    Rectangle {
+        id: band
+
+        objectName: "allergenBand"
+        visible: card.allergens.length > 0
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.margins: 8
+        width: 8
+        radius: 4
+        color: Theme.error
+
+        SequentialAnimation on opacity {
+            running: card.alert
+            loops: Animation.Infinite
+            onRunningChanged: if (!running) band.opacity = 1
+            NumberAnimation { to: 0.25; duration: 450 }
+            NumberAnimation { to: 1; duration: 450 }
+        }
+    }
 
     ColumnLayout {
         id: content
 
         anchors.fill: parent
         anchors.margins: 16
+        anchors.leftMargin: card.allergens.length > 0 ? 22 : 16
         spacing: 6
 
         RowLayout {
@@ -53,6 +84,27 @@ Card {
             }
         }
         Label { text: card.detail; color: Theme.onSurfaceVariant }
+        RowLayout {
+            Layout.fillWidth: true
+            visible: card.allergens.length > 0
+            spacing: 8
+            Icon { name: "warning"; size: 20; color: Theme.error; Layout.alignment: Qt.AlignTop }
+            AllergenMarks {
+                objectName: "orderAllergens"
+                Layout.fillWidth: true
+                allergens: card.allergens
+            }
+            FilledButton {
+                objectName: "seenButton"
+                visible: card.alert
+                iconName: "visibility"
+                fillColor: Theme.error
+                labelColor: Theme.onError
+                implicitHeight: 40
+                text: "Visto"
+                onClicked: card.acknowledgeAllergens(card.orderId)
+            }
+        }
         Label {
             Layout.fillWidth: true
             visible: card.notes !== ""
@@ -79,6 +131,7 @@ Card {
                         color: Theme.onSurface
                         wrapMode: Text.Wrap
                     }
+                    AllergenMarks { allergens: item.modelData.allergens; iconsOnly: true }
                     StatusChip { visible: item.modelData.ready; label: "Pronto"; color: "#388E3C" }
                 }
                 Label {
@@ -107,6 +160,13 @@ Card {
                 visible: card.outgoing
                 enabled: false
                 text: "In uscita · attesa ritiro"
+            }
+            OutlinedButton {
+                objectName: "recallButton"
+                visible: card.outgoing
+                enabled: !card.busy
+                text: "Richiama"
+                onClicked: card.recall(card.orderId)
             }
             FilledButton {
                 objectName: "outgoingButton"

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvenna.Ui
+import Orvenna.Menu
 import Orvenna.Orders
 
 // "Seleziona i piatti": a search, the category chips and the dishes, each added with
@@ -133,6 +134,7 @@ SectionCard {
                 required property string name
                 required property string detail
                 required property bool addable
+                required property var allergens
                 required property int index
 
                 objectName: "pickerDish-" + name
@@ -159,6 +161,10 @@ SectionCard {
                             font.pixelSize: 12
                             color: Theme.onSurfaceVariant
                         }
+                    }
+                    AllergenMarks {
+                        allergens: dish.allergens
+                        iconsOnly: true
                     }
                     ToolButton {
                         objectName: "pickerAdd-" + dish.name
