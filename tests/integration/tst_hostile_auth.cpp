@@ -439,13 +439,14 @@ void TestHostileAuth::recoveryIsLimitedPerAddress()
 
     TestReply reply;
     int answered = 0;
-    for (; answered < 20; ++answered) {
+    for (; answered < 40; ++answered) {
         reply = sendFrom(server, kStranger, "POST", u"/auth/v1/recover"_s, recover(uniqueEmail()));
         if (reply.status != 200)
             break;
     }
     QCOMPARE(reply.status, 429);
-    QVERIFY2(answered < 10, "one place asked for many e-mails");
+    // A burst the size of a restaurant's staff, no more.
+    QVERIFY2(answered <= 12, "one place asked for many e-mails");
     QVERIFY(reply.body.contains("over_request_rate_limit"));
     // The owner, elsewhere, still gets the e-mail.
     QCOMPARE(sendRequest(server, "POST", u"/auth/v1/recover"_s, recover(owner)).status, 200);
@@ -460,7 +461,7 @@ void TestHostileAuth::passwordWorkLeavesOthersServed()
 
     // Registrations need no account, and each hashes a password.
     std::vector<std::unique_ptr<PendingRequest>> attack;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 20; ++i) {
         attack.push_back(std::make_unique<PendingRequest>(server, kStranger, u"/functions/v1/register-restaurant"_s,
             json({{u"restaurant_name"_s, u"Da Gino"_s}, {u"owner_name"_s, u"Gino"_s}, {u"email"_s, uniqueEmail()},
                 {u"password"_s, kPassword}})));
@@ -471,14 +472,14 @@ void TestHostileAuth::passwordWorkLeavesOthersServed()
             return status == 0 ? got == 0 : got == status;
         });
     };
-    // The attacker's place may have a couple of hashes waiting; the rest are refused at once.
-    QTRY_VERIFY_WITH_TIMEOUT(answered(429) >= 12 - 1 - 2, 30000);
+    // The attacker's place may have a few hashes waiting (8); the rest are refused at once.
+    QTRY_VERIFY_WITH_TIMEOUT(answered(429) >= 20 - 1 - 8, 30000);
 
     const TestReply signedIn = signIn(server, owner);
     QCOMPARE(signedIn.status, 200);
     QVERIFY2(answered(0) > 0, "the owner was served only after the attacker's work");
     QTRY_COMPARE_WITH_TIMEOUT(answered(0), 0, 30000);
-    QCOMPARE(answered(201) + answered(429), 12);
+    QCOMPARE(answered(201) + answered(429), 20);
 }
 
 void TestHostileAuth::strangersCannotEmptyTheOwnersLimits()

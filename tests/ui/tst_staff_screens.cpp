@@ -45,7 +45,9 @@ QJsonObject restaurantRow(StaffedRestaurant &restaurant)
 // invitation while the restaurant exists, for an unknown code once it is gone.
 QString joinRefusal(const ServerProcess &server, const QString &joinCode)
 {
-    const QJsonObject body{{u"join_code"_s, joinCode}};
+    // A whole request, so that the answer is about the restaurant, not the body.
+    const QJsonObject body{{u"join_code"_s, joinCode}, {u"email"_s, u"nuovo.arrivo@example.it"_s},
+        {u"password"_s, u"Trattoria-2026!"_s}};
     const TestReply reply = sendRequest(
         server, "POST", u"/functions/v1/join-restaurant"_s, QJsonDocument(body).toJson(QJsonDocument::Compact));
     return reply.json().object().value(u"error"_s).toObject().value(u"code"_s).toString();

@@ -54,6 +54,9 @@ AppException fromDataApiError(const DataApiError &error, const ConstraintMessage
             details);
     if (code == u"23502" || code == u"23514" || code.startsWith(u"22"))
         return AppException::fromCode(QStringLiteral("VALIDATION_ERROR"), {.details = details});
+    // Said by the client itself, in Italian: a reply that was not the data API's.
+    if (code == u"INVALID_REPLY")
+        return AppException(code, error.message(), details, AppErrorAction::retry);
     return AppException(code, QStringLiteral("Errore del database. Riprova tra poco."), details, AppErrorAction::retry);
 }
 

@@ -76,8 +76,9 @@ private:
     AuthSessions m_sessions;
     RateLimiter m_requestsByClient{30, 2.0}; // sign-in and token endpoints per client address
     // E-mails asked for from one client address, whatever the recipient: a stranger
-    // cannot fill other people's mailboxes by naming a new address each time.
-    RateLimiter m_mailRequestsByClient{5, 60.0};
+    // cannot fill other people's mailboxes by naming a new address each time. The burst
+    // lets a restaurant behind one address sign up its staff together.
+    RateLimiter m_mailRequestsByClient{12, 60.0};
     // One e-mail per minute to an address, and a few per hour, for each place asking:
     // a stranger's requests use up only the stranger's own quota...
     RateLimiter m_mailsByPlaceAndEmail{1, 60.0};

@@ -19,7 +19,8 @@ namespace orvenna::server {
 // check or two, and is itself refused.
 class PasswordWork {
 public:
-    static constexpr int maxWaitingPerCaller = 2;
+    // Enough for the devices of one restaurant behind one address signing in together.
+    static constexpr int maxWaitingPerCaller = 8;
 
     explicit PasswordWork(int threads);
     ~PasswordWork();
