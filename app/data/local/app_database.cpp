@@ -154,26 +154,26 @@ QCoro::Task<> AppDatabase::incrementAttempts(QString id, std::optional<QString> 
     co_await done;
 }
 
-QCoro::Task<> AppDatabase::deleteOperation(QString id)
+QCoro::Task<> AppDatabase::runOnRow(QString statement, QString id)
 {
     auto done = run<void>([=](QSqlDatabase &database) {
         QSqlQuery query(database);
-        query.prepare(u"DELETE FROM pending_operations WHERE id = ?"_s);
+        query.prepare(statement);
         query.addBindValue(id);
         execOrThrow(query);
     });
     co_await done;
 }
 
+QCoro::Task<> AppDatabase::deleteOperation(QString id)
+{
+    co_await runOnRow(u"DELETE FROM pending_operations WHERE id = ?"_s, std::move(id));
+}
+
 QCoro::Task<> AppDatabase::requeueOperation(QString id)
 {
-    auto done = run<void>([=](QSqlDatabase &database) {
-        QSqlQuery query(database);
-        query.prepare(u"UPDATE pending_operations SET status = 'pending', attempts = 0 WHERE id = ?"_s);
-        query.addBindValue(id);
-        execOrThrow(query);
-    });
-    co_await done;
+    co_await runOnRow(
+        u"UPDATE pending_operations SET status = 'pending', attempts = 0 WHERE id = ?"_s, std::move(id));
 }
 
 QCoro::Task<std::optional<PendingOperation>> AppDatabase::operation(QString id)

@@ -83,6 +83,8 @@ private:
     template <typename T> static QCoro::Task<T> awaitResult(QFuture<T> future) { co_return co_await future; }
     static QSqlDatabase &connectionOf(DatabaseWorker &worker);
     void post(std::function<void(DatabaseWorker &)> job);
+    // Runs one statement whose only parameter is a queued row's id.
+    QCoro::Task<> runOnRow(QString statement, QString id);
 
     QString m_filePath;
     QThread m_thread;
