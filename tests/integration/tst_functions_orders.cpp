@@ -1,6 +1,5 @@
-#include "fake_outside_service.h"
-#include "realtime_fixture.h"
-#include "server_process.h"
+// Orders from creation to the table, and the kitchen's spoken commands on them.
+#include "function_calls.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -9,7 +8,6 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
@@ -19,89 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-TestReply callFunction(
-    const ServerProcess &server, const QString &name, const QJsonObject &body, const QByteArray &token = {})
-{
-    return sendRequest(
-        server, "POST", u"/functions/v1/"_s + name, QJsonDocument(body).toJson(QJsonDocument::Compact), token);
-}
-
-QString errorCode(const TestReply &reply)
-{
-    return reply.json().object().value(u"error"_s).toObject().value(u"code"_s).toString();
-}
-
-struct Owner {
-    QString userId;
-    QString restaurantId;
-    QString joinCode;
-    QByteArray token;
-};
-
-Owner registerOwner(const ServerProcess &server)
-{
-    const TestReply reply = callFunction(server, u"register-restaurant"_s,
-        {{u"restaurant_name"_s, u"Da Mario"_s}, {u"owner_name"_s, u"Mario Rossi"_s}, {u"email"_s, uniqueEmail()},
-            {u"password"_s, u"Password123!"_s}});
-    const QJsonObject body = reply.json().object();
-    Owner owner{body.value(u"user_id"_s).toString(), body.value(u"restaurant_id"_s).toString(),
-        body.value(u"join_code"_s).toString(), {}};
-    owner.token = signedAccessToken(server, owner.userId, 3600);
-    return owner;
-}
-
-// A member with `role` who joined through an invitation of the owner; returns their token.
-QByteArray joinAs(const ServerProcess &server, const Owner &owner, const QString &role)
-{
-    const QString code = callFunction(server, u"create-invitation"_s,
-        {{u"restaurant_id"_s, owner.restaurantId}, {u"role"_s, role}, {u"expires_in_hours"_s, 48}, {u"max_uses"_s, 1}},
-        owner.token)
-                             .json()
-                             .object()
-                             .value(u"invitation_code"_s)
-                             .toString();
-    const TestReply joined = callFunction(server, u"join-restaurant"_s,
-        {{u"join_code"_s, owner.joinCode.toLower()}, {u"invitation_code"_s, code},
-            {u"device_name"_s, u"windows - dispositivo"_s}, {u"platform"_s, u"windows"_s}, {u"email"_s, uniqueEmail()},
-            {u"password"_s, u"Password123!"_s}});
-    const QString memberId = joined.json().object().value(u"member_id"_s).toString();
-    const TestReply member = sendRequest(
-        server, "GET", u"/rest/v1/restaurant_members?select=user_id&id=eq."_s + memberId, {}, owner.token);
-    return signedAccessToken(server, member.json().array().first().toObject().value(u"user_id"_s).toString(), 3600);
-}
-
-struct Menu {
-    QString tableId;
-    QString dishId;
-    QString dessertId;
-};
-
-// One row written through the data API as the owner would; returns its id.
-QString insertRow(const ServerProcess &server, const Owner &owner, const QString &table, const QJsonObject &row)
-{
-    const QList<QPair<QByteArray, QByteArray>> representation{
-        {"Prefer", "return=representation"}, {"Accept", "application/vnd.pgrst.object+json"}};
-    return sendRequest(server, "POST", u"/rest/v1/"_s + table, QJsonDocument(row).toJson(), owner.token, representation)
-        .json()
-        .object()
-        .value(u"id"_s)
-        .toString();
-}
-
-// One table and one dish, written through the data API as the owner would.
-Menu seedMenu(const ServerProcess &server, const Owner &owner)
-{
-    const auto post = [&](const QString &table, const QJsonObject &row) { return insertRow(server, owner, table, row); };
-    const QString category = post(u"categories"_s, {{u"restaurant_id"_s, owner.restaurantId}, {u"name"_s, u"Primi"_s}});
-    const auto dish = [&](const QString &name, double price) {
-        return post(u"menu_items"_s,
-            {{u"restaurant_id"_s, owner.restaurantId}, {u"category_id"_s, category}, {u"name"_s, name},
-                {u"price"_s, price}});
-    };
-    return {post(u"tables"_s, {{u"restaurant_id"_s, owner.restaurantId}, {u"table_number"_s, 5}, {u"capacity"_s, 4}}),
-        dish(u"Carbonara"_s, 12.0), dish(u"Tiramisù"_s, 6.0)};
-}
 
 QJsonObject orderBody(const Owner &owner, const Menu &menu, const QString &key, int quantity = 2)
 {
@@ -156,236 +71,38 @@ QList<TestReply> concurrently(const ServerProcess &server, const QString &name, 
     return out;
 }
 
-// A WAV file of silence in the given format.
-QByteArray wavFile(int sampleRate, int channels, double seconds)
-{
-    const quint32 dataBytes = quint32(sampleRate * channels * 2 * seconds);
-    QByteArray out = "RIFF";
-    const auto u32 = [&out](quint32 v) { out.append(reinterpret_cast<const char *>(&v), 4); };
-    const auto u16 = [&out](quint16 v) { out.append(reinterpret_cast<const char *>(&v), 2); };
-    u32(36 + dataBytes);
-    out += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(quint16(channels));
-    u32(quint32(sampleRate));
-    u32(quint32(sampleRate * channels * 2));
-    u16(quint16(channels * 2));
-    u16(16);
-    out += "data";
-    u32(dataBytes);
-    out += QByteArray(qsizetype(dataBytes), '\0');
-    return out;
-}
-
 } // namespace
 
-class TestFunctions : public QObject {
+class TestOrderFunctions : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void registration_data();
-    void registration();
-    void joining_data();
-    void joining();
-    void roleRules_data();
-    void roleRules();
-    void createRestaurantForSignedInUser();
-    void orderLifecycle();
     void cancelOrder();
+    void orderLifecycle();
     void orderRefusals_data();
     void orderRefusals();
     void idempotentOrders();
     void concurrentOrders();
     void killedDuringABurst();
-    void revokeAndDeleteAccount();
     void kitchenCommands_data();
     void kitchenCommands();
     void kitchenMenuAndRepeatCommands_data();
     void kitchenMenuAndRepeatCommands();
     void recallOutgoing_data();
     void recallOutgoing();
-    void voiceOrder();
-    void transcription_data();
-    void transcription();
-    void transcriptionLimits_data();
-    void transcriptionLimits();
-    void transcriptionNeedsAService();
-    void voiceOrderWithLanguageModel_data();
-    void voiceOrderWithLanguageModel();
 
 private:
     std::unique_ptr<ServerProcess> m_server;
 };
 
-void TestFunctions::initTestCase()
+void TestOrderFunctions::initTestCase()
 {
     m_server = std::make_unique<ServerProcess>(QStringList{u"--email-confirmation"_s, u"off"_s});
     QVERIFY(m_server->isRunning());
 }
 
-void TestFunctions::registration_data()
-{
-    QTest::addColumn<QJsonObject>("body");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("code");
-
-    const QString taken = uniqueEmail();
-    const QJsonObject valid{{u"restaurant_name"_s, u"Da Mario"_s}, {u"owner_name"_s, u"Mario"_s}, {u"email"_s, taken},
-        {u"password"_s, u"Password123!"_s}};
-    QTest::newRow("new owner") << valid << 201 << QString();
-    QJsonObject sameAddress = valid;
-    sameAddress.insert(u"email"_s, u"  "_s + taken.toUpper() + u" "_s);
-    sameAddress.insert(u"password"_s, u"Different123!"_s);
-    QTest::newRow("taken address, any password") << sameAddress << 409 << u"REGISTRATION_FAILED"_s;
-    QJsonObject shortPassword = valid;
-    shortPassword.insert(u"email"_s, uniqueEmail());
-    shortPassword.insert(u"password"_s, u"corta"_s);
-    QTest::newRow("short password") << shortPassword << 422 << u"VALIDATION_ERROR"_s;
-    QJsonObject noName = valid;
-    noName.insert(u"email"_s, uniqueEmail());
-    noName.insert(u"restaurant_name"_s, u"   "_s);
-    QTest::newRow("blank restaurant name") << noName << 422 << u"VALIDATION_ERROR"_s;
-}
-
-void TestFunctions::registration()
-{
-    QFETCH(QJsonObject, body);
-    QFETCH(int, status);
-    QFETCH(QString, code);
-    const TestReply reply = callFunction(*m_server, u"register-restaurant"_s, body);
-    QCOMPARE(reply.status, status);
-    QCOMPARE(errorCode(reply), code);
-    if (status == 201) {
-        const QJsonObject result = reply.json().object();
-        QCOMPARE(result.value(u"requires_email_verification"_s), QJsonValue(false));
-        QVERIFY(QRegularExpression(u"^RIST-[A-HJ-NP-Z2-9]{4}-[A-HJ-NP-Z2-9]{4}$"_s)
-                    .match(result.value(u"join_code"_s).toString())
-                    .hasMatch());
-    }
-}
-
-void TestFunctions::joining_data()
-{
-    QTest::addColumn<QString>("joinCode");
-    QTest::addColumn<QString>("invitation");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("code");
-
-    QTest::newRow("valid, lower-case join code") << u"own"_s << u"fresh"_s << 200 << QString();
-    QTest::newRow("unknown restaurant") << u"RIST-ZZZZ-ZZZZ"_s << u"fresh"_s << 404 << u"RESTAURANT_NOT_FOUND"_s;
-    QTest::newRow("no invitation") << u"own"_s << QString() << 403 << u"INVITATION_REQUIRED"_s;
-    QTest::newRow("used invitation") << u"own"_s << u"used"_s << 403 << u"INVITATION_INVALID"_s;
-    QTest::newRow("another restaurant's invitation") << u"own"_s << u"foreign"_s << 403 << u"INVITATION_INVALID"_s;
-}
-
-void TestFunctions::joining()
-{
-    QFETCH(QString, joinCode);
-    QFETCH(QString, invitation);
-    QFETCH(int, status);
-    QFETCH(QString, code);
-
-    const Owner owner = registerOwner(*m_server);
-    const Owner other = registerOwner(*m_server);
-    const auto invite = [&](const Owner &who) {
-        return callFunction(*m_server, u"create-invitation"_s,
-            {{u"restaurant_id"_s, who.restaurantId}, {u"role"_s, u"kitchen"_s}, {u"max_uses"_s, 1}}, who.token)
-            .json()
-            .object()
-            .value(u"invitation_code"_s)
-            .toString();
-    };
-    QString invitationCode;
-    if (invitation == u"fresh")
-        invitationCode = invite(owner);
-    else if (invitation == u"foreign")
-        invitationCode = invite(other);
-    else if (invitation == u"used") {
-        invitationCode = invite(owner);
-        joinAs(*m_server, owner, u"kitchen"_s); // uses another code, so make this one used too:
-        callFunction(*m_server, u"join-restaurant"_s,
-            {{u"join_code"_s, owner.joinCode}, {u"invitation_code"_s, invitationCode}, {u"device_name"_s, u"x"_s},
-                {u"platform"_s, u"windows"_s}, {u"email"_s, uniqueEmail()}, {u"password"_s, u"Password123!"_s}});
-    }
-    QJsonObject body{{u"join_code"_s, joinCode == u"own" ? u"  "_s + owner.joinCode.toLower() : joinCode},
-        {u"device_name"_s, u"windows - dispositivo"_s}, {u"platform"_s, u"windows"_s}, {u"email"_s, uniqueEmail()},
-        {u"password"_s, u"Password123!"_s}};
-    if (!invitationCode.isEmpty())
-        body.insert(u"invitation_code"_s, invitationCode);
-    const TestReply reply = callFunction(*m_server, u"join-restaurant"_s, body);
-    QCOMPARE(reply.status, status);
-    QCOMPARE(errorCode(reply), code);
-    if (status == 200) {
-        QCOMPARE(reply.json().object().value(u"role"_s).toString(), u"kitchen"_s);
-        const TestReply devices
-            = sendRequest(*m_server, "GET", u"/rest/v1/devices?select=device_name,platform"_s, {}, owner.token);
-        QCOMPARE(devices.json().array().size(), 1);
-        QCOMPARE(devices.json().array().first().toObject().value(u"platform"_s).toString(), u"windows"_s);
-    }
-}
-
-void TestFunctions::roleRules_data()
-{
-    QTest::addColumn<QString>("role");
-    QTest::addColumn<QString>("function");
-    QTest::addColumn<int>("status");
-
-    QTest::newRow("kitchen cannot invite") << u"kitchen"_s << u"create-invitation"_s << 403;
-    QTest::newRow("dining room cannot invite") << u"dining_room"_s << u"create-invitation"_s << 403;
-    QTest::newRow("admin invites") << u"admin"_s << u"create-invitation"_s << 201;
-    QTest::newRow("dining room cannot cancel") << u"dining_room"_s << u"cancel-order"_s << 403;
-    QTest::newRow("kitchen cannot revoke") << u"kitchen"_s << u"revoke-member"_s << 403;
-    QTest::newRow("admin cannot revoke") << u"admin"_s << u"revoke-member"_s << 403;
-    QTest::newRow("kitchen cannot order") << u"kitchen"_s << u"create-order"_s << 403;
-    QTest::newRow("outsider cannot order") << u"outsider"_s << u"create-order"_s << 403;
-}
-
-void TestFunctions::roleRules()
-{
-    QFETCH(QString, role);
-    QFETCH(QString, function);
-    QFETCH(int, status);
-
-    const Owner owner = registerOwner(*m_server);
-    const QByteArray token = role == u"outsider" ? registerOwner(*m_server).token : joinAs(*m_server, owner, role);
-    const QJsonObject body{{u"restaurant_id"_s, owner.restaurantId}, {u"role"_s, u"kitchen"_s},
-        {u"order_id"_s, newId()}, {u"member_id"_s, newId()}, {u"table_id"_s, newId()}, {u"items"_s, QJsonArray()},
-        {u"idempotency_key"_s, u"k"_s}};
-    const TestReply reply = callFunction(*m_server, function, body, token);
-    QCOMPARE(reply.status, status);
-    if (status == 403)
-        QCOMPARE(errorCode(reply), u"FORBIDDEN"_s);
-}
-
-void TestFunctions::createRestaurantForSignedInUser()
-{
-    // A member who left (revoked) works nowhere and may open a restaurant of their own.
-    const Owner owner = registerOwner(*m_server);
-    const QByteArray waiter = joinAs(*m_server, owner, u"dining_room"_s);
-    const QJsonObject body{{u"restaurant_name"_s, u" Trattoria Nuova "_s}, {u"owner_name"_s, u"Anna"_s}};
-    QCOMPARE(errorCode(callFunction(*m_server, u"create-restaurant"_s, body, waiter)), u"ALREADY_MEMBER"_s);
-
-    const TestReply members = sendRequest(
-        *m_server, "GET", u"/rest/v1/restaurant_members?select=id&role=eq.dining_room"_s, {}, owner.token);
-    callFunction(*m_server, u"revoke-member"_s,
-        {{u"restaurant_id"_s, owner.restaurantId},
-            {u"member_id"_s, members.json().array().first().toObject().value(u"id"_s).toString()}},
-        owner.token);
-    const TestReply created = callFunction(*m_server, u"create-restaurant"_s, body, waiter);
-    QCOMPARE(created.status, 201);
-    const TestReply mine
-        = sendRequest(*m_server, "GET", u"/rest/v1/restaurant_members?select=role,restaurants(name)"_s, {}, waiter);
-    const QJsonArray rows = mine.json().array();
-    QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows.first().toObject().value(u"role"_s).toString(), u"owner"_s);
-    QCOMPARE(
-        rows.first().toObject().value(u"restaurants"_s).toObject().value(u"name"_s).toString(), u"Trattoria Nuova"_s);
-    QCOMPARE(callFunction(*m_server, u"create-restaurant"_s, body, {}).status, 401);
-}
-
-void TestFunctions::cancelOrder()
+void TestOrderFunctions::cancelOrder()
 {
     const Owner owner = registerOwner(*m_server);
     const Menu menu = seedMenu(*m_server, owner);
@@ -410,7 +127,7 @@ void TestFunctions::cancelOrder()
         u"cliente andato via"_s);
 }
 
-void TestFunctions::orderLifecycle()
+void TestOrderFunctions::orderLifecycle()
 {
     const Owner owner = registerOwner(*m_server);
     const Menu menu = seedMenu(*m_server, owner);
@@ -453,7 +170,7 @@ void TestFunctions::orderLifecycle()
     QCOMPARE(errorCode(cancel), u"ORDER_ALREADY_DELIVERED"_s);
 }
 
-void TestFunctions::orderRefusals_data()
+void TestOrderFunctions::orderRefusals_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QJsonValue>("value");
@@ -469,7 +186,7 @@ void TestFunctions::orderRefusals_data()
     QTest::newRow("over 200 lines") << u"lines"_s << QJsonValue(201) << 422 << u"VALIDATION_ERROR"_s;
 }
 
-void TestFunctions::orderRefusals()
+void TestOrderFunctions::orderRefusals()
 {
     QFETCH(QString, field);
     QFETCH(QJsonValue, value);
@@ -497,7 +214,7 @@ void TestFunctions::orderRefusals()
     QCOMPARE(orders.json().array().size(), 0); // nothing written
 }
 
-void TestFunctions::idempotentOrders()
+void TestOrderFunctions::idempotentOrders()
 {
     const Owner owner = registerOwner(*m_server);
     const Menu menu = seedMenu(*m_server, owner);
@@ -513,7 +230,7 @@ void TestFunctions::idempotentOrders()
     QCOMPARE(orders.json().array().size(), 1);
 }
 
-void TestFunctions::concurrentOrders()
+void TestOrderFunctions::concurrentOrders()
 {
     const Owner owner = registerOwner(*m_server);
     const Menu menu = seedMenu(*m_server, owner);
@@ -543,7 +260,7 @@ void TestFunctions::concurrentOrders()
 // The server dies at once in the middle of a burst of orders, several of them waiting
 // for a shared commit. Every order it acknowledged is there after the restart, and
 // sending every key again creates each missing order once: numbers stay 1..n.
-void TestFunctions::killedDuringABurst()
+void TestOrderFunctions::killedDuringABurst()
 {
     const Owner owner = registerOwner(*m_server);
     const Menu menu = seedMenu(*m_server, owner);
@@ -591,35 +308,7 @@ void TestFunctions::killedDuringABurst()
         QVERIFY2(numbers.contains(n), qPrintable(u"order number %1 missing"_s.arg(n)));
 }
 
-void TestFunctions::revokeAndDeleteAccount()
-{
-    const Owner owner = registerOwner(*m_server);
-    const QByteArray waiter = joinAs(*m_server, owner, u"dining_room"_s);
-    const QJsonObject none;
-    QCOMPARE(errorCode(callFunction(*m_server, u"delete-account"_s, none, owner.token)), u"OWNER_HAS_MEMBERS"_s);
-
-    const TestReply members
-        = sendRequest(*m_server, "GET", u"/rest/v1/restaurant_members?select=id,role"_s, {}, owner.token);
-    QString waiterMembership;
-    QString ownerMembership;
-    for (const QJsonValue &m : members.json().array())
-        (m.toObject().value(u"role"_s).toString() == u"owner" ? ownerMembership : waiterMembership)
-            = m.toObject().value(u"id"_s).toString();
-    const auto revoke = [&](const QString &member) {
-        return callFunction(*m_server, u"revoke-member"_s,
-            {{u"restaurant_id"_s, owner.restaurantId}, {u"member_id"_s, member}}, owner.token);
-    };
-    QCOMPARE(revoke(ownerMembership).status, 403);
-    QCOMPARE(revoke(waiterMembership).status, 200);
-    // The revoked waiter no longer sees the restaurant.
-    QCOMPARE(sendRequest(*m_server, "GET", u"/rest/v1/restaurants?select=id"_s, {}, waiter).json().array().size(), 0);
-
-    QCOMPARE(callFunction(*m_server, u"delete-account"_s, none, owner.token).status, 200);
-    QCOMPARE(
-        sendRequest(*m_server, "GET", u"/rest/v1/restaurants?select=id"_s, {}, owner.token).json().array().size(), 0);
-}
-
-void TestFunctions::kitchenCommands_data()
+void TestOrderFunctions::kitchenCommands_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<int>("status");
@@ -649,7 +338,7 @@ void TestFunctions::kitchenCommands_data()
     QTest::newRow("not understood") << u"accendi il forno"_s << 200 << u"Non ho capito"_s << u"SUBMITTED"_s;
 }
 
-void TestFunctions::kitchenCommands()
+void TestOrderFunctions::kitchenCommands()
 {
     QFETCH(QString, command);
     QFETCH(int, status);
@@ -673,7 +362,7 @@ void TestFunctions::kitchenCommands()
     QCOMPARE(orders.json().array().first().toObject().value(u"status"_s).toString(), orderStatus);
 }
 
-void TestFunctions::kitchenMenuAndRepeatCommands_data()
+void TestOrderFunctions::kitchenMenuAndRepeatCommands_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<bool>("startsAvailable");
@@ -707,7 +396,7 @@ void TestFunctions::kitchenMenuAndRepeatCommands_data()
         << u"ripeti l'ordine 40"_s << true << false << 404 << u"ORDER_NOT_FOUND"_s << true;
 }
 
-void TestFunctions::kitchenMenuAndRepeatCommands()
+void TestOrderFunctions::kitchenMenuAndRepeatCommands()
 {
     QFETCH(QString, command);
     QFETCH(bool, startsAvailable);
@@ -752,7 +441,7 @@ void TestFunctions::kitchenMenuAndRepeatCommands()
     QCOMPARE(dish.json().array().first().toObject().value(u"available"_s).toBool(), endsAvailable);
 }
 
-void TestFunctions::recallOutgoing_data()
+void TestOrderFunctions::recallOutgoing_data()
 {
     QTest::addColumn<QString>("command"); // empty: the card's «Richiama», the function itself
     QTest::addColumn<QString>("before"); // "out", "delivered" or nothing
@@ -776,7 +465,7 @@ void TestFunctions::recallOutgoing_data()
         << QString() << u"out"_s << true << 404 << u"ORDER_NOT_FOUND"_s << u"OUT_FOR_DELIVERY"_s;
 }
 
-void TestFunctions::recallOutgoing()
+void TestOrderFunctions::recallOutgoing()
 {
     QFETCH(QString, command);
     QFETCH(QString, before);
@@ -825,204 +514,5 @@ void TestFunctions::recallOutgoing()
         QVERIFY(order.value(u"kitchen_departures"_s).toArray().isEmpty());
 }
 
-void TestFunctions::voiceOrder()
-{
-    const Owner owner = registerOwner(*m_server);
-    const Menu menu = seedMenu(*m_server, owner);
-    const QJsonObject body{{u"restaurant_id"_s, owner.restaurantId}, {u"table_id"_s, menu.tableId},
-        {u"transcription"_s, u"tre carbonare senza pepe e due birre, anzi le carbonare diventano 2"_s}};
-    const TestReply reply = callFunction(*m_server, u"parse-voice-order"_s, body, owner.token);
-    QCOMPARE(reply.status, 200);
-    const QJsonObject result = reply.json().object();
-    QCOMPARE(result.value(u"parser"_s).toString(), u"deterministic"_s);
-    QVERIFY(!result.value(u"transcription_id"_s).toString().isEmpty());
-    const QJsonObject line = result.value(u"items"_s).toArray().first().toObject();
-    QCOMPARE(line.value(u"menu_item_id"_s).toString(), menu.dishId);
-    QCOMPARE(line.value(u"quantity"_s).toInt(), 2);
-    QCOMPARE(line.value(u"resolved"_s).toBool(), true);
-    QCOMPARE(line.value(u"modifications"_s).toArray().first().toObject().value(u"type"_s).toString(), u"REMOVE"_s);
-    QCOMPARE(result.value(u"unresolved"_s).toArray(), QJsonArray{u"birre"_s});
-    QCOMPARE(result.value(u"corrections"_s).toArray().size(), 1);
-
-    // A dish taken off the menu for now is understood but not resolved.
-    sendRequest(
-        *m_server, "PATCH", u"/rest/v1/menu_items?id=eq."_s + menu.dishId, R"({"available":false})", owner.token);
-    const QJsonObject unavailable = callFunction(*m_server, u"parse-voice-order"_s, body, owner.token)
-                                        .json()
-                                        .object()
-                                        .value(u"items"_s)
-                                        .toArray()
-                                        .first()
-                                        .toObject();
-    QCOMPARE(unavailable.value(u"resolved"_s).toBool(), false);
-    QCOMPARE(unavailable.value(u"reason"_s).toString(), u"PIATTO_NON_DISPONIBILE"_s);
-
-    const Owner empty = registerOwner(*m_server);
-    const TestReply noMenu = callFunction(*m_server, u"parse-voice-order"_s,
-        {{u"restaurant_id"_s, empty.restaurantId}, {u"transcription"_s, u"una carbonara"_s}}, empty.token);
-    QCOMPARE(errorCode(noMenu), u"MENU_EMPTY"_s);
-}
-
-void TestFunctions::transcription_data()
-{
-    QTest::addColumn<QByteArray>("audio");
-    QTest::addColumn<int>("serviceStatus");
-    QTest::addColumn<QByteArray>("serviceBody");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("expected"); // the text, or the error code
-
-    const QByteArray good = wavFile(16000, 1, 1.0).toBase64();
-    const QByteArray ok = R"({"text":" due carbonare "})";
-    QTest::newRow("transcribed") << good << 200 << ok << 200 << u"due carbonare"_s;
-    QTest::newRow("nothing heard") << good << 200 << QByteArray(R"({"text":"  "})") << 422 << u"EMPTY_TRANSCRIPTION"_s;
-    QTest::newRow("service fails") << good << 500 << QByteArray(R"({"error":"x"})") << 502 << u"STT_FAILED"_s;
-    QTest::newRow("not base64") << QByteArray("@@@") << 200 << ok << 422 << u"VALIDATION_ERROR"_s;
-    QTest::newRow("not a WAV") << QByteArray("plain text").toBase64() << 200 << ok << 422 << u"VALIDATION_ERROR"_s;
-    QTest::newRow("8 kHz") << wavFile(8000, 1, 1.0).toBase64() << 200 << ok << 422 << u"VALIDATION_ERROR"_s;
-    QTest::newRow("stereo") << wavFile(16000, 2, 1.0).toBase64() << 200 << ok << 422 << u"VALIDATION_ERROR"_s;
-    QTest::newRow("too long") << wavFile(16000, 1, 3.0).toBase64() << 200 << ok << 422 << u"VALIDATION_ERROR"_s;
-}
-
-void TestFunctions::transcription()
-{
-    QFETCH(QByteArray, audio);
-    QFETCH(int, serviceStatus);
-    QFETCH(QByteArray, serviceBody);
-    QFETCH(int, status);
-    QFETCH(QString, expected);
-
-    FakeOutsideService transcriber;
-    transcriber.status = serviceStatus;
-    transcriber.body = serviceBody;
-    qputenv("ORVENNA_STT_API_KEY", "test-stt-key");
-    ServerProcess server(
-        {u"--email-confirmation"_s, u"off"_s, u"--stt-url"_s, transcriber.url(), u"--stt-max-seconds"_s, u"2"_s});
-    qunsetenv("ORVENNA_STT_API_KEY");
-    const Owner owner = registerOwner(server);
-    const QJsonObject body{{u"restaurant_id"_s, owner.restaurantId}, {u"audio_base64"_s, QString::fromLatin1(audio)},
-        {u"mime_type"_s, u"audio/wav"_s}, {u"language"_s, u"it"_s}};
-    const TestReply reply = callFunction(server, u"transcribe-audio"_s, body, owner.token);
-    QCOMPARE(reply.status, status);
-    if (status == 200) {
-        QCOMPARE(reply.json().object().value(u"text"_s).toString(), expected);
-        QVERIFY(transcriber.received().contains("Bearer test-stt-key"));
-        QVERIFY(transcriber.received().contains("name=\"language\"\r\n\r\nit"));
-    } else {
-        QCOMPARE(errorCode(reply), expected);
-    }
-}
-
-void TestFunctions::transcriptionLimits_data()
-{
-    QTest::addColumn<QStringList>("flags");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<int>("maxSeconds"); // -1: STT_NOT_CONFIGURED
-
-    QTest::newRow("no transcription service") << QStringList() << 503 << -1;
-    QTest::newRow("defaults: what a 1 MiB body holds") << QStringList{u"--stt-url"_s} << 200 << 24;
-    QTest::newRow("shorter by choice") << QStringList{u"--stt-url"_s, u"--stt-max-seconds"_s, u"10"_s} << 200 << 10;
-    QTest::newRow("larger bodies: the chosen length")
-        << QStringList{u"--stt-url"_s, u"--max-body-bytes"_s, u"4194304"_s} << 200 << 30;
-}
-
-void TestFunctions::transcriptionLimits()
-{
-    QFETCH(QStringList, flags);
-    QFETCH(int, status);
-    QFETCH(int, maxSeconds);
-
-    FakeOutsideService transcriber;
-    QStringList arguments{u"--email-confirmation"_s, u"off"_s};
-    for (const QString &flag : flags)
-        arguments << flag << (flag == u"--stt-url" ? transcriber.url() : QString());
-    arguments.removeAll(QString());
-    ServerProcess server(arguments);
-    QVERIFY(server.isRunning());
-    const Owner owner = registerOwner(server);
-    const TestReply reply
-        = callFunction(server, u"transcription-limits"_s, {{u"restaurant_id"_s, owner.restaurantId}}, owner.token);
-    QCOMPARE(reply.status, status);
-    if (maxSeconds < 0) {
-        QCOMPARE(errorCode(reply), u"STT_NOT_CONFIGURED"_s);
-        return;
-    }
-    QCOMPARE(reply.json().object().value(u"max_seconds"_s).toInt(), maxSeconds);
-    // A recording that long is taken whole.
-    const QJsonObject body{{u"restaurant_id"_s, owner.restaurantId},
-        {u"audio_base64"_s, QString::fromLatin1(wavFile(16000, 1, maxSeconds).toBase64())},
-        {u"mime_type"_s, u"audio/wav"_s}, {u"language"_s, u"it"_s}};
-    QCOMPARE(callFunction(server, u"transcribe-audio"_s, body, owner.token).status, 200);
-    // Someone else's restaurant is not answered.
-    const Owner stranger = registerOwner(server);
-    QCOMPARE(callFunction(server, u"transcription-limits"_s, {{u"restaurant_id"_s, owner.restaurantId}}, stranger.token)
-                 .status,
-        403);
-}
-
-void TestFunctions::transcriptionNeedsAService()
-{
-    const Owner owner = registerOwner(*m_server);
-    const TestReply reply = callFunction(*m_server, u"transcribe-audio"_s,
-        {{u"restaurant_id"_s, owner.restaurantId},
-            {u"audio_base64"_s, QString::fromLatin1(wavFile(16000, 1, 1.0).toBase64())}},
-        owner.token);
-    QCOMPARE(reply.status, 503);
-    QCOMPARE(errorCode(reply), u"STT_NOT_CONFIGURED"_s);
-}
-
-void TestFunctions::voiceOrderWithLanguageModel_data()
-{
-    QTest::addColumn<int>("modelStatus");
-    QTest::addColumn<QString>("content"); // the model's answer; %1 stands for the dish id
-    QTest::addColumn<QString>("parser");
-    QTest::addColumn<int>("items");
-    QTest::addColumn<QJsonArray>("unresolved");
-
-    const QString answer = uR"({"items":[{"menu_item_id":"%1","spoken_name":"carbonare","quantity":2,
-        "modifications":[{"type":"REMOVE","value":"pepe"}]},{"menu_item_id":"made-up","spoken_name":"pizza","quantity":1}],
-        "unresolved":["birre"],"corrections":[]})"_s;
-    QTest::newRow("model answer checked against the menu")
-        << 200 << answer << u"llm"_s << 1 << QJsonArray{u"birre"_s, u"pizza"_s};
-    QTest::newRow("model fails: local parser") << 500 << answer << u"deterministic"_s << 1 << QJsonArray{u"birre"_s};
-    QTest::newRow("answer not JSON: local parser")
-        << 200 << u"due carbonare"_s << u"deterministic"_s << 1 << QJsonArray{u"birre"_s};
-    QTest::newRow("absurd quantity: local parser") << 200 << uR"({"items":[{"menu_item_id":"%1","quantity":5000}]})"_s
-                                                   << u"deterministic"_s << 1 << QJsonArray{u"birre"_s};
-}
-
-void TestFunctions::voiceOrderWithLanguageModel()
-{
-    QFETCH(int, modelStatus);
-    QFETCH(QString, content);
-    QFETCH(QString, parser);
-    QFETCH(int, items);
-    QFETCH(QJsonArray, unresolved);
-
-    FakeOutsideService model;
-    ServerProcess server({u"--email-confirmation"_s, u"off"_s, u"--llm-url"_s, model.url(), u"--llm-model"_s, u"m"_s});
-    const Owner owner = registerOwner(server);
-    const Menu menu = seedMenu(server, owner);
-    model.status = modelStatus;
-    const QJsonObject chat{{u"choices"_s,
-        QJsonArray{QJsonObject{{u"message"_s,
-            QJsonObject{
-                {u"role"_s, u"assistant"_s}, {u"content"_s, QString(content).replace(u"%1"_s, menu.dishId)}}}}}}};
-    model.body = QJsonDocument(chat).toJson(QJsonDocument::Compact);
-
-    const TestReply reply = callFunction(server, u"parse-voice-order"_s,
-        {{u"restaurant_id"_s, owner.restaurantId}, {u"transcription"_s, u"due carbonare senza pepe e due birre"_s}},
-        owner.token);
-    QCOMPARE(reply.status, 200);
-    const QJsonObject result = reply.json().object();
-    QCOMPARE(result.value(u"parser"_s).toString(), parser);
-    QCOMPARE(result.value(u"items"_s).toArray().size(), items);
-    QCOMPARE(result.value(u"unresolved"_s).toArray(), unresolved);
-    const QJsonObject line = result.value(u"items"_s).toArray().first().toObject();
-    QCOMPARE(line.value(u"menu_item_id"_s).toString(), menu.dishId);
-    QCOMPARE(line.value(u"quantity"_s).toInt(), 2);
-    QCOMPARE(line.value(u"matched_name"_s).toString(), u"Carbonara"_s);
-    QVERIFY(model.received().contains("\"model\":\"m\""));
-}
-
-QTEST_GUILESS_MAIN(TestFunctions)
-#include "tst_functions.moc"
+QTEST_GUILESS_MAIN(TestOrderFunctions)
+#include "tst_functions_orders.moc"
