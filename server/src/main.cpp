@@ -1,4 +1,5 @@
 #include "server_app.h"
+#include "settings/data_folder.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -62,12 +63,17 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"orvenna-server"_s);
 
-    const SettingsOutcome outcome = loadServerSettings(QCoreApplication::arguments());
+    const SettingsOutcome outcome
+        = parseServerSettings(QCoreApplication::arguments(), QProcessEnvironment::systemEnvironment());
     if (!outcome.settings) {
         std::fprintf(outcome.exitCode == 0 ? stdout : stderr, "%s\n", qPrintable(outcome.message));
         return outcome.exitCode;
     }
     ServerSettings settings = *outcome.settings;
+    if (const QString problem = prepareDataFolder(settings); !problem.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
+        return 1;
+    }
     raiseDescriptorLimit();
 
     try {

@@ -1,21 +1,13 @@
 #include "settings/server_settings.h"
 
 #include <QCommandLineParser>
-#include <QDir>
-#include <QFile>
-#include <QProcessEnvironment>
 #include <QStandardPaths>
-
-#include <sodium.h>
 
 namespace orvenna::server {
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// HS256 keys shorter than the hash's own output weaken it.
-constexpr qsizetype kMinJwtSecretBytes = 32;
 
 struct Flag {
     const char *name;
@@ -64,43 +56,23 @@ QString envName(const char *flag)
     return u"ORVENNA_"_s + QString::fromLatin1(flag).toUpper().replace(u'-', u'_');
 }
 
-bool writeOwnerOnly(const QString &path, const QByteArray &value, QString *error)
+// HOST:PORT, the host a numeric address (IPv6 in brackets) or "localhost".
+bool readListenAddress(const QString &listen, ServerSettings &s)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *error = u"cannot create %1"_s.arg(path);
+    const qsizetype colon = listen.lastIndexOf(u':');
+    bool portOk = false;
+    const uint port = colon > 0 ? listen.mid(colon + 1).toUInt(&portOk) : 0;
+    QString hostText = colon > 0 ? listen.left(colon) : QString();
+    if (hostText.startsWith(u'[') && hostText.endsWith(u']'))
+        hostText = hostText.mid(1, hostText.size() - 2);
+    if (hostText == u"localhost")
+        hostText = u"127.0.0.1"_s;
+    const QHostAddress host(hostText);
+    if (!portOk || port > 65535 || host.isNull())
         return false;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(value + '\n');
+    s.host = host;
+    s.port = quint16(port);
     return true;
-}
-
-// Reads a secret kept in the data folder, creating it (owner-only) on first start.
-// The file holds the value exactly as it is used, `prefix` included, so that it can
-// be handed to clients as it stands; a file from before the prefix was stored gets it.
-std::optional<QByteArray> persistentSecret(const QString &path, int bytes, QByteArrayView prefix, QString *error)
-{
-    QFile file(path);
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly)) {
-            *error = u"cannot read %1"_s.arg(path);
-            return std::nullopt;
-        }
-        const QByteArray value = file.readAll().trimmed();
-        file.close();
-        if (value.startsWith(prefix) && value.size() > prefix.size())
-            return value;
-        if (!value.isEmpty()) {
-            const QByteArray upgraded = prefix.toByteArray() + value;
-            return writeOwnerOnly(path, upgraded, error) ? std::optional(upgraded) : std::nullopt;
-        }
-    }
-    QByteArray raw(bytes, Qt::Uninitialized);
-    randombytes_buf(raw.data(), size_t(raw.size()));
-    const QByteArray value
-        = prefix.toByteArray() + raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    return writeOwnerOnly(path, value, error) ? std::optional(value) : std::nullopt;
 }
 
 } // namespace
@@ -119,7 +91,7 @@ QString ServerSettings::externalUrl() const
     return (tlsCert.isEmpty() ? u"http://"_s : u"https://"_s) + listenText();
 }
 
-SettingsOutcome loadServerSettings(const QStringList &arguments)
+SettingsOutcome parseServerSettings(const QStringList &arguments, const QProcessEnvironment &environment)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(u"orvenna-server: the Orvenna backend (auth, data API, functions, realtime)."_s);
@@ -134,7 +106,6 @@ SettingsOutcome loadServerSettings(const QStringList &arguments)
     if (parser.isSet(help))
         return {std::nullopt, parser.helpText(), 0};
 
-    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const auto value = [&](const char *name) -> QString {
         const QString flag = QString::fromLatin1(name);
         if (parser.isSet(flag))
@@ -143,29 +114,12 @@ SettingsOutcome loadServerSettings(const QStringList &arguments)
     };
 
     ServerSettings s;
-    const QString listen = value("listen");
-    if (!listen.isEmpty()) {
-        const qsizetype colon = listen.lastIndexOf(u':');
-        bool portOk = false;
-        const uint port = colon > 0 ? listen.mid(colon + 1).toUInt(&portOk) : 0;
-        QString hostText = colon > 0 ? listen.left(colon) : QString();
-        if (hostText.startsWith(u'[') && hostText.endsWith(u']'))
-            hostText = hostText.mid(1, hostText.size() - 2);
-        if (hostText == u"localhost")
-            hostText = u"127.0.0.1"_s;
-        const QHostAddress host(hostText);
-        if (!portOk || port > 65535 || host.isNull())
-            return {std::nullopt, u"--listen expects HOST:PORT, got \"%1\""_s.arg(listen), 2};
-        s.host = host;
-        s.port = quint16(port);
-    }
+    if (const QString listen = value("listen"); !listen.isEmpty() && !readListenAddress(listen, s))
+        return {std::nullopt, u"--listen expects HOST:PORT, got \"%1\""_s.arg(listen), 2};
 
     s.dataDir = value("data-dir");
     if (s.dataDir.isEmpty())
         s.dataDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/orvenna-server"_s;
-    if (!QDir().mkpath(s.dataDir))
-        return {std::nullopt, u"cannot create the data folder %1"_s.arg(s.dataDir), 1};
-    QFile::setPermissions(s.dataDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     s.databaseUrl = value("database");
     const QString confirmation = value("email-confirmation");
@@ -230,31 +184,12 @@ SettingsOutcome loadServerSettings(const QStringList &arguments)
             return {std::nullopt, u"--stt-max-seconds expects a number from 1 to 600"_s, 2};
     }
 
-    if (sodium_init() < 0)
-        return {std::nullopt, u"libsodium could not be initialised"_s, 1};
-    QString error;
     // Processes that share a database must share the secret too, or each refuses the
     // others' tokens; a file named here is created on first start like the default one.
-    QString jwtSecretFile = value("jwt-secret-file");
-    if (jwtSecretFile.isEmpty())
-        jwtSecretFile = s.dataDir + u"/jwt_secret"_s;
-    const std::optional<QByteArray> jwtSecret = persistentSecret(jwtSecretFile, 48, {}, &error);
-    if (!jwtSecret)
-        return {std::nullopt, error, 1};
-    if (QFile::permissions(jwtSecretFile) & (QFileDevice::ReadGroup | QFileDevice::ReadOther))
-        qWarning("orvenna-server: %s can be read by other users of this machine", qPrintable(jwtSecretFile));
-    if (jwtSecret->size() < kMinJwtSecretBytes)
-        return {std::nullopt,
-            u"the JWT secret in %1 is too short: at least %2 characters"_s.arg(jwtSecretFile).arg(kMinJwtSecretBytes),
-            1};
-    s.jwtSecret = *jwtSecret;
+    s.jwtSecretFile = value("jwt-secret-file");
+    if (s.jwtSecretFile.isEmpty())
+        s.jwtSecretFile = s.dataDir + u"/jwt_secret"_s;
     s.publishableKey = value("publishable-key");
-    if (s.publishableKey.isEmpty()) {
-        const std::optional<QByteArray> key = persistentSecret(s.dataDir + u"/publishable_key"_s, 24, "sb_publishable_", &error);
-        if (!key)
-            return {std::nullopt, error, 1};
-        s.publishableKey = QString::fromLatin1(*key);
-    }
     return {s, {}, 0};
 }
 

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -18,7 +19,7 @@ struct ServerSettings {
     quint16 port = 54321;
     QString dataDir;
     QString databaseUrl; // empty: SQLite file in dataDir
-    QString publishableKey;
+    QString publishableKey; // empty until the data folder is prepared, unless given
     bool emailConfirmation = true;
     QString smtpUrl;
     QString mailFrom;
@@ -32,7 +33,8 @@ struct ServerSettings {
     QString googleUserInfoUrl;
     QString googleClientId;
     QByteArray googleClientSecret; // from the environment only
-    QByteArray jwtSecret; // from --jwt-secret-file or a file in dataDir, never printed
+    QString jwtSecretFile; // where the JWT secret is kept: --jwt-secret-file, else DIR/jwt_secret
+    QByteArray jwtSecret; // read from jwtSecretFile when the data folder is prepared, never printed
     qint64 jwtExpirySeconds = 3600; // the lifetime of an access token
     QString sttUrl; // an OpenAI-compatible transcription endpoint
     QString sttModel = QStringLiteral("whisper-1");
@@ -53,8 +55,8 @@ struct SettingsOutcome {
     int exitCode = 0;
 };
 
-// Parses the command line and environment, creates the data folder and the
-// secrets kept in it on first start.
-SettingsOutcome loadServerSettings(const QStringList &arguments);
+// Reads the command line and the environment into settings, or the help text, or why
+// they are refused (exit code 2). Touches no file: the data folder is prepared apart.
+SettingsOutcome parseServerSettings(const QStringList &arguments, const QProcessEnvironment &environment);
 
 } // namespace orvenna::server
