@@ -7,7 +7,6 @@
 #include "auth/recovery_page.h"
 #include "http/http_server.h"
 #include "mail/mailer.h"
-#include "store/stored_values.h"
 
 #include <QUrl>
 
@@ -17,12 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kRecoverySeconds = 3600;
-// A code is dead after this many wrong guesses; 5 guesses at a 6-digit code.
-constexpr int kMaxCodeAttempts = 5;
-// Link tokens are long; anything shorter is a 6-digit code, which a link must not accept.
-constexpr qsizetype kMinLinkTokenLength = 32;
-
 AuthError codeRefused()
 {
     return AuthError(403, u"otp_expired"_s, u"Token has expired or is invalid"_s);
@@ -31,25 +24,6 @@ AuthError codeRefused()
 bool isSignupType(const QString &type)
 {
     return type == u"signup" || type == u"email";
-}
-
-struct LinkMatch {
-    QString codeId;
-    QString userId;
-};
-
-// The unused, unexpired code of `purpose` with this long link token.
-std::optional<LinkMatch> findLinkToken(Database &db, const QString &token, const QString &purpose)
-{
-    if (token.size() < kMinLinkTokenLength)
-        return std::nullopt;
-    const SqlResult found = db.exec(
-        u"SELECT %1, %2 FROM one_time_codes WHERE code_hash = ? AND purpose = ? "
-        "AND used_at IS NULL AND expires_at > ? AND attempts < ?"_s.arg(asText(db, u"id"_s), asText(db, u"user_id"_s)),
-        {QString::fromLatin1(secretDigest(token.toUtf8())), purpose, timestampNow(), kMaxCodeAttempts});
-    if (found.rows.isEmpty())
-        return std::nullopt;
-    return LinkMatch{found.rows.first()[0].toString(), found.rows.first()[1].toString()};
 }
 
 } // namespace
@@ -66,15 +40,9 @@ std::optional<UserRecord> AuthService::mailRecipient(const HttpRequest &request,
 
 void AuthService::confirmSignup(const QString &userId)
 {
-    Database &db = m_context.db;
-    const QString now = timestampNow();
-    Transaction transaction(db);
-    // A code received proves the address: none sent to it before stays usable.
-    db.exec(u"UPDATE one_time_codes SET used_at = ? WHERE user_id = ? AND purpose IN ('signup', 'sign_in') "
-            "AND used_at IS NULL"_s,
-        {now, userId});
-    db.exec(u"UPDATE users SET email_confirmed_at = ?, updated_at = ? WHERE id = ? AND email_confirmed_at IS NULL"_s,
-        {now, now, userId});
+    Transaction transaction(m_context.db);
+    m_codes.spendAddressCodes(userId);
+    confirmEmail(m_context.db, userId);
     transaction.commit();
 }
 
@@ -82,7 +50,7 @@ void AuthService::sendSignupMail(
     const UserRecord &user, const std::optional<PkceChallenge> &pkce, const QString &redirectTo)
 {
     if (pkce)
-        rememberEmailFlow(user.id, *pkce, redirectTo);
+        m_flows.startEmailFlow(user.id, *pkce, redirectTo);
     if (!sendSignupCode(m_context.db, m_mailer, m_context.settings, user, redirectTo))
         throw AuthError(500, u"unexpected_failure"_s, u"Error sending confirmation email"_s);
 }
@@ -95,12 +63,12 @@ HttpResponse AuthService::verify(const HttpRequest &request)
     if (!isSignupType(type) && type != u"magiclink")
         throw AuthError(400, u"validation_failed"_s, u"Verify requires a verification type"_s);
     // A typed code of type "email" is the sign-up code or the sign-in one, whichever was sent.
-    const QString purposes = type == u"signup" ? u"('signup')"_s : u"('signup', 'sign_in')"_s;
+    const QStringList purposes = type == u"signup" ? QStringList{u"signup"_s} : QStringList{u"signup"_s, u"sign_in"_s};
     Database &db = m_context.db;
 
     const QString tokenHash = body.value(u"token_hash"_s).toString();
     if (!tokenHash.isEmpty()) {
-        const std::optional<LinkMatch> match = findLinkToken(db, tokenHash, u"signup"_s);
+        const std::optional<OneTimeCodes::LinkMatch> match = m_codes.findLink(tokenHash, u"signup"_s);
         if (!match)
             throw codeRefused();
         confirmSignup(match->userId);
@@ -114,19 +82,9 @@ HttpResponse AuthService::verify(const HttpRequest &request)
     const std::optional<UserRecord> user = findUserByEmail(db, body.value(u"email"_s).toString());
     if (!user || code.isEmpty())
         throw codeRefused();
-    const QString digest = QString::fromLatin1(secretDigest(code.toUtf8()));
     Transaction transaction(db);
-    const SqlResult live = db.exec(u"SELECT code_hash FROM one_time_codes WHERE user_id = ? AND purpose IN "_s
-            + purposes + u" AND used_at IS NULL AND expires_at > ? AND attempts < ?"_s,
-        {user->id, timestampNow(), kMaxCodeAttempts});
-    bool matched = false;
-    for (const QVariantList &row : live.rows)
-        matched = matched || row[0].toString() == digest;
-    if (!matched) {
-        db.exec(u"UPDATE one_time_codes SET attempts = attempts + 1 WHERE user_id = ? AND purpose IN "_s + purposes
-                + u" AND used_at IS NULL"_s,
-            {user->id});
-        transaction.commit();
+    if (!m_codes.tryCode(user->id, purposes, code)) {
+        transaction.commit(); // the wrong guess counts
         throw codeRefused();
     }
     confirmSignup(user->id); // joins this transaction
@@ -145,8 +103,8 @@ HttpResponse AuthService::verifyLink(const HttpRequest &request)
         // A link is opened by a person: fall back to the plain page, never to a foreign address.
     }
     Database &db = m_context.db;
-    const std::optional<LinkMatch> match = isSignupType(request.queryValue(u"type"))
-        ? findLinkToken(db, request.queryValue(u"token"), u"signup"_s)
+    const std::optional<OneTimeCodes::LinkMatch> match = isSignupType(request.queryValue(u"type"))
+        ? m_codes.findLink(request.queryValue(u"token"), u"signup"_s)
         : std::nullopt;
     if (!match) {
         if (!redirectTo.isEmpty()) {
@@ -163,13 +121,10 @@ HttpResponse AuthService::verifyLink(const HttpRequest &request)
     if (!user)
         return messagePage(403, u"Link non valido"_s, u"L'account non esiste più."_s);
 
-    const SqlResult flow = db.exec(u"SELECT %1, redirect_to FROM flow_states WHERE user_id = ? AND provider = 'email' "
-                                   "AND auth_code_hash IS NULL AND expires_at > ?"_s.arg(asText(db, u"id"_s)),
-        {user->id, timestampNow()});
-    if (!flow.rows.isEmpty()) {
-        const QString target = redirectTo.isEmpty() ? flow.rows.first()[1].toString() : redirectTo;
+    if (const std::optional<FlowStates::Flow> flow = m_flows.pendingEmailFlow(user->id)) {
+        const QString target = redirectTo.isEmpty() ? flow->redirectTo : redirectTo;
         if (!target.isEmpty())
-            return finishBrowserSignIn(*user, flow.rows.first()[0].toString(), true, target, u"signup"_s);
+            return finishBrowserSignIn(*user, flow->id, true, target, u"signup"_s);
     } else if (!redirectTo.isEmpty()) {
         return finishBrowserSignIn(*user, {}, false, redirectTo, u"signup"_s);
     }
@@ -200,19 +155,8 @@ HttpResponse AuthService::recover(const HttpRequest &request)
     if (!user)
         return HttpResponse::json(200, QJsonObject{});
 
-    Database &db = m_context.db;
     const QByteArray token = randomToken(32);
-    const QString now = timestampNow();
-    {
-        Transaction transaction(db);
-        db.exec(u"UPDATE one_time_codes SET used_at = ? WHERE user_id = ? AND purpose = 'recovery' "
-                "AND used_at IS NULL"_s,
-            {now, user->id});
-        db.exec(u"INSERT INTO one_time_codes (id, user_id, purpose, code_hash, expires_at, created_at) "
-                "VALUES (?, ?, 'recovery', ?, ?, ?)"_s,
-            {newUuid(), user->id, QString::fromLatin1(secretDigest(token)), timestampIn(kRecoverySeconds), now});
-        transaction.commit();
-    }
+    m_codes.replace(user->id, u"recovery"_s, {token});
     const QString link
         = m_context.settings.externalUrl() + u"/auth/v1/recover-page?token="_s + QString::fromLatin1(token);
     const bool sent = m_mailer.send(MailMessage{
@@ -247,7 +191,7 @@ HttpResponse AuthService::recoverPage(const HttpRequest &request)
 {
     takeOrRefuse(m_verificationsByClient, clientPlace(request.peer));
     const QString token = request.queryValue(u"token");
-    if (!findLinkToken(m_context.db, token, u"recovery"_s))
+    if (!m_codes.findLink(token, u"recovery"_s))
         return recoveryPage(RecoveryPageState::invalidLink);
     return recoveryPage(RecoveryPageState::form, token);
 }
@@ -265,8 +209,7 @@ QCoro::Task<HttpResponse> AuthService::recoverPageSubmit(const HttpRequest &requ
     };
     const QString token = field(u"token");
     const QString password = field(u"password");
-    Database &db = m_context.db;
-    if (!findLinkToken(db, token, u"recovery"_s))
+    if (!m_codes.findLink(token, u"recovery"_s))
         co_return recoveryPage(RecoveryPageState::invalidLink);
     if (password != field(u"password_confirm"))
         co_return recoveryPage(RecoveryPageState::form, token, u"Le due password non coincidono."_s);
@@ -276,17 +219,16 @@ QCoro::Task<HttpResponse> AuthService::recoverPageSubmit(const HttpRequest &requ
     }
     const QByteArray hash = co_await passwordHash(request, password);
     // The link is looked up again: it may have been used while the hash was worked out.
-    const std::optional<LinkMatch> match = findLinkToken(db, token, u"recovery"_s);
+    const std::optional<OneTimeCodes::LinkMatch> match = m_codes.findLink(token, u"recovery"_s);
     if (!match)
         co_return recoveryPage(RecoveryPageState::invalidLink);
-    const QString now = timestampNow();
     {
+        Database &db = m_context.db;
         Transaction transaction(db);
-        db.exec(u"UPDATE one_time_codes SET used_at = ? WHERE id = ?"_s, {now, match->codeId});
+        m_codes.markUsed(match->codeId);
+        setPassword(db, match->userId, hash);
         // Following the link proves the address is theirs, so it counts as confirmed too.
-        db.exec(u"UPDATE users SET encrypted_password = ?, email_confirmed_at = COALESCE(email_confirmed_at, ?), "
-                "updated_at = ? WHERE id = ?"_s,
-            {QString::fromLatin1(hash), now, now, match->userId});
+        confirmEmail(db, match->userId);
         transaction.commit();
     }
     // Whoever knew the old password is signed out everywhere.

@@ -3,16 +3,10 @@
 #include "auth/auth_errors.h"
 #include "auth/auth_http.h"
 #include "auth/google_sign_in.h"
-#include "auth/password_hash.h"
 #include "auth/pkce.h"
 #include "auth/redirect_allow_list.h"
 #include "http/http_server.h"
 #include "mail/mailer.h"
-#include "store/stored_values.h"
-
-#include <QDateTime>
-#include <QJsonArray>
-#include <QJsonDocument>
 
 namespace orvenna::server {
 
@@ -20,16 +14,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint64 kAuthCodeSeconds = 300;
-
 AuthError invalidCredentials()
 {
     return AuthError(400, u"invalid_credentials"_s, u"Invalid login credentials"_s);
-}
-
-QString compactJson(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
@@ -38,6 +25,8 @@ AuthService::AuthService(ServerContext &context, Mailer &mailer)
     : m_context(context)
     , m_mailer(mailer)
     , m_sessions(context)
+    , m_flows(context.db)
+    , m_codes(context.db)
 {
 }
 
@@ -46,62 +35,11 @@ QCoro::Task<HttpResponse> AuthService::handle(HttpRequest request)
     const QString endpoint = request.path.mid(qsizetype(std::char_traits<char>::length("/auth/v1")));
     HttpResponse response;
     try {
-        // The one endpoint that waits for another service; the others answer at once.
-        if (request.method == "GET" && endpoint == u"/callback")
-            response = co_await providerCallback(request);
-        else
-            response = co_await dispatch(request, endpoint);
+        response = co_await dispatch(request, endpoint);
     } catch (const AuthError &error) {
         response = authErrorResponse(request, error);
     }
     co_return response;
-}
-
-QCoro::Task<HttpResponse> AuthService::dispatch(const HttpRequest &request, const QString &endpoint)
-{
-    const QByteArray &method = request.method;
-    // Pages a browser opens from an e-mail or a sign-in redirect carry no API key.
-    if (method == "GET" && endpoint == u"/verify")
-        co_return verifyLink(request);
-    if (endpoint == u"/recover-page") {
-        if (method == "GET")
-            co_return recoverPage(request);
-        if (method == "POST")
-            co_return co_await recoverPageSubmit(request);
-    }
-    if (method == "GET" && endpoint == u"/authorize")
-        co_return authorize(request);
-
-    if (!hasValidApiKey(request, m_context.settings.publishableKey))
-        throw AuthError(401, u"no_authorization"_s, u"No API key found in request"_s);
-
-    if (method == "POST") {
-        if (endpoint == u"/signup")
-            co_return co_await signup(request);
-        if (endpoint == u"/token")
-            co_return co_await token(request);
-        if (endpoint == u"/verify")
-            co_return verify(request);
-        if (endpoint == u"/resend")
-            co_return resend(request);
-        if (endpoint == u"/recover")
-            co_return recover(request);
-        if (endpoint == u"/otp")
-            co_return sendCode(request);
-        if (endpoint == u"/logout")
-            co_return logout(request);
-    }
-    if (endpoint == u"/user") {
-        if (method == "GET")
-            co_return getUser(request);
-        if (method == "PUT")
-            co_return co_await updateUser(request);
-    }
-    if (method == "GET" && endpoint == u"/settings")
-        co_return settingsReply();
-    if (method == "GET" && endpoint == u"/health")
-        co_return HttpResponse::json(200, QJsonObject{{u"name"_s, u"orvenna-auth"_s}});
-    throw AuthError(404, u"not_found"_s, u"Not found"_s);
 }
 
 // ---- shared helpers -------------------------------------------------------------
@@ -163,35 +101,12 @@ AuthService::SignedIn AuthService::requireUser(const HttpRequest &request)
     return {outcome.caller, *user};
 }
 
-void AuthService::rememberEmailFlow(const QString &userId, const PkceChallenge &pkce, const QString &redirectTo)
-{
-    Database &db = m_context.db;
-    Transaction transaction(db);
-    db.exec(u"DELETE FROM flow_states WHERE user_id = ? AND provider = 'email'"_s, {userId});
-    db.exec(u"INSERT INTO flow_states (id, user_id, provider, code_challenge, code_challenge_method, redirect_to, "
-            "expires_at, created_at) VALUES (?, ?, 'email', ?, ?, ?, ?, ?)"_s,
-        {newUuid(), userId, pkce.challenge, pkce.method, redirectTo.isEmpty() ? QVariant() : QVariant(redirectTo),
-            timestampIn(3600), timestampNow()});
-    transaction.commit();
-}
-
-QString AuthService::issueAuthCode(const QString &flowId, const QString &userId)
-{
-    const QByteArray code = randomToken(32);
-    Database &db = m_context.db;
-    Transaction transaction(db);
-    db.exec(u"UPDATE flow_states SET auth_code_hash = ?, user_id = ?, provider_state = NULL, expires_at = ? "
-            "WHERE id = ?"_s,
-        {QString::fromLatin1(secretDigest(code)), userId, timestampIn(kAuthCodeSeconds), flowId});
-    transaction.commit();
-    return QString::fromLatin1(code);
-}
-
 HttpResponse AuthService::finishBrowserSignIn(
     const UserRecord &user, const QString &flowId, bool pkce, const QString &redirectTo, const QString &type)
 {
     if (pkce)
-        return redirectResponse(urlWithParams(redirectTo, {{u"code"_s, issueAuthCode(flowId, user.id)}}));
+        return redirectResponse(
+            urlWithParams(redirectTo, {{u"code"_s, QString::fromLatin1(m_flows.issueAuthCode(flowId, user.id))}}));
     const QJsonObject session = m_sessions.start(user);
     return redirectResponse(urlWithParams(redirectTo,
         {{u"access_token"_s, session.value(u"access_token"_s).toString()},
@@ -290,22 +205,16 @@ HttpResponse AuthService::pkceGrant(const QJsonObject &body)
     if (authCode.isEmpty() || verifier.isEmpty())
         throw AuthError(
             400, u"validation_failed"_s, u"invalid request: both auth code and code verifier should be non-empty"_s);
-    Database &db = m_context.db;
-    Transaction transaction(db);
-    const SqlResult found
-        = db.exec(u"SELECT %1, %2, code_challenge, code_challenge_method FROM flow_states "
-                  "WHERE auth_code_hash = ? AND expires_at > ?"_s.arg(asText(db, u"id"_s), asText(db, u"user_id"_s)),
-            {QString::fromLatin1(secretDigest(authCode.toUtf8())), timestampNow()});
-    if (found.rows.isEmpty())
+    Transaction transaction(m_context.db);
+    const std::optional<FlowStates::Flow> flow = m_flows.authCodeFlow(authCode);
+    if (!flow)
         throw AuthError(404, u"flow_state_not_found"_s, u"invalid flow state, no valid flow state found"_s);
-    const QVariantList &row = found.rows.first();
-    const PkceChallenge challenge{row[2].toString(), row[3].toString()};
-    if (!pkceVerifierMatches(challenge, verifier))
+    if (!pkceVerifierMatches(flow->pkce, verifier))
         throw AuthError(400, u"bad_code_verifier"_s, u"code challenge does not match previously saved code verifier"_s);
     // An auth code is good for one sign-in only.
-    db.exec(u"DELETE FROM flow_states WHERE id = ?"_s, {row[0]});
+    m_flows.remove(flow->id);
     transaction.commit();
-    const std::optional<UserRecord> user = findUserById(db, row[1].toString());
+    const std::optional<UserRecord> user = findUserById(m_context.db, flow->userId);
     if (!user)
         throw AuthError(404, u"user_not_found"_s, u"User not found"_s);
     return HttpResponse::json(200, m_sessions.start(*user));
@@ -350,13 +259,10 @@ QCoro::Task<HttpResponse> AuthService::updateUser(const HttpRequest &request)
     const UserRecord &user = signedIn.user;
 
     Database &db = m_context.db;
-    const QString now = timestampNow();
     QList<RowChange> changes;
     Transaction transaction(db);
-    if (!newHash.isEmpty()) {
-        db.exec(u"UPDATE users SET encrypted_password = ?, updated_at = ? WHERE id = ?"_s,
-            {QString::fromLatin1(newHash), now, user.id});
-    }
+    if (!newHash.isEmpty())
+        setPassword(db, user.id, newHash);
     if (body.value(u"data"_s).isObject()) {
         // Keys are merged; a null value removes its key.
         QJsonObject metadata = user.userMetadata;
@@ -367,28 +273,10 @@ QCoro::Task<HttpResponse> AuthService::updateUser(const HttpRequest &request)
             else
                 metadata.insert(it.key(), *it);
         }
-        db.exec(u"UPDATE users SET raw_user_meta_data = ?, updated_at = ? WHERE id = ?"_s,
-            {compactJson(metadata), now, user.id});
+        setUserMetadata(db, user.id, metadata);
         if (data.contains(u"full_name"_s)) {
-            const QJsonValue fullName = data.value(u"full_name"_s);
-            db.exec(u"UPDATE profiles SET full_name = ?, updated_at = ? WHERE id = ?"_s,
-                {fullName.isString() ? QVariant(fullName.toString()) : QVariant(), now, user.id});
-            const SqlResult profile
-                = db.exec(u"SELECT email, phone, %1 FROM profiles WHERE id = ?"_s.arg(asTimestamp(db, u"created_at"_s)),
-                    {user.id});
-            if (!profile.rows.isEmpty()) {
-                const QVariantList &row = profile.rows.first();
-                changes.append(RowChange{
-                    .table = u"profiles"_s,
-                    .type = u"UPDATE"_s,
-                    .record = {{u"id"_s, user.id}, {u"full_name"_s, fullName.isString() ? fullName : QJsonValue()},
-                        {u"email"_s, row[0].isNull() ? QJsonValue() : QJsonValue(row[0].toString())},
-                        {u"phone"_s, row[1].isNull() ? QJsonValue() : QJsonValue(row[1].toString())},
-                        {u"created_at"_s, row[2].toString()}, {u"updated_at"_s, now}},
-                    .oldRecord = {{u"id"_s, user.id}},
-                    .commitTimestamp = now,
-                });
-            }
+            if (const std::optional<RowChange> change = setProfileName(db, user.id, data.value(u"full_name"_s)))
+                changes.append(*change);
         }
     }
     transaction.commit();
@@ -397,11 +285,16 @@ QCoro::Task<HttpResponse> AuthService::updateUser(const HttpRequest &request)
     co_return HttpResponse::json(200, userJson(updated ? *updated : user));
 }
 
-HttpResponse AuthService::settingsReply() const
+HttpResponse AuthService::settingsReply(const HttpRequest &)
 {
     return HttpResponse::json(200,
         QJsonObject{{u"external"_s, QJsonObject{{u"email"_s, true}, {u"google"_s, googleEnabled(m_context.settings)}}},
             {u"disable_signup"_s, false}, {u"mailer_autoconfirm"_s, !m_context.settings.emailConfirmation}});
+}
+
+HttpResponse AuthService::health(const HttpRequest &)
+{
+    return HttpResponse::json(200, QJsonObject{{u"name"_s, u"orvenna-auth"_s}});
 }
 
 } // namespace orvenna::server

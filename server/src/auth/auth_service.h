@@ -2,17 +2,21 @@
 
 #include "auth/auth_sessions.h"
 #include "auth/caller.h"
+#include "auth/flow_states.h"
+#include "auth/one_time_codes.h"
 #include "auth/rate_limiter.h"
 #include "http/http_message.h"
 #include "server_context.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QJsonObject>
+
+#include <variant>
 
 namespace orvenna::server {
 
 class Mailer;
-struct PkceChallenge;
 
 // /auth/v1: sign-up, sign-in, token refresh, e-mail codes, recovery, Google sign-in
 // and the signed-in user, in the platform's wire forms.
@@ -22,6 +26,16 @@ public:
     QCoro::Task<HttpResponse> handle(HttpRequest request);
 
 private:
+    // auth_routes.cpp: which handler answers a method and endpoint.
+    using Answer = HttpResponse (AuthService::*)(const HttpRequest &);
+    using AwaitedAnswer = QCoro::Task<HttpResponse> (AuthService::*)(const HttpRequest &);
+    struct Route {
+        std::variant<Answer, AwaitedAnswer> handler;
+        // Pages a browser opens from an e-mail or a sign-in redirect carry no API key.
+        bool fromBrowser = false;
+    };
+    // Keyed by "METHOD /endpoint".
+    static const QHash<QString, Route> &routes();
     QCoro::Task<HttpResponse> dispatch(const HttpRequest &request, const QString &endpoint);
 
     // auth_service.cpp: accounts, tokens, the signed-in user
@@ -32,7 +46,8 @@ private:
     HttpResponse logout(const HttpRequest &request);
     HttpResponse getUser(const HttpRequest &request);
     QCoro::Task<HttpResponse> updateUser(const HttpRequest &request);
-    HttpResponse settingsReply() const;
+    HttpResponse settingsReply(const HttpRequest &request);
+    HttpResponse health(const HttpRequest &request);
 
     // auth_email_flows.cpp: confirmation codes and password recovery
     HttpResponse verify(const HttpRequest &request);
@@ -51,11 +66,9 @@ private:
     // auth_google_flow.cpp: sign-in with Google
     HttpResponse authorize(const HttpRequest &request);
     // Waits for Google: no transaction may be open across it.
-    QCoro::Task<HttpResponse> providerCallback(HttpRequest request);
+    QCoro::Task<HttpResponse> providerCallback(const HttpRequest &request);
 
     // Shared by the flows that end in a browser redirect.
-    void rememberEmailFlow(const QString &userId, const PkceChallenge &pkce, const QString &redirectTo);
-    QString issueAuthCode(const QString &flowId, const QString &userId);
     HttpResponse finishBrowserSignIn(
         const UserRecord &user, const QString &flowId, bool pkce, const QString &redirectTo, const QString &type);
 
@@ -74,6 +87,8 @@ private:
     ServerContext &m_context;
     Mailer &m_mailer;
     AuthSessions m_sessions;
+    FlowStates m_flows;
+    OneTimeCodes m_codes;
     RateLimiter m_requestsByClient{30, 2.0}; // sign-in and token endpoints per client address
     // E-mails asked for from one client address, whatever the recipient: a stranger
     // cannot fill other people's mailboxes by naming a new address each time. The burst

@@ -1,6 +1,7 @@
 #include "auth/user_accounts.h"
 
 #include "auth/auth_errors.h"
+#include "auth/one_time_codes.h"
 #include "auth/password_hash.h"
 #include "mail/mailer.h"
 #include "settings/server_settings.h"
@@ -16,8 +17,6 @@ namespace orvenna::server {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int kSignupCodeSeconds = 3600;
 
 QJsonObject parseObject(const QVariant &value)
 {
@@ -187,31 +186,64 @@ QString createUser(Database &db, const QString &email, const QByteArray &passwor
     return id;
 }
 
-namespace {
-
-// Stores the secrets as the user's only live codes of `purpose`, valid one hour.
-void replaceCodes(Database &db, const QString &userId, const QString &purpose, const QList<QByteArray> &secrets)
+void confirmEmail(Database &db, const QString &userId)
 {
     const QString now = timestampNow();
-    const QString expiresAt = timestampIn(kSignupCodeSeconds);
-    Transaction transaction(db);
-    // Only the newest code counts.
-    db.exec(u"UPDATE one_time_codes SET used_at = ? WHERE user_id = ? AND purpose = ? AND used_at IS NULL"_s,
-        {now, userId, purpose});
-    for (const QByteArray &secret : secrets) {
-        db.exec(u"INSERT INTO one_time_codes (id, user_id, purpose, code_hash, expires_at, created_at) "
-                "VALUES (?, ?, ?, ?, ?, ?)"_s,
-            {newUuid(), userId, purpose, QString::fromLatin1(secretDigest(secret)), expiresAt, now});
-    }
-    transaction.commit();
+    db.exec(u"UPDATE users SET email_confirmed_at = ?, updated_at = ? WHERE id = ? AND email_confirmed_at IS NULL"_s,
+        {now, now, userId});
 }
 
-} // namespace
+void setPassword(Database &db, const QString &userId, const QByteArray &passwordHash)
+{
+    db.exec(u"UPDATE users SET encrypted_password = ?, updated_at = ? WHERE id = ?"_s,
+        {QString::fromLatin1(passwordHash), timestampNow(), userId});
+}
+
+void setUserMetadata(Database &db, const QString &userId, const QJsonObject &userMetadata)
+{
+    db.exec(u"UPDATE users SET raw_user_meta_data = ?, updated_at = ? WHERE id = ?"_s,
+        {compactJson(userMetadata), timestampNow(), userId});
+}
+
+void linkProvider(Database &db, const UserRecord &user, const QString &provider)
+{
+    QJsonObject appMetadata = user.appMetadata;
+    QJsonArray providers = appMetadata.value(u"providers"_s).toArray();
+    if (!providers.contains(provider))
+        providers.append(provider);
+    appMetadata.insert(u"providers"_s, providers);
+    const QString now = timestampNow();
+    db.exec(u"UPDATE users SET raw_app_meta_data = ?, email_confirmed_at = COALESCE(email_confirmed_at, ?), "
+            "updated_at = ? WHERE id = ?"_s,
+        {compactJson(appMetadata), now, now, user.id});
+}
+
+std::optional<RowChange> setProfileName(Database &db, const QString &userId, const QJsonValue &fullName)
+{
+    const QString now = timestampNow();
+    const QJsonValue name = fullName.isString() ? fullName : QJsonValue();
+    db.exec(u"UPDATE profiles SET full_name = ?, updated_at = ? WHERE id = ?"_s,
+        {name.isString() ? QVariant(name.toString()) : QVariant(), now, userId});
+    const SqlResult profile = db.exec(
+        u"SELECT email, phone, %1 FROM profiles WHERE id = ?"_s.arg(asTimestamp(db, u"created_at"_s)), {userId});
+    if (profile.rows.isEmpty())
+        return std::nullopt;
+    const QVariantList &row = profile.rows.first();
+    const auto text = [](const QVariant &value) { return value.isNull() ? QJsonValue() : QJsonValue(value.toString()); };
+    return RowChange{
+        .table = u"profiles"_s,
+        .type = u"UPDATE"_s,
+        .record = {{u"id"_s, userId}, {u"full_name"_s, name}, {u"email"_s, text(row[0])}, {u"phone"_s, text(row[1])},
+            {u"created_at"_s, row[2].toString()}, {u"updated_at"_s, now}},
+        .oldRecord = {{u"id"_s, userId}},
+        .commitTimestamp = now,
+    };
+}
 
 bool sendSignInCode(Database &db, Mailer &mailer, const UserRecord &user)
 {
     const QString code = randomDigits(6);
-    replaceCodes(db, user.id, u"sign_in"_s, {code.toLatin1()});
+    OneTimeCodes(db).replace(user.id, u"sign_in"_s, {code.toLatin1()});
     return mailer.send(MailMessage{
         .to = user.email,
         .subject = u"Il tuo codice di accesso a Orvenna"_s,
@@ -225,7 +257,7 @@ bool sendSignupCode(
 {
     const QString code = randomDigits(6);
     const QByteArray linkToken = randomToken(32);
-    replaceCodes(db, user.id, u"signup"_s, {code.toLatin1(), linkToken});
+    OneTimeCodes(db).replace(user.id, u"signup"_s, {code.toLatin1(), linkToken});
 
     QString link = settings.externalUrl() + u"/auth/v1/verify?type=signup&token="_s + QString::fromLatin1(linkToken);
     if (!redirectTo.isEmpty())

@@ -61,6 +61,18 @@ QString createUser(Database &db, const QString &email, const QByteArray &passwor
     const QJsonObject &userMetadata, QList<RowChange> *changes = nullptr,
     const QString &provider = QStringLiteral("email"));
 
+// The account's address counts as confirmed from now, unless it already was.
+void confirmEmail(Database &db, const QString &userId);
+// The stored hash of a new password (see PasswordWork).
+void setPassword(Database &db, const QString &userId, const QByteArray &passwordHash);
+// Replaces the metadata the user keeps on the account.
+void setUserMetadata(Database &db, const QString &userId, const QJsonObject &userMetadata);
+// Records that `provider` vouches for the account's address, which counts as confirmed.
+void linkProvider(Database &db, const UserRecord &user, const QString &provider);
+// Sets the name of the account's profile (null unless a string); the change to publish
+// once the caller's transaction commits, none when the account has no profile.
+std::optional<RowChange> setProfileName(Database &db, const QString &userId, const QJsonValue &fullName);
+
 // Sends a fresh 6-digit sign-up code (valid one hour) to an unconfirmed account, with
 // a confirmation link when `redirectTo` is set. False when the e-mail could not be sent.
 bool sendSignupCode(Database &db, Mailer &mailer, const ServerSettings &settings, const UserRecord &user,
