@@ -42,6 +42,12 @@ void throwPolicyViolation(bool signedIn, const QString &message)
     throw RestError{signedIn ? 403 : 401, u"42501"_s, message, {}, {}};
 }
 
+[[noreturn]] void throwNotSingle(qsizetype rows)
+{
+    throw RestError{406, u"PGRST116"_s, u"Cannot coerce the result to a single JSON object"_s,
+        u"The result contains %1 rows"_s.arg(rows), {}};
+}
+
 RestError restErrorOf(const SqlError &error)
 {
     // The engine's own words name constraints, columns and the values written, and

@@ -22,6 +22,9 @@ struct RestError {
 [[noreturn]] void throwBadQuery(const QString &message, const QString &details = {});
 [[noreturn]] void throwUnknownColumn(const QString &table, const QString &column);
 [[noreturn]] void throwInvalidValue(const QString &typeName, const QString &value);
+// A reply asked for as one object (Accept: application/vnd.pgrst.object+json) that has
+// another number of rows: 406 PGRST116.
+[[noreturn]] void throwNotSingle(qsizetype rows);
 // A row policy refusal: 403 for a signed-in caller, 401 for nobody.
 [[noreturn]] void throwPolicyViolation(bool signedIn, const QString &message);
 

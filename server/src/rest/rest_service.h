@@ -10,7 +10,7 @@
 
 namespace orvenna::server {
 
-struct RestCall; // one request, parsed and attributed
+struct RestCall; // rest_call.h
 
 // /rest/v1/<table>: reads and writes of the restaurant tables in the platform's
 // query syntax, every query narrowed by the row policies of its table. The caller is
@@ -22,9 +22,12 @@ public:
     QCoro::Task<HttpResponse> handle(HttpRequest request);
 
 private:
+    // rest_service.cpp: the caller and the request; reads.
     RestCall prepare(const HttpRequest &request);
-    HttpResponse write(const RestCall &call);
     HttpResponse read(const RestCall &call, Database &db);
+
+    // rest_writes.cpp: one transaction per request, its changes published after commit.
+    HttpResponse write(const RestCall &call);
     HttpResponse insert(const RestCall &call);
     HttpResponse update(const RestCall &call);
     HttpResponse remove(const RestCall &call);

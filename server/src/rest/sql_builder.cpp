@@ -189,4 +189,52 @@ SqlFragment allOf(const QList<SqlFragment> &parts)
     return out;
 }
 
+InsertBuilder::InsertBuilder(const TableSchema &table, Dialect dialect)
+    : m_table(table)
+    , m_dialect(dialect)
+{
+}
+
+void InsertBuilder::set(const Column &column, const QVariant &value)
+{
+    for (qsizetype i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i]->name == column.name) {
+            m_values[i] = value;
+            return;
+        }
+    }
+    m_columns.append(&column);
+    m_values.append(value);
+}
+
+SqlFragment InsertBuilder::statement() const
+{
+    QStringList names;
+    QStringList marks;
+    for (const Column *column : m_columns) {
+        names.append(quoteIdentifier(column->name));
+        marks.append(placeholder(*column, m_dialect));
+    }
+    return {u"INSERT INTO "_s + quoteIdentifier(m_table.name) + u" ("_s + names.join(u", "_s) + u") VALUES ("_s
+            + marks.join(u", "_s) + u')',
+        m_values};
+}
+
+SqlFragment InsertBuilder::asRow() const
+{
+    SqlFragment out;
+    QStringList derived;
+    for (const Column &column : m_table.columns) {
+        derived.append(placeholder(column, m_dialect) + u" AS "_s + quoteIdentifier(column.name));
+        QVariant value;
+        for (qsizetype i = 0; i < m_columns.size(); ++i) {
+            if (m_columns[i]->name == column.name)
+                value = m_values[i];
+        }
+        out.params.append(value);
+    }
+    out.sql = u"(SELECT "_s + derived.join(u", "_s) + u") AS \"t0\""_s;
+    return out;
+}
+
 } // namespace orvenna::server

@@ -34,4 +34,25 @@ SqlFragment keysWhere(
 // Joins fragments with AND.
 SqlFragment allOf(const QList<SqlFragment> &parts);
 
+// One row to insert into a table, column by column, each value already encoded for
+// its column (see encodeJson) and always bound.
+class InsertBuilder {
+public:
+    InsertBuilder(const TableSchema &table, Dialect dialect);
+
+    // Sets a column of the table; a column set again keeps its first place.
+    void set(const Column &column, const QVariant &value);
+    // INSERT INTO "table" ("a", …) VALUES (?, …) of the columns set.
+    SqlFragment statement() const;
+    // The row as it would stand, every column of the table and the unset ones null, as
+    // a subquery aliased "t0": what the row policies judge before anything is written.
+    SqlFragment asRow() const;
+
+private:
+    const TableSchema &m_table;
+    Dialect m_dialect;
+    QList<const Column *> m_columns;
+    QVariantList m_values;
+};
+
 } // namespace orvenna::server
