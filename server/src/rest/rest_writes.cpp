@@ -3,12 +3,12 @@
 // be written, then written, read back for the reply, and published after commit.
 #include "rest/rest_service.h"
 
-#include "policy/tenant_references.h"
 #include "rest/json_body.h"
 #include "rest/rest_call.h"
 #include "rest/rest_errors.h"
 #include "rest/row_codec.h"
 #include "rest/row_reader.h"
+#include "rest/row_writes.h"
 #include "rest/sql_builder.h"
 #include "store/stored_values.h"
 
@@ -21,17 +21,6 @@ namespace orvenna::server {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-[[noreturn]] void throwPermissionDenied(const RestCall &call)
-{
-    throwPolicyViolation(call.scope.caller.signedIn(), u"permission denied for table %1"_s.arg(call.table.name));
-}
-
-[[noreturn]] void throwNewRowViolation(const RestCall &call)
-{
-    throwPolicyViolation(call.scope.caller.signedIn(),
-        u"new row violates row-level security policy for table \"%1\""_s.arg(call.table.name));
-}
 
 // Each row is checked, written and announced on the thread that serves every write; the
 // application writes rows one at a time or a menu's few dozen together.
@@ -62,34 +51,6 @@ QList<QJsonObject> bodyRows(const QByteArray &body, bool arrayAllowed)
     return rows;
 }
 
-const Column &bodyColumn(const TableSchema &table, const QString &name)
-{
-    const Column *column = table.column(name);
-    if (!column)
-        throw RestError{400, u"PGRST204"_s,
-            u"Could not find the '%1' column of '%2' in the schema cache"_s.arg(name.left(80), table.name), {}, {}};
-    return *column;
-}
-
-// Refuses rows that would point at another restaurant's row with the reply of a
-// missing key: a row elsewhere and no row at all get the same answer.
-// `rows` is a subquery of the rows as they would be written, aliased "t0".
-void requireHomeReferences(
-    Database &db, const RestCall &call, const QJsonObject &written, const QString &rows, const QVariantList &params)
-{
-    for (const ForeignKey &key : tenantReferences(call.policy, call.table)) {
-        const QJsonValue value = written.value(key.column);
-        if (value.isUndefined() || value.isNull())
-            continue;
-        const SqlResult strays = db.exec(
-            u"SELECT COUNT(*) FROM "_s + rows + u" WHERE NOT "_s + referenceStaysHome(call.policy, key, u"\"t0\""_s),
-            params);
-        if (strays.scalar().toLongLong() == 0)
-            continue;
-        throw restErrorOf(SqlError(u"23503"_s, {}));
-    }
-}
-
 QJsonArray inKeyOrder(const QJsonArray &rows, const QStringList &ids, const QString &key)
 {
     // A representation lists rows in the order the request wrote them; rows whose
@@ -105,205 +66,6 @@ QJsonArray inKeyOrder(const QJsonArray &rows, const QStringList &ids, const QStr
             out.append(byId.value(id));
     }
     return out;
-}
-
-// The rows a PATCH or DELETE reaches: those the caller's policy for `access` allows
-// among the ones the request's top-level filters pick.
-SqlFragment reachedRows(const RestCall &call, Access access, Dialect dialect)
-{
-    return allOf({policyPredicate(call.policy, u"\"t0\""_s, access, call.scope),
-        conditionsSql(call.table, u"\"t0\""_s, call.plan.levels.value(QString()).conditions, dialect)});
-}
-
-// The table's restaurant of a row under "t0" as text, to compare before and after a write.
-QString restaurantText(const TablePolicy &policy, Dialect dialect)
-{
-    const QString restaurant = restaurantExpression(policy, u"\"t0\""_s);
-    if (restaurant.isEmpty())
-        return u"NULL"_s;
-    return dialect == Dialect::postgres ? u"CAST("_s + restaurant + u" AS text)"_s : restaurant;
-}
-
-// The columns a write sets and their values: the body's, as the rule allows, and the
-// time of the change. `kept` are left as stored.
-struct Assignments {
-    QStringList names;
-    QVariantList values;
-};
-
-Assignments assignmentsOf(const RestCall &call, const QJsonObject &body, const QStringList &kept, Dialect dialect)
-{
-    const WriteRule &rule = call.policy.update;
-    Assignments out;
-    for (auto it = body.constBegin(); it != body.constEnd(); ++it) {
-        const Column &column = bodyColumn(call.table, it.key());
-        if (kept.contains(column.name))
-            continue;
-        if (!rule.columns.isEmpty() && !rule.columns.contains(column.name))
-            throwPermissionDenied(call);
-        out.names.append(column.name);
-        out.values.append(encodeJson(it.value(), column, dialect));
-    }
-    // Rows remember when they last changed, whoever changes them.
-    if (const Column *stamp = call.table.column(u"updated_at"_s); stamp && !body.contains(u"updated_at"_s)) {
-        out.names.append(stamp->name);
-        out.values.append(timestampNow());
-    }
-    return out;
-}
-
-// The stored rows of `ids` as the assignments would leave them, a subquery aliased "t0".
-SqlFragment rowsAsWritten(Dialect dialect, const RestCall &call, const Assignments &assigned, const QStringList &ids)
-{
-    QStringList columns;
-    QVariantList params;
-    for (const Column &column : call.table.columns) {
-        const qsizetype at = assigned.names.indexOf(column.name);
-        columns.append((at < 0 ? u"\"t0\"."_s + quoteIdentifier(column.name) : placeholder(column, dialect))
-            + u" AS "_s + quoteIdentifier(column.name));
-        if (at >= 0)
-            params.append(assigned.values.at(at));
-    }
-    const SqlFragment in = keyIn(u"\"t0\""_s, primaryKeyColumn(call.table), ids, dialect);
-    return {u"(SELECT "_s + columns.join(u", "_s) + u" FROM "_s + quoteIdentifier(call.table.name)
-            + u" AS \"t0\" WHERE "_s + in.sql + u") AS \"t0\""_s,
-        params + in.params};
-}
-
-// The rows of `ids` as they would be written must point only at the caller's restaurant.
-void requireHomeReferencesAfter(
-    Database &db, const RestCall &call, const QJsonObject &body, const Assignments &assigned, const QStringList &ids)
-{
-    forChunks(ids, [&](const QStringList &slice) {
-        const SqlFragment rows = rowsAsWritten(db.dialect(), call, assigned, slice);
-        requireHomeReferences(db, call, body, rows.sql, rows.params);
-    });
-}
-
-void assign(Database &db, const RestCall &call, const Assignments &assigned, const QStringList &ids)
-{
-    if (assigned.names.isEmpty())
-        return;
-    QStringList assignments;
-    for (const QString &name : assigned.names)
-        assignments.append(quoteIdentifier(name) + u" = "_s + placeholder(*call.table.column(name), db.dialect()));
-    execOnKeys(db, call.table, ids,
-        u"UPDATE "_s + quoteIdentifier(call.table.name) + u" SET "_s + assignments.join(u", "_s), assigned.values);
-}
-
-// The rows as the assignments would leave them must still be writable by the caller, in
-// the same restaurant. Checked before they are written, so that a row moved elsewhere is
-// refused the same whatever that restaurant holds: no constraint on its rows answers first.
-void requireWritableAsWritten(Database &db, const RestCall &call, const Assignments &assigned, const QStringList &ids,
-    const QHash<QString, QString> &restaurantBefore)
-{
-    const Dialect dialect = db.dialect();
-    const Column &key = primaryKeyColumn(call.table);
-    forChunks(ids, [&](const QStringList &slice) {
-        const SqlFragment rows = rowsAsWritten(dialect, call, assigned, slice);
-        const SqlFragment allowed
-            = policyPredicate(call.policy, u"\"t0\""_s, Access::update, call.scope, RowState::written);
-        const SqlResult after = db.exec(u"SELECT "_s + selectExpression(u"\"t0\""_s, key, dialect) + u", "_s
-                + restaurantText(call.policy, dialect) + u" FROM "_s + rows.sql + u" WHERE "_s + allowed.sql,
-            rows.params + allowed.params);
-        if (after.rows.size() != slice.size())
-            throwNewRowViolation(call);
-        for (const QVariantList &row : after.rows) {
-            if (row.value(1).toString() != restaurantBefore.value(row.value(0).toString()))
-                throwNewRowViolation(call);
-        }
-    });
-}
-
-// The key of the stored row that `row` collides with on the conflict columns. Rows the
-// caller may read decide first, so whether the columns single out a row does not depend
-// on what other restaurants hold. A row the caller cannot see still collides on the
-// primary key, as the engine makes it do, and is then refused by the update policy. (The
-// row itself was checked to be the caller's to insert, so on keys that include the
-// restaurant only the caller's own rows can collide.)
-std::optional<QString> collidingKey(Database &db, const RestCall &call, const QJsonObject &row)
-{
-    const Dialect dialect = db.dialect();
-    QList<SqlFragment> parts;
-    for (const QString &name : call.conflictColumns) {
-        const Column &column = requireColumn(call.table, name);
-        const QJsonValue value = row.value(column.name);
-        if (value.isUndefined() || value.isNull())
-            return std::nullopt;
-        parts.append({u"\"t0\"."_s + quoteIdentifier(column.name) + u" = "_s + placeholder(column, dialect),
-            {encodeJson(value, column, dialect)}});
-    }
-    const auto firstTwo = [&](const QList<SqlFragment> &where) {
-        const SqlFragment found = keysWhere(call.table, primaryKeyColumn(call.table), allOf(where), dialect);
-        return db.exec(found.sql + u" LIMIT 2"_s, found.params).rows;
-    };
-    const QList<QVariantList> visible
-        = firstTwo(parts + QList{policyPredicate(call.policy, u"\"t0\""_s, Access::read, call.scope)});
-    // Columns that do not single out a row are no unique key to resolve on.
-    if (visible.size() > 1)
-        throw RestError{400, u"42P10"_s, u"no unique constraint matches the on_conflict columns"_s, {}, {}};
-    if (visible.size() == 1)
-        return visible.first().value(0).toString();
-    // Only the primary key is known to be unique across restaurants; on other columns a
-    // row elsewhere is as if it did not exist.
-    if (call.conflictColumns != call.table.primaryKey)
-        return std::nullopt;
-    const QList<QVariantList> any = firstTwo(parts);
-    if (any.isEmpty())
-        return std::nullopt;
-    return any.first().value(0).toString();
-}
-
-// The row to insert as the caller may write it: the body's columns, as the insert rule
-// allows (the key and the creator's column always).
-InsertBuilder insertOf(const RestCall &call, const QJsonObject &row, Dialect dialect)
-{
-    const WriteRule &rule = call.policy.insert;
-    const Column &key = primaryKeyColumn(call.table);
-    InsertBuilder out(call.table, dialect);
-    for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
-        const Column &column = bodyColumn(call.table, it.key());
-        if (!rule.columns.isEmpty() && !rule.columns.contains(column.name) && column.name != key.name
-            && column.name != call.policy.createdBy)
-            throwPermissionDenied(call);
-        out.set(column, encodeJson(it.value(), column, dialect));
-    }
-    return out;
-}
-
-void requireInsertable(Database &db, const RestCall &call, const QJsonObject &row)
-{
-    const SqlFragment asRow = insertOf(call, row, db.dialect()).asRow();
-    const SqlFragment allowed = policyPredicate(call.policy, u"\"t0\""_s, Access::insert, call.scope);
-    const SqlResult permitted
-        = db.exec(u"SELECT COUNT(*) FROM "_s + asRow.sql + u" WHERE "_s + allowed.sql, asRow.params + allowed.params);
-    if (permitted.scalar().toLongLong() != 1)
-        throwNewRowViolation(call);
-}
-
-// Writes `row` over the stored row `id` it collided with, as an update would: the stored
-// row must be one the caller may update, and stay so in the same restaurant.
-void mergeInto(Database &db, const RestCall &call, const QString &id, const QJsonObject &row)
-{
-    if (!call.policy.update.allowed)
-        throwNewRowViolation(call);
-    const Dialect dialect = db.dialect();
-    const Column &key = primaryKeyColumn(call.table);
-    const SqlFragment reached = keysWhere(call.table, key,
-        allOf({keyIn(u"\"t0\""_s, key, {id}, dialect),
-            policyPredicate(call.policy, u"\"t0\""_s, Access::update, call.scope)}),
-        dialect, restaurantText(call.policy, dialect));
-    const SqlResult stored = db.exec(reached.sql, reached.params);
-    if (stored.rows.isEmpty())
-        throwNewRowViolation(call);
-    QStringList kept = call.conflictColumns;
-    kept.append(key.name);
-    if (!call.policy.createdBy.isEmpty())
-        kept.append(call.policy.createdBy);
-    const Assignments assigned = assignmentsOf(call, row, kept, dialect);
-    requireHomeReferencesAfter(db, call, row, assigned, {id});
-    requireWritableAsWritten(db, call, assigned, {id}, {{id, stored.rows.first().value(1).toString()}});
-    assign(db, call, assigned, {id});
 }
 
 // The rows an insert wrote: every key in the request's order, those merged into a
