@@ -48,8 +48,8 @@ void FlowStates::startProviderFlow(const QString &provider, const std::optional<
     m_db.exec(u"DELETE FROM flow_states WHERE expires_at < ?"_s, {timestampNow()});
     m_db.exec(u"INSERT INTO flow_states (id, provider, code_challenge, code_challenge_method, redirect_to, "
               "provider_state, expires_at, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
-        {newUuid(), provider, pkce ? pkce->challenge : QString(u""_s), pkce ? pkce->method : QString(u""_s),
-            redirectTo, digestOf(state), timestampIn(seconds), timestampNow()});
+        {newUuid(), provider, pkce ? pkce->challenge : QString(u""_s), pkce ? pkce->method : QString(u""_s), redirectTo,
+            digestOf(state), timestampIn(seconds), timestampNow()});
     transaction.commit();
 }
 

@@ -21,8 +21,8 @@ public:
     // The user's e-mail confirmation flow, replacing any earlier one; valid an hour.
     void startEmailFlow(const QString &userId, const PkceChallenge &pkce, const QString &redirectTo);
     // A round trip to a provider under `state`, valid `seconds`; drops abandoned ones.
-    void startProviderFlow(const QString &provider, const std::optional<PkceChallenge> &pkce,
-        const QString &redirectTo, const QByteArray &state, qint64 seconds);
+    void startProviderFlow(const QString &provider, const std::optional<PkceChallenge> &pkce, const QString &redirectTo,
+        const QByteArray &state, qint64 seconds);
 
     struct Flow {
         QString id;

@@ -229,7 +229,8 @@ std::optional<RowChange> setProfileName(Database &db, const QString &userId, con
     if (profile.rows.isEmpty())
         return std::nullopt;
     const QVariantList &row = profile.rows.first();
-    const auto text = [](const QVariant &value) { return value.isNull() ? QJsonValue() : QJsonValue(value.toString()); };
+    const auto text
+        = [](const QVariant &value) { return value.isNull() ? QJsonValue() : QJsonValue(value.toString()); };
     return RowChange{
         .table = u"profiles"_s,
         .type = u"UPDATE"_s,

@@ -73,7 +73,8 @@ QString prepareDataFolder(ServerSettings &settings)
     if (QFile::permissions(jwtSecretFile) & (QFileDevice::ReadGroup | QFileDevice::ReadOther))
         qWarning("orvenna-server: %s can be read by other users of this machine", qPrintable(jwtSecretFile));
     if (jwtSecret->size() < kMinJwtSecretBytes)
-        return u"the JWT secret in %1 is too short: at least %2 characters"_s.arg(jwtSecretFile).arg(kMinJwtSecretBytes);
+        return u"the JWT secret in %1 is too short: at least %2 characters"_s.arg(jwtSecretFile)
+            .arg(kMinJwtSecretBytes);
     settings.jwtSecret = *jwtSecret;
     if (settings.publishableKey.isEmpty()) {
         const std::optional<QByteArray> key

@@ -61,7 +61,8 @@ QString insertRow(const ServerProcess &server, const Owner &owner, const QString
 
 Menu seedMenu(const ServerProcess &server, const Owner &owner)
 {
-    const auto post = [&](const QString &table, const QJsonObject &row) { return insertRow(server, owner, table, row); };
+    const auto post
+        = [&](const QString &table, const QJsonObject &row) { return insertRow(server, owner, table, row); };
     const QString category = post(u"categories"_s, {{u"restaurant_id"_s, owner.restaurantId}, {u"name"_s, u"Primi"_s}});
     const auto dish = [&](const QString &name, double price) {
         return post(u"menu_items"_s,

@@ -71,17 +71,17 @@ void TestServerSettings::parse_data()
                                      {u"redirect-allow"_s, u"io.supabase.orvenna://login-callback"_s},
                                      {u"external-url"_s, u"http://127.0.0.1:54321"_s}}
                               << QString();
-    QTest::newRow("flags") << dir + QStringList{u"--listen"_s, u"[::1]:8443"_s, u"--email-confirmation"_s, u"off"_s,
-                                        u"--idle-timeout-seconds"_s, u"5"_s, u"--redirect-allow"_s, u"a://x,,b://y"_s,
-                                        u"--tls-cert"_s, u"c.pem"_s, u"--tls-key"_s, u"k.pem"_s}
+    QTest::newRow("flags") << dir
+            + QStringList{u"--listen"_s, u"[::1]:8443"_s, u"--email-confirmation"_s, u"off"_s,
+                u"--idle-timeout-seconds"_s, u"5"_s, u"--redirect-allow"_s, u"a://x,,b://y"_s, u"--tls-cert"_s,
+                u"c.pem"_s, u"--tls-key"_s, u"k.pem"_s}
                            << QStringList()
                            << QVariantMap{{u"listen"_s, u"[::1]:8443"_s}, {u"email-confirmation"_s, false},
                                   {u"idle-timeout-seconds"_s, qint64(5000)}, {u"redirect-allow"_s, u"a://x|b://y"_s},
                                   {u"external-url"_s, u"https://[::1]:8443"_s}}
                            << QString();
-    QTest::newRow("localhost is the loopback")
-        << dir + QStringList{u"--listen"_s, u"localhost:0"_s} << QStringList()
-        << QVariantMap{{u"listen"_s, u"127.0.0.1:0"_s}} << QString();
+    QTest::newRow("localhost is the loopback") << dir + QStringList{u"--listen"_s, u"localhost:0"_s} << QStringList()
+                                               << QVariantMap{{u"listen"_s, u"127.0.0.1:0"_s}} << QString();
     QTest::newRow("environment, flags win")
         << dir + QStringList{u"--jwt-expiry"_s, u"60"_s}
         << QStringList{u"ORVENNA_JWT_EXPIRY=120"_s, u"ORVENNA_DATABASE=postgresql://db/x"_s,
@@ -104,10 +104,10 @@ void TestServerSettings::parse_data()
         << u"--email-confirmation expects on or off"_s;
     QTest::newRow("certificate without key") << dir + QStringList{u"--tls-cert"_s, u"c.pem"_s} << QStringList()
                                              << QVariantMap() << u"--tls-cert and --tls-key go together"_s;
-    QTest::newRow("limit zero") << dir + QStringList{u"--max-connections"_s, u"0"_s} << QStringList()
-                                << QVariantMap() << u"--max-connections expects a number from 1 to 1048576"_s;
-    QTest::newRow("limit not a number") << dir << QStringList{u"ORVENNA_HEADER_TIMEOUT_SECONDS=ten"_s}
-                                        << QVariantMap() << u"--header-timeout-seconds expects a number from 1 to 3600"_s;
+    QTest::newRow("limit zero") << dir + QStringList{u"--max-connections"_s, u"0"_s} << QStringList() << QVariantMap()
+                                << u"--max-connections expects a number from 1 to 1048576"_s;
+    QTest::newRow("limit not a number") << dir << QStringList{u"ORVENNA_HEADER_TIMEOUT_SECONDS=ten"_s} << QVariantMap()
+                                        << u"--header-timeout-seconds expects a number from 1 to 3600"_s;
     QTest::newRow("token for over a week") << dir + QStringList{u"--jwt-expiry"_s, u"604801"_s} << QStringList()
                                            << QVariantMap() << u"--jwt-expiry expects a number from 1 to 604800"_s;
     QTest::newRow("recording over ten minutes")
