@@ -103,6 +103,14 @@ Item {
             }
         }
 
+        RecallList {
+            objectName: "recallList"
+            Layout.fillWidth: true
+            visible: controller.recallable.count > 0
+            orders: controller.recallable
+            onRecall: orderId => controller.recall(orderId)
+        }
+
         TabBar {
             id: groups
 
