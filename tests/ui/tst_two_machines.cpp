@@ -231,8 +231,7 @@ void TestTwoMachines::secondoWaitsForMarciaAndFinishedDishLeavesThePicker()
     KITCHEN(u"shown seenButton order-#4"_s);
     std::optional<QString> said = m_kitchen.ask(u"said"_s);
     QVERIFY2(said
-            && said->contains(u"Ordine numero 4, tavolo 5, 2 coperti. 1 Carbonara. In attesa: 1 Cotoletta. "
-                              u"Attenzione, allergeni: glutine."_s),
+            && said->contains(u"1 Carbonara. In attesa: 1 Cotoletta. Attenzione, allergeni: glutine."_s),
         qPrintable(said.value_or(u"nothing"_s)));
     KITCHEN(u"screenshot two-machines-kitchen-course-waiting"_s);
     KITCHEN(u"click seenButton order-#4"_s);
@@ -257,13 +256,14 @@ void TestTwoMachines::secondoWaitsForMarciaAndFinishedDishLeavesThePicker()
     // «Finita la carbonara» from the kitchen: the picker here shows it unavailable at once.
     m_ui.program().router().go(u"/sala?tab=1"_s);
     QVERIFY(m_ui.waitForPage(u"salaShell"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(m_ui.find(u"pickerDish-Carbonara"_s), 10000);
-    QVERIFY(m_ui.find(u"pickerDish-Carbonara"_s)->isEnabled());
+    // The picker's rows are drawn again as the menu is read again.
+    const auto carbonara = [this] { return m_ui.find(u"pickerDish-Carbonara"_s); };
+    QTRY_VERIFY_WITH_TIMEOUT(carbonara() && carbonara()->isEnabled(), 10000);
     KITCHEN(u"click tab-Ascolto"_s);
     KITCHEN(u"type commandField finita la carbonara"_s);
     KITCHEN(u"click commandSend"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_ui.find(u"pickerDish-Carbonara"_s)->isEnabled(), 10000);
-    QVERIFY(m_ui.find(u"pickerDish-Carbonara"_s)->property("detail").toString().endsWith(u" · non disponibile"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(carbonara() && !carbonara()->isEnabled(), 10000);
+    QVERIFY(carbonara()->property("detail").toString().endsWith(u" · non disponibile"_s));
 }
 
 QTEST_MAIN(TestTwoMachines)

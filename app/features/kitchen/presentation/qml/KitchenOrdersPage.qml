@@ -103,14 +103,6 @@ Item {
             }
         }
 
-        RecallList {
-            objectName: "recallList"
-            Layout.fillWidth: true
-            visible: controller.recallable.count > 0
-            orders: controller.recallable
-            onRecall: orderId => controller.recall(orderId)
-        }
-
         TabBar {
             id: groups
 
@@ -150,6 +142,7 @@ Item {
                 headed: page.wide
                 name: "In uscita"
                 orders: controller.outgoing
+                recallable: controller.recallable
                 controller: controller
                 onCancelRequested: (orderId, number) => cancelDialog.ask(orderId, number)
             }
