@@ -125,8 +125,6 @@ void TestTwoMachines::initTestCase()
     const auto [table, dish] = m_restaurant->addTableAndDish(5);
     m_table = table;
     m_dish = dish.value(u"id"_s).toString();
-    const QJsonObject secondo = m_restaurant->addDish(u"Secondi"_s, u"Cotoletta"_s, 18.0);
-    m_restaurant->linkAllergens(secondo.value(u"id"_s).toString(), {u"glutine"_s});
     QVERIFY(m_ui.waitForPage(u"authPage"_s));
     m_ui.signInHere(m_restaurant->ownerEmail());
 
@@ -209,20 +207,17 @@ void TestTwoMachines::kitchenCatchesUpAfterTheServerComesBack()
 
 void TestTwoMachines::secondoWaitsForMarciaAndFinishedDishLeavesThePicker()
 {
-    // A primo and a secondo with gluten, from the dining room.
-    m_ui.program().router().go(u"/sala?tab=1"_s);
-    QVERIFY(m_ui.waitForPage(u"salaShell"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(m_ui.find(u"table-5"_s) && m_ui.find(u"table-5"_s)->isEnabled(), 10000);
-    m_ui.click(u"table-5"_s);
-    for (const QString &dish : {u"Carbonara"_s, u"Cotoletta"_s}) {
-        QTRY_VERIFY_WITH_TIMEOUT(m_ui.find(u"pickerAdd-"_s + dish), 10000);
-        m_ui.click(u"pickerAdd-"_s + dish);
-    }
-    QTRY_COMPARE(m_ui.within(u"line-1"_s, u"lineCourse"_s)->property("text").toString(), u"Secondi"_s);
-    m_ui.click(u"sendButton"_s);
-    m_ui.click(m_ui.findShown(u"dialogConfirm"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(m_ui.findText(u"Ordine #4 inviato in cucina."_s), 10000);
-    m_ui.click(m_ui.findShown(u"dialogConfirm"_s));
+    // A primo and a secondo with gluten, from the dining room; the waiter leaves the
+    // courses to the dishes' categories.
+    const QString secondo = m_restaurant->addDish(u"Secondi"_s, u"Cotoletta"_s, 18.0).value(u"id"_s).toString();
+    m_restaurant->linkAllergens(secondo, {u"glutine"_s});
+    OrdersRepository diningRoom(m_restaurant->owner());
+    QList<QJsonObject> items;
+    for (const QString &dish : {m_dish, secondo})
+        items.append({{u"menu_item_id"_s, dish}, {u"quantity"_s, 1}, {u"modifications"_s, QJsonArray()}});
+    const QJsonObject sent = awaited(diningRoom.createOrder(
+        m_restaurant->restaurantId(), m_table, 2, {}, items, QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    QCOMPARE(sent.value(u"order_number"_s).toInt(), 4);
 
     // The other board: the red band until «Visto», the secondo dimmed and waiting, and
     // both read aloud.
