@@ -212,6 +212,10 @@ void TestTwoMachines::secondoWaitsForMarciaAndFinishedDishLeavesThePicker()
     const QString secondo = m_restaurant->addDish(u"Secondi"_s, u"Cotoletta"_s, 18.0).value(u"id"_s).toString();
     m_restaurant->linkAllergens(secondo, {u"glutine"_s});
     OrdersRepository diningRoom(m_restaurant->owner());
+    // The orders of the test before go, so the board shows this one whole.
+    for (const Order &order : awaited(diningRoom.fetchActiveOrders(m_restaurant->restaurantId())))
+        awaited(diningRoom.cancelOrder(order.id, {}, m_restaurant->restaurantId()));
+    KITCHEN(u"shown noOrders"_s);
     QList<QJsonObject> items;
     for (const QString &dish : {m_dish, secondo})
         items.append({{u"menu_item_id"_s, dish}, {u"quantity"_s, 1}, {u"modifications"_s, QJsonArray()}});
