@@ -18,6 +18,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A kitchen command answered with `status` and, carried out, the whole message
+// `expected`; refused, its code or the question it asks.
+bool answers(const TestReply &reply, int status, const QString &expected)
+{
+    const QJsonObject body = reply.json().object();
+    if (reply.status != status)
+        return false;
+    if (status == 200)
+        return body.value(u"executed"_s).toBool() && body.value(u"message"_s).toString() == expected;
+    return errorCode(reply) == expected || body.value(u"error"_s).toObject().value(u"message"_s).toString() == expected;
+}
+
 QJsonObject orderBody(const Owner &owner, const Menu &menu, const QString &key, int quantity = 2)
 {
     return {{u"restaurant_id"_s, owner.restaurantId}, {u"table_id"_s, menu.tableId}, {u"covers"_s, 2},
@@ -71,6 +83,44 @@ QList<TestReply> concurrently(const ServerProcess &server, const QString &name, 
     return out;
 }
 
+// A category and a dish in it, as the owner writes them; returns the dish's id.
+QString addDish(const ServerProcess &server, const Owner &owner, const QString &category, const QString &name)
+{
+    const QString categoryId
+        = insertRow(server, owner, u"categories"_s, {{u"restaurant_id"_s, owner.restaurantId}, {u"name"_s, category}});
+    return insertRow(server, owner, u"menu_items"_s,
+        {{u"restaurant_id"_s, owner.restaurantId}, {u"category_id"_s, categoryId}, {u"name"_s, name},
+            {u"price"_s, 15.0}});
+}
+
+// An order at the menu's table of one line per dish, each with the course given (or none).
+QJsonObject courseOrderBody(
+    const Owner &owner, const Menu &menu, const QList<std::pair<QString, QString>> &dishes, const QString &key)
+{
+    QJsonArray items;
+    for (const auto &[dishId, course] : dishes) {
+        QJsonObject item{{u"menu_item_id"_s, dishId}, {u"quantity"_s, 1}};
+        if (!course.isEmpty())
+            item.insert(u"course"_s, course);
+        items.append(item);
+    }
+    return {{u"restaurant_id"_s, owner.restaurantId}, {u"table_id"_s, menu.tableId}, {u"covers"_s, 2},
+        {u"items"_s, items}, {u"idempotency_key"_s, key}};
+}
+
+// The names of the restaurant's order lines still waiting for «marcia», sorted.
+QStringList heldDishes(const ServerProcess &server, const Owner &owner)
+{
+    QStringList names;
+    for (const QJsonValue &item : sendRequest(server, "GET",
+             u"/rest/v1/order_items?select=item_name_snapshot&fired_at=is.null"_s, {}, owner.token)
+                                      .json()
+                                      .array())
+        names.append(item.toObject().value(u"item_name_snapshot"_s).toString());
+    names.sort();
+    return names;
+}
+
 } // namespace
 
 class TestOrderFunctions : public QObject {
@@ -91,6 +141,9 @@ private slots:
     void kitchenMenuAndRepeatCommands();
     void recallOutgoing_data();
     void recallOutgoing();
+    void courseCommands_data();
+    void courseCommands();
+    void coursesHeldAndFired();
 
 private:
     std::unique_ptr<ServerProcess> m_server;
@@ -429,14 +482,7 @@ void TestOrderFunctions::kitchenMenuAndRepeatCommands()
     const Owner speaker = fromAnotherRestaurant ? registerOwner(*m_server) : owner;
     const TestReply reply = callFunction(*m_server, u"process-kitchen-command"_s,
         {{u"restaurant_id"_s, speaker.restaurantId}, {u"transcription"_s, command}}, speaker.token);
-    QCOMPARE(reply.status, status);
-    if (status == 200) {
-        QCOMPARE(reply.json().object().value(u"message"_s).toString(), expected);
-        QVERIFY(reply.json().object().value(u"executed"_s).toBool());
-    } else {
-        const QString question = reply.json().object().value(u"error"_s).toObject().value(u"message"_s).toString();
-        QVERIFY2(errorCode(reply) == expected || question == expected, reply.body.constData());
-    }
+    QVERIFY2(answers(reply, status, expected), reply.body.constData());
     const TestReply dish = sendRequest(*m_server, "GET", dishPath + u"&select=available"_s, {}, owner.token);
     QCOMPARE(dish.json().array().first().toObject().value(u"available"_s).toBool(), endsAvailable);
 }
@@ -512,6 +558,161 @@ void TestOrderFunctions::recallOutgoing()
     // Called back, the dining room no longer has it to pick up.
     if (orderStatus == u"IN_PREPARATION")
         QVERIFY(order.value(u"kitchen_departures"_s).toArray().isEmpty());
+}
+
+void TestOrderFunctions::courseCommands_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("twoOrders"); // a second order of the table waits for its secondi too
+    QTest::addColumn<bool>("fromAnotherRestaurant");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("expected"); // the message; for a refusal its code or the question asked
+    QTest::addColumn<QStringList>("stillHeld");
+
+    const QString secondi = u"Confermato, marciano i secondi del tavolo 5."_s;
+    const QStringList both{u"Tagliata"_s, u"Tiramisù"_s};
+    const QStringList dessert{u"Tiramisù"_s};
+    QTest::newRow("table first") << u"tavolo 5 marcia i secondi"_s << false << false << 200 << secondi << dessert;
+    QTest::newRow("in words, punctuated")
+        << u"Tavolo cinque, marcia i secondi!"_s << false << false << 200 << secondi << dessert;
+    QTest::newRow("course first") << u"marcia i secondi al tavolo 5"_s << false << false << 200 << secondi << dessert;
+    QTest::newRow("accented, singular") << u"tavolo 5 marcia il secondò"_s << false << false << 200 << secondi
+                                        << dessert;
+    QTest::newRow("the next course") << u"marcia il tavolo cinque"_s << false << false << 200 << secondi << dessert;
+    QTest::newRow("by order, a later course")
+        << u"l'ordine 1 marcia i dolci"_s << false << false << 200 << u"Confermato, marciano i dolci dell'ordine 1."_s
+        << QStringList{u"Tagliata"_s};
+    QTest::newRow("already fired") << u"tavolo 5 marcia i primi"_s << false << false << 409
+                                   << u"Il tavolo 5 non ha primi in attesa."_s << both;
+    QTest::newRow("no such course: a question back")
+        << u"tavolo 5 marcia la carbonara"_s << false << false << 409
+        << u"Quale portata: antipasti, primi, secondi, dolci o bevande?"_s << both;
+    QTest::newRow("two orders wait: a question back")
+        << u"tavolo 5 marcia i secondi"_s << true << false << 409
+        << u"Il tavolo 5 ha più ordini con portate in attesa: quale numero d'ordine faccio marciare?"_s
+        << QStringList{u"Tagliata"_s, u"Tagliata"_s, u"Tiramisù"_s};
+    QTest::newRow("unknown table") << u"tavolo 9 marcia i secondi"_s << false << false << 404
+                                   << u"TABLE_NOT_FOUND"_s << both;
+    QTest::newRow("another restaurant's kitchen")
+        << u"tavolo 5 marcia i secondi"_s << false << true << 404 << u"TABLE_NOT_FOUND"_s << both;
+}
+
+void TestOrderFunctions::courseCommands()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, twoOrders);
+    QFETCH(bool, fromAnotherRestaurant);
+    QFETCH(int, status);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, stillHeld);
+
+    const Owner owner = registerOwner(*m_server);
+    const Menu menu = seedMenu(*m_server, owner); // Carbonara among the primi: made at once
+    const QString steak = addDish(*m_server, owner, u"Secondi di carne"_s, u"Tagliata"_s);
+    const QString dessert = addDish(*m_server, owner, u"Dolci"_s, u"Tiramisù"_s);
+    QCOMPARE(callFunction(*m_server, u"create-order"_s,
+                 courseOrderBody(owner, menu, {{menu.dishId, {}}, {steak, {}}, {dessert, {}}}, u"a"_s), owner.token)
+                 .status,
+        201);
+    if (twoOrders)
+        QCOMPARE(callFunction(*m_server, u"create-order"_s,
+                     courseOrderBody(owner, menu, {{menu.dishId, {}}, {steak, {}}}, u"b"_s), owner.token)
+                     .status,
+            201);
+    QCOMPARE(heldDishes(*m_server, owner).size(), twoOrders ? 3 : 2);
+
+    const Owner speaker = fromAnotherRestaurant ? registerOwner(*m_server) : owner;
+    const TestReply reply = callFunction(*m_server, u"process-kitchen-command"_s,
+        {{u"restaurant_id"_s, speaker.restaurantId}, {u"transcription"_s, command}}, speaker.token);
+    QVERIFY2(answers(reply, status, expected), reply.body.constData());
+    QCOMPARE(heldDishes(*m_server, owner), stillHeld);
+}
+
+void TestOrderFunctions::coursesHeldAndFired()
+{
+    const Owner owner = registerOwner(*m_server);
+    const Menu menu = seedMenu(*m_server, owner);
+    const QByteArray waiter = joinAs(*m_server, owner, u"dining_room"_s);
+    const QString steak = addDish(*m_server, owner, u"Pizze"_s, u"Margherita"_s); // no course in the name: secondi
+    const Owner stranger = registerOwner(*m_server);
+
+    // Every board of the restaurant hears the lines change.
+    RealtimeClient board(*m_server, u"2.0.0"_s, m_server->publishableKey());
+    QVERIFY(board.open());
+    const std::optional<PhoenixFrame> joined = board.join(u"orders"_s,
+        QJsonArray{QJsonObject{{u"event"_s, u"UPDATE"_s}, {u"schema"_s, u"public"_s}, {u"table"_s, u"order_items"_s},
+            {u"filter"_s, u"restaurant_id=eq."_s + owner.restaurantId}}},
+        QString::fromUtf8(owner.token));
+    QVERIFY(joined && joined->payload.value(u"status"_s).toString() == u"ok"_s);
+    QCOMPARE(board.next()->event, u"system"_s);
+
+    // The dessert chosen as an antipasto goes first, with the drink; the primo and the pizza wait.
+    const TestReply created = callFunction(*m_server, u"create-order"_s,
+        courseOrderBody(owner, menu,
+            {{menu.dishId, {}}, {steak, {}}, {menu.dessertId, u"ANTIPASTI"_s}, {menu.dessertId, u"BEVANDE"_s}},
+            u"courses"_s),
+        waiter);
+    QCOMPARE(created.status, 201);
+    const QString orderId = created.json().object().value(u"order_id"_s).toString();
+    const QString lines = u"/rest/v1/order_items?select=item_name_snapshot,course,fired_at,status&order="
+                          u"created_at,item_name_snapshot&order_id=eq."_s
+        + orderId;
+    QHash<QString, bool> fired;
+    for (const QJsonValue &line : sendRequest(*m_server, "GET", lines, {}, owner.token).json().array())
+        fired.insert(line.toObject().value(u"course"_s).toString(), !line.toObject().value(u"fired_at"_s).isNull());
+    QCOMPARE(fired, (QHash<QString, bool>{{u"PRIMI"_s, false}, {u"SECONDI"_s, false}, {u"ANTIPASTI"_s, true},
+                        {u"BEVANDE"_s, true}}));
+
+    const auto fire = [&](const QByteArray &token, const QString &restaurantId, const QString &course) {
+        QJsonObject body{{u"restaurant_id"_s, restaurantId}, {u"order_id"_s, orderId}};
+        if (!course.isEmpty())
+            body.insert(u"course"_s, course);
+        return callFunction(*m_server, u"fire-course"_s, body, token);
+    };
+    // The lines are the server's to write: no member sets a course or fires it by hand,
+    // and no one fires another restaurant's order.
+    const TestReply patched = sendRequest(*m_server, "PATCH", u"/rest/v1/order_items?order_id=eq."_s + orderId,
+        R"({"fired_at":"2026-01-01T00:00:00Z","course":"DOLCI"})", owner.token);
+    QVERIFY2(patched.status >= 400, patched.body.constData());
+    QCOMPARE(errorCode(fire(stranger.token, stranger.restaurantId, {})), u"ORDER_NOT_FOUND"_s);
+    QCOMPARE(fire(stranger.token, owner.restaurantId, {}).status, 403);
+    QCOMPARE(errorCode(fire(waiter, owner.restaurantId, u"ZUPPE"_s)), u"VALIDATION_ERROR"_s);
+    QCOMPARE(heldDishes(*m_server, owner).size(), 2);
+
+    // What went out is served; the order stays open for the courses to come.
+    const TestReply out = callFunction(*m_server, u"mark-outgoing"_s,
+        {{u"restaurant_id"_s, owner.restaurantId}, {u"order_id"_s, orderId}, {u"table_number"_s, 5}}, owner.token);
+    QCOMPARE(out.status, 200);
+    const TestReply served = callFunction(*m_server, u"mark-delivered"_s,
+        {{u"restaurant_id"_s, owner.restaurantId}, {u"departure_id"_s, out.json().object().value(u"departure_id"_s)}},
+        waiter);
+    QCOMPARE(served.json().object().value(u"order_status"_s).toString(), u"ACCEPTED"_s);
+    QCOMPARE(errorCode(callFunction(*m_server, u"mark-outgoing"_s,
+                 {{u"restaurant_id"_s, owner.restaurantId}, {u"order_id"_s, orderId}, {u"table_number"_s, 5}},
+                 owner.token)),
+        u"INVALID_TRANSITION"_s);
+    QVERIFY(board.drainUntilHeartbeat());
+
+    // «Marcia» from the dining room: the next course, the primo, goes, and the board hears it.
+    const TestReply primi = fire(waiter, owner.restaurantId, {});
+    QCOMPARE(primi.status, 200);
+    QCOMPARE(primi.json().object().value(u"course"_s).toString(), u"PRIMI"_s);
+    const std::optional<QList<PhoenixFrame>> heard = board.drainUntilHeartbeat();
+    QVERIFY(heard);
+    const auto firedLine = std::find_if(heard->cbegin(), heard->cend(), [](const PhoenixFrame &frame) {
+        const QJsonObject record = frame.payload.value(u"data"_s).toObject().value(u"record"_s).toObject();
+        return frame.event == u"postgres_changes" && record.value(u"course"_s).toString() == u"PRIMI"
+            && record.value(u"fired_at"_s).isString();
+    });
+    QVERIFY(firedLine != heard->cend());
+    const QString order = u"/rest/v1/orders?select=status&id=eq."_s + orderId;
+    QCOMPARE(sendRequest(*m_server, "GET", order, {}, owner.token).json().array().first()[u"status"_s].toString(),
+        u"IN_PREPARATION"_s);
+    QCOMPARE(heldDishes(*m_server, owner), QStringList{u"Margherita"_s});
+
+    QCOMPARE(fire(owner.token, owner.restaurantId, u"SECONDI"_s).status, 200);
+    QCOMPARE(errorCode(fire(owner.token, owner.restaurantId, {})), u"NOTHING_HELD"_s);
+    QVERIFY(heldDishes(*m_server, owner).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestOrderFunctions)

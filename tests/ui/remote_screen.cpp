@@ -20,8 +20,8 @@ using namespace Qt::StringLiterals;
 // cannot be done fails here, and the other side sees this process end with the reason.
 //
 //   signin EMAIL            go PATH                screenshot NAME
-//   shown NAME              gone NAME              said
-//   click NAME [WITHIN]     quit
+//   shown NAME [WITHIN]     gone NAME [WITHIN]     said
+//   click NAME [WITHIN]     type NAME TEXT…        quit
 class RemoteScreen : public QObject {
     Q_OBJECT
 
@@ -105,9 +105,12 @@ void RemoteScreen::serve()
         } else if (verb == u"go") {
             m_ui.program().router().go(argument);
         } else if (verb == u"shown") {
-            QTRY_VERIFY2_WITH_TIMEOUT(shown(argument), qPrintable(argument), 20000);
+            QTRY_VERIFY2_WITH_TIMEOUT(shown(argument, words.value(2)), qPrintable(argument), 20000);
         } else if (verb == u"gone") {
-            QTRY_VERIFY2_WITH_TIMEOUT(!shown(argument), qPrintable(argument), 20000);
+            QTRY_VERIFY2_WITH_TIMEOUT(!shown(argument, words.value(2)), qPrintable(argument), 20000);
+        } else if (verb == u"type") {
+            QTRY_VERIFY2_WITH_TIMEOUT(shown(argument), qPrintable(argument), 20000);
+            m_ui.setText(argument, words.mid(2).join(u' '));
         } else if (verb == u"click") {
             QTRY_VERIFY2_WITH_TIMEOUT(shown(argument, words.value(2)), qPrintable(argument), 20000);
             m_ui.click(shown(argument, words.value(2)));

@@ -219,8 +219,20 @@ void TestKitchenScreens::allergensAreSeenAndHeardThenOrderRecalled()
     QCOMPARE(roleOf(kitchen->toPrepare(), 1, "alert"), u"false"_s);
     QVERIFY(m_ui.within(u"order-#4"_s, u"allergenBand"_s)->isVisible());
 
-    // Put out by mistake, it comes back with one tap, and counts again.
-    m_ui.click(buttonOf(u"order-#1"_s, u"recallButton"_s));
+    // Put out by mistake, it is on the «Richiama» list for 15 minutes: later it cannot
+    // come back, from the list or its card.
+    QTRY_COMPARE_WITH_TIMEOUT(kitchen->recallable()->count(), 1, 10000);
+    QCOMPARE(roleOf(kitchen->recallable(), 0, "title"), u"Tavolo 5 · #1"_s);
+    QVERIFY(buttonOf(u"order-#1"_s, u"recallButton"_s)->isVisible());
+    m_ui.screenshot(u"kitchen-recall-list"_s);
+    kitchen->setClock([] { return QDateTime::currentDateTime().addSecs(15 * 60); });
+    QCOMPARE(kitchen->recallable()->count(), 0);
+    QTRY_VERIFY(!m_ui.within(u"order-#1"_s, u"recallButton"_s)->isVisible());
+    QVERIFY(!m_ui.find(u"recallList"_s)->isVisible());
+    kitchen->setClock([] { return QDateTime::currentDateTime(); });
+
+    // Within them, one tap brings it back, and it counts again.
+    m_ui.click(buttonOf(u"recall-Tavolo 5 · #1"_s, u"recallListButton"_s));
     QTRY_COMPARE_WITH_TIMEOUT(kitchen->outgoing()->count(), 0, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(kitchen->toPrepare()->count(), 3, 10000);
     QTRY_COMPARE(m_ui.find(u"preparationCounts"_s)->property("text").toString(), u"In preparazione: 5 carbonara"_s);

@@ -1,10 +1,12 @@
 #include "screen_harness.h"
+#include "scripted_speech_engine.h"
 #include "staffed_restaurant.h"
 #include "task_failure.h"
 
 #include "core/router/router.h"
 #include "features/orders/data/orders_repository.h"
 #include "features/orders/presentation/outgoing_orders_page_controller.h"
+#include "features/speech/application/tts_service.h"
 #include "shared/ui/message_bar.h"
 
 #include <QJsonArray>
@@ -83,6 +85,8 @@ private:
 // Two machines of one restaurant against one server: the dining room's program takes an
 // order, the kitchen's program, a separate process, shows and announces it, puts it out,
 // and the dining room delivers it; the kitchen's board then lives through a server restart.
+// Last, an order of two courses: the secondo waits on the other board until «marcia», and
+// a dish the kitchen says is finished leaves the dining room's picker.
 class TestTwoMachines : public QObject {
     Q_OBJECT
 
@@ -91,11 +95,14 @@ private slots:
     void cleanupTestCase();
     void orderGoesToTheKitchenAndOut();
     void kitchenCatchesUpAfterTheServerComesBack();
+    void secondoWaitsForMarciaAndFinishedDishLeavesThePicker();
 
 private:
     QString sendOrder();
 
     ScreenHarness m_ui;
+    // What this program says, kept instead of said.
+    ScriptedEngine *m_voice = nullptr;
     RemoteMachine m_kitchen;
     std::unique_ptr<StaffedRestaurant> m_restaurant;
     QString m_table;
@@ -107,7 +114,13 @@ private:
 void TestTwoMachines::initTestCase()
 {
     // A fixed address, so that the server comes back where the clients look for it.
-    QVERIFY(m_ui.start({u"--listen"_s, u"127.0.0.1:%1"_s.arg(freePort())}));
+    auto voice = std::make_unique<ScriptedEngine>();
+    m_voice = voice.get();
+    auto tts = std::make_shared<TtsService>(std::move(voice));
+    QVERIFY(m_ui.start({u"--listen"_s, u"127.0.0.1:%1"_s.arg(freePort())}, [tts](Program &program) {
+        program.state().overrideWith(
+            ttsServiceProvider, Provider<std::shared_ptr<TtsService>>([tts](Ref) { return tts; }));
+    }));
     m_restaurant = std::make_unique<StaffedRestaurant>(m_ui.server());
     const auto [table, dish] = m_restaurant->addTableAndDish(5);
     m_table = table;
@@ -190,6 +203,66 @@ void TestTwoMachines::kitchenCatchesUpAfterTheServerComesBack()
     KITCHEN(u"shown order-#2"_s);
     sendOrder();
     KITCHEN(u"shown order-#3"_s);
+}
+
+void TestTwoMachines::secondoWaitsForMarciaAndFinishedDishLeavesThePicker()
+{
+    // A primo and a secondo with gluten, from the dining room; the waiter leaves the
+    // courses to the dishes' categories.
+    const QString secondo = m_restaurant->addDish(u"Secondi"_s, u"Cotoletta"_s, 18.0).value(u"id"_s).toString();
+    m_restaurant->linkAllergens(secondo, {u"glutine"_s});
+    OrdersRepository diningRoom(m_restaurant->owner());
+    // The orders of the test before go, so the board shows this one whole.
+    for (const Order &order : awaited(diningRoom.fetchActiveOrders(m_restaurant->restaurantId())))
+        awaited(diningRoom.cancelOrder(order.id, {}, m_restaurant->restaurantId()));
+    KITCHEN(u"shown noOrders"_s);
+    QList<QJsonObject> items;
+    for (const QString &dish : {m_dish, secondo})
+        items.append({{u"menu_item_id"_s, dish}, {u"quantity"_s, 1}, {u"modifications"_s, QJsonArray()}});
+    const QJsonObject sent = awaited(diningRoom.createOrder(
+        m_restaurant->restaurantId(), m_table, 2, {}, items, QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    QCOMPARE(sent.value(u"order_number"_s).toInt(), 4);
+
+    // The other board: the red band until «Visto», the secondo dimmed and waiting, and
+    // both read aloud.
+    KITCHEN(u"shown allergenBand order-#4"_s);
+    KITCHEN(u"shown waitingCourses order-#4"_s);
+    KITCHEN(u"shown seenButton order-#4"_s);
+    std::optional<QString> said = m_kitchen.ask(u"said"_s);
+    QVERIFY2(said
+            && said->contains(u"1 Carbonara. In attesa: 1 Cotoletta. Attenzione, allergeni: glutine."_s),
+        qPrintable(said.value_or(u"nothing"_s)));
+    KITCHEN(u"screenshot two-machines-kitchen-course-waiting"_s);
+    KITCHEN(u"click seenButton order-#4"_s);
+    KITCHEN(u"gone seenButton order-#4"_s);
+    KITCHEN(u"shown allergenBand order-#4"_s);
+
+    // «Marcia» typed in this program's listening page fires it on the other board.
+    m_ui.program().router().go(u"/kitchen"_s);
+    QVERIFY(m_ui.waitForPage(u"kitchenShell"_s));
+    m_ui.click(u"tab-Ascolto"_s);
+    m_ui.setText(u"commandField"_s, u"tavolo 5 marcia i secondi"_s);
+    m_ui.click(u"commandSend"_s);
+    const QString confirmed = u"Confermato, marciano i secondi del tavolo 5."_s;
+    QTRY_VERIFY_WITH_TIMEOUT(m_voice->said.contains(confirmed), 10000);
+    m_voice->endText();
+    QTRY_VERIFY_WITH_TIMEOUT(m_ui.findText(confirmed), 10000);
+    KITCHEN(u"gone waitingCourses order-#4"_s);
+    said = m_kitchen.ask(u"said"_s);
+    QVERIFY2(said && said->endsWith(u"Tavolo 5, marciano i secondi: 1 Cotoletta."_s),
+        qPrintable(said.value_or(u"nothing"_s)));
+
+    // «Finita la carbonara» from the kitchen: the picker here shows it unavailable at once.
+    m_ui.program().router().go(u"/sala?tab=1"_s);
+    QVERIFY(m_ui.waitForPage(u"salaShell"_s));
+    // The picker's rows are drawn again as the menu is read again.
+    const auto carbonara = [this] { return m_ui.find(u"pickerDish-Carbonara"_s); };
+    QTRY_VERIFY_WITH_TIMEOUT(carbonara() && carbonara()->isEnabled(), 10000);
+    KITCHEN(u"click tab-Ascolto"_s);
+    KITCHEN(u"type commandField finita la carbonara"_s);
+    KITCHEN(u"click commandSend"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(carbonara() && !carbonara()->isEnabled(), 10000);
+    QVERIFY(carbonara()->property("detail").toString().endsWith(u" · non disponibile"_s));
 }
 
 QTEST_MAIN(TestTwoMachines)

@@ -2,6 +2,8 @@
 #include "functions/functions.h"
 #include "functions/order_rules.h"
 
+#include "features/orders/domain/course.h"
+
 #include "auth/password_hash.h"
 #include "store/stored_values.h"
 
@@ -28,6 +30,7 @@ struct OrderLine {
     QString notes;
     QJsonArray modifications; // validated, in the stored form
     double unitPrice = 0;
+    std::optional<Course> course; // as the waiter chose it; else the dish's category's
 };
 
 QJsonArray validModifications(const QJsonValue &value)
@@ -52,6 +55,20 @@ QJsonArray validModifications(const QJsonValue &value)
     return out;
 }
 
+// A line whose course the waiter did not choose goes with its dish's category.
+void setDefaultCourses(FunctionCall &call, QList<OrderLine> &lines)
+{
+    QStringList categoryIds;
+    for (const OrderLine &line : std::as_const(lines))
+        categoryIds.append(line.dish.value(u"category_id"_s).toString());
+    const QHash<QString, QJsonObject> categories = call.rows.byIds(u"categories"_s, categoryIds);
+    for (OrderLine &line : lines) {
+        if (!line.course)
+            line.course = courseForCategory(
+                categories.value(line.dish.value(u"category_id"_s).toString()).value(u"name"_s).toString());
+    }
+}
+
 QList<OrderLine> validLines(FunctionCall &call, const QString &restaurantId)
 {
     const QJsonValue items = call.body.value(u"items"_s);
@@ -70,9 +87,13 @@ QList<OrderLine> validLines(FunctionCall &call, const QString &restaurantId)
         const QJsonValue notes = item.value(u"notes"_s);
         if (!notes.isUndefined() && !notes.isNull() && !notes.isString())
             failValidation(u"Le note di un piatto devono essere un testo."_s);
+        const QJsonValue course = item.value(u"course"_s);
+        if (!course.isUndefined() && !course.isNull() && !parseCourse(course.toString()))
+            failValidation(u"Portata non valida: ANTIPASTI, PRIMI, SECONDI, DOLCI o BEVANDE."_s);
         lines.append({.quantity = int(quantity.toDouble()),
             .notes = notes.toString().trimmed(),
-            .modifications = validModifications(item.value(u"modifications"_s))});
+            .modifications = validModifications(item.value(u"modifications"_s)),
+            .course = parseCourse(course.toString())});
         const QJsonValue dishId = item.value(u"menu_item_id"_s);
         dishIds.append(dishId.isString() ? dishId.toString() : QString());
     }
@@ -94,6 +115,7 @@ QList<OrderLine> validLines(FunctionCall &call, const QString &restaurantId)
         for (const QJsonValue &m : std::as_const(line.modifications))
             line.unitPrice += m.toObject().value(u"price_modifier"_s).toDouble();
     }
+    setDefaultCourses(call, lines);
     return lines;
 }
 
@@ -153,12 +175,17 @@ FunctionReply createOrder(FunctionCall &call)
     // The dishes in one statement and their modifications in another.
     QList<QJsonObject> items;
     QList<QJsonObject> modifications;
+    QList<Course> courses;
+    for (const OrderLine &line : lines)
+        courses.append(*line.course);
+    const QString now = timestampNow();
     for (const OrderLine &line : lines) {
         const QString itemId = newUuid();
         items.append({{u"id"_s, itemId}, {u"order_id"_s, orderId}, {u"restaurant_id"_s, member.restaurantId},
             {u"menu_item_id"_s, line.dish.value(u"id"_s)}, {u"item_name_snapshot"_s, line.dish.value(u"name"_s)},
             {u"unit_price_snapshot"_s, line.unitPrice}, {u"quantity"_s, line.quantity}, {u"status"_s, u"PENDING"_s},
-            {u"notes"_s, line.notes}});
+            {u"notes"_s, line.notes}, {u"course"_s, courseWire(*line.course)},
+            {u"fired_at"_s, firedOnArrival(*line.course, courses) ? QJsonValue(now) : QJsonValue()}});
         for (const QJsonValue &m : line.modifications) {
             QJsonObject row = m.toObject();
             row.insert(u"id"_s, newUuid());

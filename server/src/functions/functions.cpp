@@ -21,6 +21,7 @@ QHash<QString, FunctionService::Function> allFunctions()
         {u"cancel-order"_s, F{cancelOrder}},
         {u"mark-outgoing"_s, F{markOutgoing}},
         {u"recall-order"_s, F{recallOrder}},
+        {u"fire-course"_s, F{fireCourseOfOrder}},
         {u"acknowledge-outgoing"_s, F{acknowledgeOutgoing}},
         {u"mark-delivered"_s, F{markDelivered}},
         {u"process-kitchen-command"_s, F{processKitchenCommand}},

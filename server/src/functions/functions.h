@@ -20,6 +20,7 @@ FunctionReply markOutgoing(FunctionCall &call);
 FunctionReply acknowledgeOutgoing(FunctionCall &call);
 FunctionReply markDelivered(FunctionCall &call);
 FunctionReply recallOrder(FunctionCall &call);
+FunctionReply fireCourseOfOrder(FunctionCall &call);
 FunctionReply processKitchenCommand(FunctionCall &call);
 FunctionReply transcriptionLimits(FunctionCall &call);
 // The password work of the two that may create or open an account without a session.

@@ -28,9 +28,18 @@ FunctionReply markDelivered(FunctionCall &call)
     if (!stillOpen) {
         const QJsonObject order = orderOfRestaurant(call, member.restaurantId, orderId);
         if (isActiveOrderStatus(order.value(u"status"_s).toString())) {
-            setOrderStatus(call, order, u"DELIVERED"_s, u"DELIVERED"_s);
-            recordOrderEvent(call, member.restaurantId, orderId, u"DELIVERED"_s);
-            orderStatus = u"DELIVERED"_s;
+            // Lines still to make or waiting for «marcia» keep the order open: only what
+            // went out is served.
+            if (call.rows
+                    .select(u"order_items"_s,
+                        u"order_id = ? AND status NOT IN ('OUTGOING', 'DELIVERED', 'CANCELLED')"_s, {orderId})
+                    .isEmpty()) {
+                setOrderStatus(call, order, u"DELIVERED"_s, u"DELIVERED"_s);
+                recordOrderEvent(call, member.restaurantId, orderId, u"DELIVERED"_s);
+                orderStatus = u"DELIVERED"_s;
+            } else {
+                orderStatus = deliverServedLines(call, order);
+            }
         }
     }
     QJsonObject reply{{u"departure_id"_s, departure.value(u"id"_s)}, {u"delivered_at"_s, now}};

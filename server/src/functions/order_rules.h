@@ -2,6 +2,8 @@
 
 #include "functions/function_call.h"
 
+#include "features/orders/domain/course.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -16,7 +18,8 @@ QJsonObject orderOfRestaurant(FunctionCall &call, const QString &restaurantId, c
 QJsonObject departureOfRestaurant(FunctionCall &call, const QString &restaurantId, const QString &departureId);
 
 // Sets the status of the order and of its items that are still open (neither
-// delivered nor cancelled).
+// delivered nor cancelled) and fired: a course waiting for «marcia» keeps its status
+// until it is fired, unless the whole order is cancelled.
 void setOrderStatus(
     FunctionCall &call, const QJsonObject &order, const QString &orderStatus, const QString &itemStatus);
 
@@ -33,5 +36,18 @@ QJsonObject markOrderOutgoing(FunctionCall &call, const QJsonObject &order);
 // departures not yet delivered go, so the dining room no longer waits for it, and it is
 // in preparation again. Later, or once handed to the table, it cannot come back.
 void recallOutgoingOrder(FunctionCall &call, const QJsonObject &order);
+
+// What went out of an order that has more to come is at the table: its outgoing lines
+// are delivered, and an order that was at the pass waits for its next course. Returns
+// the order's status.
+QString deliverServedLines(FunctionCall &call, const QJsonObject &order);
+
+// «Marcia»: the order's waiting lines of `course` (the first course still waiting when
+// none is named) go to the kitchen now. An order whose earlier course is at the pass or
+// at the table is in preparation again. Returns the course fired; NOTHING_HELD when the
+// order has no such lines waiting (`who` names the order in that answer: "Il tavolo 5").
+Course fireCourse(FunctionCall &call, const QJsonObject &order, std::optional<Course> course, const QString &who);
+// The courses of the order's lines still waiting for «marcia».
+QList<Course> heldCourses(FunctionCall &call, const QString &orderId);
 
 } // namespace orvenna::server

@@ -91,7 +91,7 @@ QString orderPreparing(FunctionCall &call, const Membership &member, int number)
         throw FunctionFailure(409, u"INVALID_TRANSITION"_s, u"L'ordine %1 è già avanti."_s.arg(number));
     call.rows.update(u"orders"_s, order.value(u"id"_s).toString(), {{u"status"_s, u"IN_PREPARATION"_s}});
     for (const QJsonObject &item : call.rows.select(u"order_items"_s,
-             u"order_id = ? AND status IN ('PENDING', 'ACCEPTED')"_s, {order.value(u"id"_s).toString()}))
+             u"order_id = ? AND status IN ('PENDING', 'ACCEPTED') AND fired_at IS NOT NULL"_s, {order.value(u"id"_s).toString()}))
         call.rows.update(u"order_items"_s, item.value(u"id"_s).toString(), {{u"status"_s, u"IN_PREPARATION"_s}});
     recordOrderEvent(call, member.restaurantId, order.value(u"id"_s).toString(), u"IN_PREPARATION"_s);
     return u"Confermato, ordine %1 in preparazione."_s.arg(number);
@@ -133,7 +133,9 @@ QString dishReady(FunctionCall &call, const Membership &member, int number, cons
     const bool allReady
         = call.rows
               .select(u"order_items"_s,
-                  u"order_id = ? AND status NOT IN ('READY', 'DELIVERED', 'CANCELLED', 'OUTGOING')"_s, {orderId})
+                  u"order_id = ? AND status NOT IN ('READY', 'DELIVERED', 'CANCELLED', 'OUTGOING') "
+                  u"AND fired_at IS NOT NULL"_s,
+                  {orderId})
               .isEmpty();
     call.rows.update(u"orders"_s, orderId, {{u"status"_s, allReady ? u"READY"_s : u"PARTIALLY_READY"_s}});
     recordOrderEvent(
@@ -174,6 +176,44 @@ QString recallByTable(FunctionCall &call, const Membership &member, int number)
     return u"Confermato, tavolo %1 richiamato in preparazione."_s.arg(number);
 }
 
+// The course a cook names after «marcia»; none when they name none (the next one).
+std::optional<Course> namedCourse(const QString &word)
+{
+    if (word.isEmpty())
+        return std::nullopt;
+    if (const std::optional<Course> course = spokenCourse(word))
+        return course;
+    throw FunctionFailure(409, u"AMBIGUOUS_COURSE"_s, u"Quale portata: antipasti, primi, secondi, dolci o bevande?"_s);
+}
+
+QString fireByTable(FunctionCall &call, const Membership &member, int number, const QString &word)
+{
+    const std::optional<Course> course = namedCourse(word);
+    QList<QJsonObject> orders = activeOrdersOfTable(call, tableByNumber(call, member.restaurantId, number));
+    orders.removeIf([&](const QJsonObject &o) {
+        const QList<Course> held = heldCourses(call, o.value(u"id"_s).toString());
+        return course ? !held.contains(*course) : held.isEmpty();
+    });
+    const QString table = u"Il tavolo %1"_s.arg(number);
+    if (orders.size() > 1)
+        throw FunctionFailure(409, u"AMBIGUOUS_ORDER"_s,
+            u"Il tavolo %1 ha più ordini con portate in attesa: quale numero d'ordine faccio marciare?"_s.arg(number));
+    if (orders.isEmpty())
+        throw FunctionFailure(409, u"NOTHING_HELD"_s,
+            course ? u"%1 non ha %2 in attesa."_s.arg(table, courseName(*course).toLower())
+                   : u"%1 non ha portate in attesa."_s.arg(table));
+    const Course fired = fireCourse(call, orders.first(), course, table);
+    return u"Confermato, marciano %1 del tavolo %2."_s.arg(courseWithArticle(fired)).arg(number);
+}
+
+QString fireByOrder(FunctionCall &call, const Membership &member, int number, const QString &word)
+{
+    const std::optional<Course> course = namedCourse(word);
+    const QJsonObject order = activeOrderByNumber(call, member.restaurantId, number);
+    const Course fired = fireCourse(call, order, course, u"L'ordine %1"_s.arg(number));
+    return u"Confermato, marciano %1 dell'ordine %2."_s.arg(courseWithArticle(fired)).arg(number);
+}
+
 QString cancelByNumber(FunctionCall &call, const Membership &member, int number)
 {
     if (!member.hasPermission(u"orders.cancel"_s))
@@ -200,6 +240,14 @@ FunctionReply processKitchenCommand(FunctionCall &call)
     static const QRegularExpression tableRecall(u"^richiama (?:il )?tavolo (\\S+)$"_s);
     static const QRegularExpression repeatByOrder(u"^(?:ripeti|rileggi) (?:l )?ordine (\\S+)$"_s);
     static const QRegularExpression repeatByTable(u"^(?:ripeti|rileggi) (?:il )?tavolo (\\S+)$"_s);
+    // «tavolo 5 marcia i secondi», «marcia i secondi al tavolo 5», «marcia il tavolo 5».
+    static const QRegularExpression tableFire(
+        u"^(?:al |il )?tavolo (\\S+) marcia(?: (?:(?:i|gli|le|il|lo|la) )?(\\S+))?$"_s);
+    static const QRegularExpression fireTable(
+        u"^marcia (?:(?:i|gli|le|il|lo|la) )?(\\S+) (?:al|del|per il|per) tavolo (\\S+)$"_s);
+    static const QRegularExpression fireNextOfTable(u"^marcia (?:il )?tavolo (\\S+)$"_s);
+    static const QRegularExpression orderFire(
+        u"^(?:l )?ordine (\\S+) marcia(?: (?:(?:i|gli|le|il|lo|la) )?(\\S+))?$"_s);
     // «finita la carbonara», «è finito il tiramisù», «carbonara esaurita», «gli gnocchi sono finiti».
     static const QRegularExpression dishOffFirst(
         u"^(?:e |sono )?(?:finit|esaurit)[aoie] (?:(?:la|il|lo|l|i|gli|le) )?(.+)$"_s);
@@ -228,6 +276,14 @@ FunctionReply processKitchenCommand(FunctionCall &call)
         message = recallByOrder(call, member, number());
     else if ((m = tableRecall.match(said)).hasMatch() && number() > 0)
         message = recallByTable(call, member, number());
+    else if ((m = tableFire.match(said)).hasMatch() && number() > 0)
+        message = fireByTable(call, member, number(), m.captured(2));
+    else if ((m = fireNextOfTable.match(said)).hasMatch() && number() > 0)
+        message = fireByTable(call, member, number(), QString());
+    else if ((m = fireTable.match(said)).hasMatch() && numberOf(m.captured(2)) > 0)
+        message = fireByTable(call, member, numberOf(m.captured(2)), m.captured(1));
+    else if ((m = orderFire.match(said)).hasMatch() && number() > 0)
+        message = fireByOrder(call, member, number(), m.captured(2));
     else if ((m = repeatByOrder.match(said)).hasMatch() && number() > 0)
         message = repeatOrder(call, member, number());
     else if ((m = repeatByTable.match(said)).hasMatch() && number() > 0)

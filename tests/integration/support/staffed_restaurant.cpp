@@ -49,12 +49,17 @@ std::pair<QString, QJsonObject> StaffedRestaurant::addTableAndDish(int tableNumb
 {
     const QJsonObject table{{u"restaurant_id"_s, m_restaurantId}, {u"table_number"_s, tableNumber}};
     const QString tableId = awaited(owner().insertSingle(u"tables"_s, table)).value(u"id"_s).toString();
-    const QJsonObject category{{u"restaurant_id"_s, m_restaurantId}, {u"name"_s, u"Primi"_s}};
+    return {tableId, addDish(u"Primi"_s, u"Carbonara"_s, 12.5)};
+}
+
+QJsonObject StaffedRestaurant::addDish(const QString &category, const QString &name, double price)
+{
+    const QJsonObject categoryRow{{u"restaurant_id"_s, m_restaurantId}, {u"name"_s, category}};
     const QString categoryId
-        = awaited(owner().insertSingle(u"categories"_s, category)).value(u"id"_s).toString();
-    const QJsonObject dish{{u"restaurant_id"_s, m_restaurantId}, {u"category_id"_s, categoryId},
-        {u"name"_s, u"Carbonara"_s}, {u"price"_s, 12.5}};
-    return {tableId, awaited(owner().insertSingle(u"menu_items"_s, dish))};
+        = awaited(owner().insertSingle(u"categories"_s, categoryRow)).value(u"id"_s).toString();
+    const QJsonObject dish{{u"restaurant_id"_s, m_restaurantId}, {u"category_id"_s, categoryId}, {u"name"_s, name},
+        {u"price"_s, price}};
+    return awaited(owner().insertSingle(u"menu_items"_s, dish));
 }
 
 void StaffedRestaurant::linkAllergens(const QString &dishId, const QStringList &codes)

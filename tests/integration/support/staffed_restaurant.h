@@ -25,6 +25,8 @@ public:
     // A table and one dish (in a category of its own) that the owner adds; returns the
     // table's id and the dish's row.
     std::pair<QString, QJsonObject> addTableAndDish(int tableNumber);
+    // A dish in a category of its own called `category`, as the owner adds it; returns its row.
+    QJsonObject addDish(const QString &category, const QString &name, double price);
     // Links the dish to the allergens of `codes` ("glutine", "latte"…), as the owner.
     void linkAllergens(const QString &dishId, const QStringList &codes);
 

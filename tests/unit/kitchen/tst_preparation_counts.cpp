@@ -49,6 +49,10 @@ void TestPreparationCounts::counts_data()
                                 dish(u"Acqua"_s, 3, OrderItemStatus::cancelled)}),
                order(OrderStatus::outForDelivery, {dish(u"Carbonara"_s, 5, OrderItemStatus::accepted)})}
         << u"1 tiramisù"_s;
+    OrderItem held = dish(u"Tagliata"_s, 2, OrderItemStatus::pending);
+    held.held = true;
+    QTest::newRow("a course waiting for marcia is not made yet")
+        << QList<Order>{order(OrderStatus::submitted, {dish(u"Carbonara"_s, 1), held})} << u"1 carbonara"_s;
     QTest::newRow("nothing waiting") << QList<Order>{} << QString();
 }
 

@@ -19,13 +19,18 @@ QString orderSpeech(const Order &order, const QList<Allergen> &allergens)
     QString speech = u"Ordine numero "_s + QString::number(order.orderNumber) + u", tavolo "_s
         + (order.tableNumber ? QString::number(*order.tableNumber) : u"sconosciuto"_s) + u", "_s
         + QString::number(order.covers) + u" coperti. "_s;
-    for (const OrderItem &item : order.items) {
+    for (const OrderItem &item : order.firedItems()) {
         speech += QString::number(item.quantity) + u' ' + item.itemNameSnapshot + u". "_s;
         if (!item.modifications.isEmpty())
             speech += labelsOf(item.modifications).join(u", "_s) + u". "_s;
         if (!item.notes.isEmpty())
             speech += u"Nota: "_s + item.notes + u". "_s;
     }
+    QStringList waiting;
+    for (const OrderItem &item : order.heldItems())
+        waiting.append(QString::number(item.quantity) + u' ' + item.itemNameSnapshot);
+    if (!waiting.isEmpty())
+        speech += u"In attesa: "_s + waiting.join(u", "_s) + u". "_s;
     if (!allergens.isEmpty())
         speech += allergenWarning(allergens) + u' ';
     if (!order.notes.isEmpty())

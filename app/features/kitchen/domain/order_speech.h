@@ -8,8 +8,9 @@
 
 namespace orvenna {
 
-// What the kitchen hears of an order: number, table, covers, each dish with its changes
-// and note, the warning of its allergens, then the order's note.
+// What the kitchen hears of an order: number, table, covers, each dish to make with its
+// changes and note, the dishes waiting for «marcia», the warning of its allergens, then
+// the order's note.
 QString orderSpeech(const Order &order, const QList<Allergen> &allergens = {});
 
 // «Attenzione, allergeni: glutine, latte.»; empty without allergens.

@@ -26,7 +26,7 @@ QString preparationCounts(const QList<Order> &orders)
         if (order.status == OrderStatus::outForDelivery)
             continue;
         for (const OrderItem &item : order.items) {
-            if (stillToMake(item.status))
+            if (!item.held && stillToMake(item.status))
                 counts[item.itemNameSnapshot.trimmed().toLower()] += item.quantity;
         }
     }

@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "features/kitchen/domain/order_allergens.h"
 #include "features/kitchen/domain/preparation_counts.h"
+#include "features/kitchen/domain/recall_window.h"
 #include "features/menu/presentation/allergen_marks.h"
 #include "features/orders/application/orders_providers.h"
 #include "features/orders/data/orders_repository.h"
@@ -24,17 +25,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QVariantList itemRows(const Order &order)
+QVariantList itemRows(const QList<OrderItem> &items)
 {
     QVariantList rows;
-    for (const OrderItem &item : order.items) {
+    for (const OrderItem &item : items) {
         rows.append(QVariantMap{{u"line"_s, QString::number(item.quantity) + u"× "_s + item.itemNameSnapshot},
             {u"ready"_s, item.status == OrderItemStatus::ready},
             {u"details"_s, labelsOf(item.modifications).join(u" · "_s)},
             {u"note"_s, item.notes.isEmpty() ? QString() : u"Note: "_s + item.notes},
-            {u"allergens"_s, allergenMarks(item.allergens)}});
+            {u"allergens"_s, allergenMarks(item.allergens)}, {u"course"_s, courseName(item.course)}});
     }
     return rows;
+}
+
+QString tableOf(const Order &order)
+{
+    return order.tableNumber ? QString::number(*order.tableNumber) : u"?"_s;
 }
 
 QList<RecordListModel<KitchenOrdersPageController::Card>::Column> cardColumns()
@@ -44,7 +50,7 @@ QList<RecordListModel<KitchenOrdersPageController::Card>::Column> cardColumns()
         {"orderId", [](const Card &card) { return card.order.id; }},
         {"title",
             [](const Card &card) {
-                return u"TAVOLO "_s + (card.order.tableNumber ? QString::number(*card.order.tableNumber) : u"?"_s);
+                return u"TAVOLO "_s + tableOf(card.order);
             }},
         {"number", [](const Card &card) { return u"#"_s + QString::number(card.order.orderNumber); }},
         {"detail",
@@ -54,10 +60,32 @@ QList<RecordListModel<KitchenOrdersPageController::Card>::Column> cardColumns()
             }},
         {"notes",
             [](const Card &card) { return card.order.notes.isEmpty() ? QString() : u"Note: "_s + card.order.notes; }},
-        {"items", [](const Card &card) { return itemRows(card.order); }},
+        {"items",
+            [](const Card &card) {
+                // What a course already served leaves on the order is no work for the pass.
+                QList<OrderItem> toMake = card.order.firedItems();
+                toMake.removeIf([](const OrderItem &item) { return item.status == OrderItemStatus::delivered; });
+                return itemRows(toMake);
+            }},
+        {"waiting", [](const Card &card) { return itemRows(card.order.heldItems()); }},
         {"allergens", [](const Card &card) { return allergenMarks(card.allergens); }},
         {"alert", [](const Card &card) { return card.alert; }},
         {"outgoing", [](const Card &card) { return card.order.status == OrderStatus::outForDelivery; }},
+        {"recallable", [](const Card &card) { return card.recallable; }},
+        {"busy", [](const Card &card) { return card.busy; }},
+    };
+}
+
+QList<RecordListModel<KitchenOrdersPageController::Card>::Column> recallColumns()
+{
+    using Card = KitchenOrdersPageController::Card;
+    return {
+        {"orderId", [](const Card &card) { return card.order.id; }},
+        {"title",
+            [](const Card &card) {
+                return u"Tavolo "_s + tableOf(card.order) + u" · #"_s + QString::number(card.order.orderNumber);
+            }},
+        {"since", [](const Card &card) { return u"uscito alle "_s + formatTime(*card.order.outgoingSince); }},
         {"busy", [](const Card &card) { return card.busy; }},
     };
 }
@@ -69,7 +97,12 @@ KitchenOrdersPageController::KitchenOrdersPageController(QObject *parent)
     , m_app(AppContext::current())
     , m_toPrepare(cardColumns())
     , m_outgoing(cardColumns())
+    , m_recallable(recallColumns())
+    , m_clock([] { return QDateTime::currentDateTime(); })
 {
+    m_tick.setInterval(30 * 1000);
+    connect(&m_tick, &QTimer::timeout, this, &KitchenOrdersPageController::refreshClock);
+    m_tick.start();
     m_session = m_app.state.watch(restaurantSessionProvider, [this] { followSession(); });
     followSession();
 }
@@ -87,6 +120,7 @@ void KitchenOrdersPageController::followSession()
         m_busy.clear();
         m_seen.clear();
         m_arrivals = {};
+        m_firings = {};
         m_source = restaurant.isEmpty() ? Subscription() : m_app.state.watch(activeOrdersProvider, restaurant, [this] {
             const auto orders = m_app.state.read(activeOrdersProvider, m_restaurantId);
             if (orders.value() && !orders.error())
@@ -97,8 +131,10 @@ void KitchenOrdersPageController::followSession()
         // otherwise the first order to arrive would be taken for the opening list, unsaid.
         if (!restaurant.isEmpty()) {
             const auto orders = m_app.state.read(activeOrdersProvider, restaurant);
-            if (orders.value() && !orders.error())
+            if (orders.value() && !orders.error()) {
                 m_arrivals.acknowledge(orders.value()->items);
+                m_firings.firedIn(orders.value()->items);
+            }
         }
     }
     showOrders();
@@ -122,14 +158,19 @@ void KitchenOrdersPageController::showOrders()
             updatedAt = orders.value()->readAt.toString(u"HH:mm:ss"_s);
         }
     }
-    QList<Card> toPrepare, outgoing;
+    const QDateTime now = m_clock();
+    QList<Card> toPrepare, outgoing, recallable;
     for (const Order &order : std::as_const(m_orders)) {
         Card card{order, orderAllergens(order), m_busy.contains(order.id)};
         card.alert = !card.allergens.isEmpty() && !m_seen.contains(order.id);
+        card.recallable = recallableAt(order, now);
         (order.status == OrderStatus::outForDelivery ? outgoing : toPrepare).append(card);
     }
+    for (const Order &order : recallableOrders(m_orders, now))
+        recallable.append({order, {}, m_busy.contains(order.id)});
     m_toPrepare.setRecords(toPrepare);
     m_outgoing.setRecords(outgoing);
+    m_recallable.setRecords(recallable);
     updateProperty(this, m_state, state, &KitchenOrdersPageController::stateChanged);
     updateProperty(this, m_counts, preparationCounts(m_orders), &KitchenOrdersPageController::countsChanged);
     if (interrupted != m_interrupted || interruption != m_interruption || updatedAt != m_updatedAt) {
@@ -143,17 +184,26 @@ void KitchenOrdersPageController::showOrders()
 void KitchenOrdersPageController::announceArrivals(const QList<Order> &orders)
 {
     const QList<Order> arrived = m_arrivals.arrivedIn(orders);
-    if (!m_readAloud || arrived.isEmpty())
-        return;
+    const QString fired = m_firings.firedIn(orders);
     QStringList speeches;
     for (const Order &order : arrived)
         speeches.append(speechOf(order));
-    m_app.state.read(ttsServiceProvider)->speak(speeches.join(u' '));
+    if (!fired.isEmpty())
+        speeches.append(fired);
+    if (m_readAloud && !speeches.isEmpty())
+        m_app.state.read(ttsServiceProvider)->speak(speeches.join(u' '));
+}
+
+void KitchenOrdersPageController::setClock(std::function<QDateTime()> clock)
+{
+    m_clock = std::move(clock);
+    showOrders();
 }
 
 void KitchenOrdersPageController::setReadAloud(bool readAloud)
 {
     m_arrivals.acknowledge(m_orders);
+    m_firings.firedIn(m_orders);
     updateProperty(this, m_readAloud, readAloud, &KitchenOrdersPageController::readAloudChanged);
 }
 

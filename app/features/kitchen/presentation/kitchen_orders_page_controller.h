@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/subscription.h"
+#include "features/kitchen/domain/course_firings.h"
 #include "features/kitchen/domain/order_speech.h"
 #include "features/orders/domain/order.h"
 #include "shared/ui/row_list_model.h"
@@ -8,7 +9,10 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
+
+#include <functional>
 
 #include <qcoro/qcorotask.h>
 
@@ -24,8 +28,10 @@ class KitchenOrdersPageController : public QObject {
     QML_ELEMENT
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
     // Roles orderId, title, number, detail, notes, items (a list of maps with line, ready,
-    // details, note and allergens), allergens (the order's, as `allergenMarks` gives them),
-    // alert (it has allergens nobody marked «Visto» on this board yet), outgoing and busy.
+    // details, note and allergens: the lines to make), waiting (the same for the lines
+    // waiting for «marcia», with their course), allergens (the order's, as `allergenMarks`
+    // gives them), alert (it has allergens nobody marked «Visto» on this board yet),
+    // outgoing, recallable (out less than 15 minutes ago) and busy.
     Q_PROPERTY(RowListModel *toPrepare READ toPrepare CONSTANT)
     Q_PROPERTY(RowListModel *outgoing READ outgoing CONSTANT)
     Q_PROPERTY(bool readAloud READ readAloud WRITE setReadAloud NOTIFY readAloudChanged)
@@ -39,6 +45,9 @@ class KitchenOrdersPageController : public QObject {
     Q_PROPERTY(QString updatedAt READ updatedAt NOTIFY feedChanged)
     // «4 carbonara · 2 amatriciana»: what is still to be made, by dish; empty when nothing.
     Q_PROPERTY(QString counts READ counts NOTIFY countsChanged)
+    // The «Richiama» list: orders put out in the last 15 minutes, the latest first. Roles
+    // orderId, title ("Tavolo 5 · #12"), since ("uscito alle 21:04") and busy.
+    Q_PROPERTY(RowListModel *recallable READ recallable CONSTANT)
 
 public:
     enum class State { NoSession, Loading, Error, Empty, Ready };
@@ -58,6 +67,12 @@ public:
     QString interruption() const { return m_interruption; }
     QString updatedAt() const { return m_updatedAt; }
     QString counts() const { return m_counts; }
+    RowListModel *recallable() { return &m_recallable; }
+
+    // What "now" is for the «Richiama» window; the wall clock unless a test sets another.
+    void setClock(std::function<QDateTime()> clock);
+    // Reads "now" again, as the board's half-minute tick does.
+    void refreshClock() { showOrders(); }
 
     Q_INVOKABLE void retry();
     // Tells the dining room the order waits at the pass; an order without a table cannot.
@@ -83,11 +98,13 @@ public:
         QList<Allergen> allergens;
         bool busy = false;
         bool alert = false;
+        bool recallable = false;
     };
 
 private:
     void followSession();
     void showOrders();
+    // New orders, and courses fired since the list before («marcia»), in one utterance.
     void announceArrivals(const QList<Order> &orders);
     std::optional<Order> orderOf(const QString &orderId) const;
     static QString speechOf(const Order &order);
@@ -111,8 +128,13 @@ private:
     // Orders whose allergens were acknowledged on this board.
     QSet<QString> m_seen;
     OrderArrivals m_arrivals;
+    CourseFirings m_firings;
     RecordListModel<Card> m_toPrepare;
     RecordListModel<Card> m_outgoing;
+    RecordListModel<Card> m_recallable;
+    std::function<QDateTime()> m_clock;
+    // Orders leave the «Richiama» list as their 15 minutes run out, with no new data.
+    QTimer m_tick;
 };
 
 } // namespace orvenna

@@ -39,7 +39,7 @@ void OrderDraftController::addItem(const MenuItem &item)
 {
     QList<DraftLine> lines = m_draft.lines;
     const auto plainLine = std::find_if(lines.begin(), lines.end(), [&item](const DraftLine &line) {
-        return line.menuItem.id == item.id && line.notes.isEmpty() && line.modifications.isEmpty();
+        return line.menuItem.id == item.id && line.notes.isEmpty() && line.modifications.isEmpty() && !line.course;
     });
     if (plainLine != lines.end())
         *plainLine = plainLine->copyWith(plainLine->quantity + 1);

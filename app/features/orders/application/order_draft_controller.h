@@ -26,7 +26,8 @@ public:
 
     const OrderDraft &draft() const { return m_draft; }
 
-    // Grows the first plain line (no notes, no modifications) of the same dish, or appends one.
+    // Grows the first plain line (no notes, no modifications, no course chosen) of the same
+    // dish, or appends one.
     void addItem(const MenuItem &item);
     // Appends the line as it is, never merging.
     void addLine(const DraftLine &line);

@@ -15,9 +15,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Each line brings its dish's allergens, so the pass always warns with the menu as it is now.
+// Each line brings its dish's allergens, so the pass always warns with the menu as it is
+// now; the departures tell since when an order waits at the pass, for «Richiama».
 const QString kOrderSelect = u"*, tables(table_number), order_items(*, order_item_modifications(*), "
-                             u"menu_items(menu_item_allergens(allergens(code, name))))"_s;
+                             u"menu_items(menu_item_allergens(allergens(code, name)))), "
+                             u"kitchen_departures(created_at, delivered_at)"_s;
 
 RestQuery activeOrdersQuery(const QString &restaurantId)
 {
@@ -76,6 +78,14 @@ QCoro::Task<> OrdersRepository::recallOrder(QString orderId, QString restaurantI
     ORVENNA_AS_APP_EXCEPTION({
         const QJsonObject body{{u"restaurant_id"_s, restaurantId}, {u"order_id"_s, orderId}};
         co_await callExpecting200(m_client, u"recall-order"_s, body);
+    })}
+
+QCoro::Task<> OrdersRepository::fireCourse(QString orderId, QString restaurantId, std::optional<Course> course){
+    ORVENNA_AS_APP_EXCEPTION({
+        QJsonObject body{{u"restaurant_id"_s, restaurantId}, {u"order_id"_s, orderId}};
+        if (course)
+            body.insert(u"course"_s, courseWire(*course));
+        co_await callExpecting200(m_client, u"fire-course"_s, body);
     })}
 
 QCoro::Task<> OrdersRepository::acknowledgeOutgoing(QString departureId, QString restaurantId){

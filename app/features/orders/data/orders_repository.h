@@ -31,6 +31,8 @@ public:
     QCoro::Task<> markOutgoing(QString orderId, QString restaurantId, int tableNumber);
     // Back on the board: the order went out by mistake (within 15 minutes, not yet handed over).
     QCoro::Task<> recallOrder(QString orderId, QString restaurantId);
+    // «Marcia»: the order's course waiting (the next one when none is named) goes to the kitchen.
+    QCoro::Task<> fireCourse(QString orderId, QString restaurantId, std::optional<Course> course = std::nullopt);
     QCoro::Task<> acknowledgeOutgoing(QString departureId, QString restaurantId);
     QCoro::Task<> markDelivered(QString departureId, QString restaurantId);
     QCoro::Task<> reportProblem(QString departureId, QString note, QString restaurantId);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/menu/domain/menu_item.h"
+#include "features/orders/domain/course.h"
 #include "features/orders/domain/order_modification.h"
 #include "features/orders/domain/order_status.h"
 
@@ -27,6 +28,12 @@ struct OrderItem {
     // The dish's allergens as the menu links them when the order is read (embedded
     // "menu_items" → "menu_item_allergens"); none when the dish is gone.
     QList<Allergen> allergens;
+    // The course it goes with; a row that names none (a backend without courses) is a
+    // primo, fired with the order.
+    Course course = Course::primi;
+    // Its course waits for «marcia»: "fired_at" is null. A backend without courses sends
+    // no "fired_at", and every line is made at once.
+    bool held = false;
 
     static OrderItem fromMap(const QJsonObject &row);
 };
@@ -43,9 +50,17 @@ struct Order {
     QDateTime createdAt; // local time
     QList<OrderItem> items;
     std::optional<int> tableNumber;
+    // When its latest departure not yet handed to the table was made (embedded
+    // "kitchen_departures"); none when nothing of it waits at the pass.
+    std::optional<QDateTime> outgoingSince;
 
     // Dishes, not lines.
     int itemCount() const;
+    // The lines the kitchen makes now, and those waiting for «marcia».
+    QList<OrderItem> firedItems() const;
+    QList<OrderItem> heldItems() const;
+    // The first course still waiting, if any: what «marcia» sends next.
+    std::optional<Course> nextHeldCourse() const;
 
     static Order fromMap(const QJsonObject &row);
 };

@@ -9,6 +9,14 @@ namespace orvenna {
 
 using namespace Qt::StringLiterals;
 
+Course DraftLine::courseIn(const MenuCatalog &catalog) const
+{
+    if (course)
+        return *course;
+    const std::optional<MenuCategory> category = catalog.categoryOf(menuItem);
+    return courseForCategory(category ? category->name : QString());
+}
+
 double DraftLine::unitPrice() const
 {
     return std::accumulate(modifications.cbegin(), modifications.cend(), menuItem.price,
@@ -23,6 +31,7 @@ DraftLine DraftLine::copyWith(
         .quantity = newQuantity,
         .notes = newNotes.value_or(notes),
         .modifications = newModifications.value_or(modifications),
+        .course = course,
     };
 }
 
@@ -39,6 +48,8 @@ QJsonObject DraftLine::toOrderItemJson() const
     const QString trimmedNotes = notes.trimmed();
     if (!trimmedNotes.isEmpty())
         item.insert("notes"_L1, trimmedNotes);
+    if (course)
+        item.insert("course"_L1, courseWire(*course));
     return item;
 }
 
@@ -76,7 +87,7 @@ OrderDraft OrderDraft::afterSending(const OrderDraft &sent) const
     for (const DraftLine &gone : sent.lines) {
         const auto same = std::find_if(left.begin(), left.end(), [&gone](const DraftLine &line) {
             return line.menuItem.id == gone.menuItem.id && line.notes == gone.notes
-                && line.modifications == gone.modifications;
+                && line.modifications == gone.modifications && line.course == gone.course;
         });
         if (same == left.end())
             continue;

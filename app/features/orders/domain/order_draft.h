@@ -1,6 +1,8 @@
 #pragma once
 
+#include "features/menu/domain/menu_catalog.h"
 #include "features/menu/domain/menu_item.h"
+#include "features/orders/domain/course.h"
 #include "features/orders/domain/order_modification.h"
 
 #include <QJsonObject>
@@ -17,6 +19,12 @@ struct DraftLine {
     int quantity = 1;
     QString notes;
     QList<OrderModification> modifications;
+    // Chosen in the line editor; none: the course of the dish's category.
+    std::optional<Course> course;
+
+    // The course chosen, else the one of the dish's category in `catalog` (what the server
+    // will pick too).
+    Course courseIn(const MenuCatalog &catalog) const;
 
     // The dish's price plus every modification's price change.
     double unitPrice() const;
@@ -26,7 +34,8 @@ struct DraftLine {
     DraftLine copyWith(int newQuantity, std::optional<QString> newNotes = std::nullopt,
         std::optional<QList<OrderModification>> newModifications = std::nullopt) const;
 
-    // The item object sent with "create-order": the note trimmed, left out when blank.
+    // The item object sent with "create-order": the note trimmed, left out when blank;
+    // the course only when chosen, the server knows the dish's category.
     QJsonObject toOrderItemJson() const;
 };
 

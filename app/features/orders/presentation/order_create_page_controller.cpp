@@ -47,9 +47,11 @@ OrderCreatePageController::OrderCreatePageController(QObject *parent)
           {"details", [](const LineRow &row) { return labelsOf(row.line.modifications).join(u" · "_s); }},
           {"note",
               [](const LineRow &row) { return row.line.notes.isEmpty() ? QString() : u"Note: "_s + row.line.notes; }},
+          {"course", [](const LineRow &row) { return courseName(row.course); }},
           {"total", [](const LineRow &row) { return formatCurrency(row.line.total()); }},
       })
     , m_tablesSource(m_app.state, tablesProvider, [this] { showTables(); })
+    , m_catalogSource(m_app.state, menuCatalogProvider, [this] { showDraft(); })
 {
     connect(m_draft.get(), &OrderDraftController::draftChanged, this, &OrderCreatePageController::showDraft);
     showDraft();
@@ -80,8 +82,9 @@ void OrderCreatePageController::showDraft()
 {
     QList<LineRow> rows;
     const QList<DraftLine> &lines = m_draft->draft().lines;
+    const MenuCatalog catalog = this->catalog();
     for (int position = 0; position < lines.size(); ++position)
-        rows.append({position, lines.at(position)});
+        rows.append({position, lines.at(position), lines.at(position).courseIn(catalog)});
     m_lines.setRecords(rows);
     showTables();
     emit draftChanged();
@@ -183,19 +186,35 @@ QVariantMap OrderCreatePageController::lineEditor(int position) const
     if (position < 0 || position >= lines.size())
         return {};
     const LineEdit edit = LineEdit::of(lines.at(position));
+    QStringList courses;
+    for (const Course course : allCourses())
+        courses.append(courseName(course));
     return {{u"dishName"_s, lines.at(position).menuItem.name}, {u"quantity"_s, edit.quantity},
         {u"removals"_s, edit.removals}, {u"additions"_s, edit.additions}, {u"variants"_s, edit.variants},
-        {u"notes"_s, edit.notes}};
+        {u"notes"_s, edit.notes}, {u"course"_s, int(lines.at(position).courseIn(catalog()))},
+        {u"courses"_s, courses}};
 }
 
 void OrderCreatePageController::saveLine(int position, int quantity, const QString &removals, const QString &additions,
-    const QString &variants, const QString &notes)
+    const QString &variants, const QString &notes, int course)
 {
     const QList<DraftLine> &lines = m_draft->draft().lines;
     if (position < 0 || position >= lines.size())
         return;
     const LineEdit edit{std::max(quantity, 1), removals, additions, variants, notes};
-    m_draft->updateLine(position, edit.appliedTo(lines.at(position)));
+    DraftLine line = edit.appliedTo(lines.at(position));
+    // A course left as the category gives it stays unchosen, so the line still merges.
+    if (course >= 0 && course < allCourses().size() && allCourses().at(course) != line.courseIn(catalog()))
+        line.course = allCourses().at(course);
+    m_draft->updateLine(position, line);
+}
+
+MenuCatalog OrderCreatePageController::catalog() const
+{
+    if (m_catalogSource.restaurantId().isEmpty())
+        return {};
+    const auto catalog = m_catalogSource.value();
+    return catalog.value() ? *catalog.value() : MenuCatalog();
 }
 
 void OrderCreatePageController::clear()

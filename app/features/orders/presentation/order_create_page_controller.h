@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/menu/application/menu_providers.h"
 #include "features/orders/domain/order_draft.h"
 #include "features/restaurant/application/restaurant_follower.h"
 #include "features/tables/application/tables_providers.h"
@@ -31,7 +32,7 @@ class OrderCreatePageController : public QObject {
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
     // Roles tableId, number, detail, active and selected, in the tables' order.
     Q_PROPERTY(RowListModel *tables READ tables CONSTANT)
-    // Roles position, title, details, note and total, one row per draft line.
+    // Roles position, title, details, note, course (its name) and total, one row per draft line.
     Q_PROPERTY(RowListModel *lines READ lines CONSTANT)
     Q_PROPERTY(bool hasTable READ hasTable NOTIFY draftChanged)
     Q_PROPERTY(QString tableHeading READ tableHeading NOTIFY draftChanged)
@@ -73,10 +74,11 @@ public:
     // Minus at one removes the line.
     Q_INVOKABLE void changeQuantity(int position, int delta);
     Q_INVOKABLE void removeLine(int position);
-    // The line editor's fields: dishName, quantity, removals, additions, variants, notes.
+    // The line editor's fields: dishName, quantity, removals, additions, variants, notes,
+    // course (an index of courses) and courses (their names, in serving order).
     Q_INVOKABLE QVariantMap lineEditor(int position) const;
     Q_INVOKABLE void saveLine(int position, int quantity, const QString &removals, const QString &additions,
-        const QString &variants, const QString &notes);
+        const QString &variants, const QString &notes, int course);
     Q_INVOKABLE void clear();
     // Starts sending: without a table or a line it says so; otherwise the page is asked to
     // confirm, and sendConfirmed() goes on.
@@ -96,6 +98,8 @@ private:
     void showTables();
     void showDraft();
     void setSubmitting(bool submitting);
+    // The restaurant's menu as read so far; empty before the first read.
+    MenuCatalog catalog() const;
     QCoro::Task<> runSubmit();
 
     AppContext &m_app;
@@ -111,9 +115,12 @@ private:
     struct LineRow {
         int position = 0;
         DraftLine line;
+        Course course = Course::primi;
     };
     RecordListModel<LineRow> m_lines;
     RestaurantFollower<decltype(tablesProvider)> m_tablesSource;
+    // For the course each line goes with when the waiter does not choose.
+    RestaurantFollower<decltype(menuCatalogProvider)> m_catalogSource;
 };
 
 } // namespace orvenna

@@ -5,7 +5,8 @@ import QtQuick.Layouts
 import Orvenna.Ui
 import Orvenna.Kitchen
 
-// One group of the board: its name and count, then its orders or "Nessun ordine".
+// One group of the board: its name and count, the «Richiama» list when it has one, then
+// its orders or "Nessun ordine".
 ColumnLayout {
     id: column
 
@@ -14,6 +15,8 @@ ColumnLayout {
     property bool headed: true
     // The group's orders, a list model.
     property var orders
+    // The orders «Richiama» can still call back, a list model; none for this group when null.
+    property var recallable: null
     property KitchenOrdersPageController controller
 
     signal cancelRequested(string orderId, string number)
@@ -26,6 +29,14 @@ ColumnLayout {
         font.pixelSize: 16
         font.weight: Font.Bold
         color: Theme.onSurface
+    }
+    RecallList {
+        objectName: "recallList"
+        Layout.fillWidth: true
+        Layout.bottomMargin: 4
+        visible: column.recallable !== null && column.recallable.count > 0
+        orders: column.recallable
+        onRecall: orderId => column.controller.recall(orderId)
     }
     Label {
         visible: column.orders.count === 0

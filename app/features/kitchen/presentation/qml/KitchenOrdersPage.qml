@@ -142,6 +142,7 @@ Item {
                 headed: page.wide
                 name: "In uscita"
                 orders: controller.outgoing
+                recallable: controller.recallable
                 controller: controller
                 onCancelRequested: (orderId, number) => cancelDialog.ask(orderId, number)
             }

@@ -7,7 +7,8 @@ import Orvenna.Menu
 
 // One order on the kitchen's board: table and number, time, covers and dishes, each dish
 // with its changes, and the actions. An order with allergens carries a red band and
-// their names; until a cook presses «Visto» the band flashes.
+// their names; until a cook presses «Visto» the band flashes. Courses waiting for
+// «marcia» stand dimmed under «In attesa».
 Card {
     id: card
 
@@ -17,9 +18,11 @@ Card {
     required property string detail
     required property string notes
     required property var items
+    required property var waiting
     required property var allergens
     required property bool alert
     required property bool outgoing
+    required property bool recallable
     required property bool busy
     property bool canCancel: false
 
@@ -151,6 +154,40 @@ Card {
                 }
             }
         }
+        ColumnLayout {
+            objectName: "waitingCourses"
+            Layout.fillWidth: true
+            visible: card.waiting.length > 0
+            opacity: 0.55
+            spacing: 2
+            RowLayout {
+                spacing: 6
+                Icon { name: "schedule"; size: 18; color: Theme.onSurfaceVariant }
+                Label {
+                    text: "In attesa"
+                    font.weight: Font.Bold
+                    color: Theme.onSurfaceVariant
+                }
+            }
+            Repeater {
+                model: card.waiting
+                delegate: RowLayout {
+                    id: held
+
+                    required property var modelData
+
+                    Layout.fillWidth: true
+                    Label {
+                        Layout.fillWidth: true
+                        text: held.modelData.line
+                        color: Theme.onSurface
+                        wrapMode: Text.Wrap
+                    }
+                    AllergenMarks { allergens: held.modelData.allergens; iconsOnly: true }
+                    Label { text: held.modelData.course; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+                }
+            }
+        }
         RowLayout {
             Layout.fillWidth: true
             Layout.topMargin: 6
@@ -163,7 +200,7 @@ Card {
             }
             OutlinedButton {
                 objectName: "recallButton"
-                visible: card.outgoing
+                visible: card.outgoing && card.recallable
                 enabled: !card.busy
                 text: "Richiama"
                 onClicked: card.recall(card.orderId)

@@ -4,7 +4,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvenna.Ui
 
-// One line of the order: quantity and dish, its changes, its note, its total; minus,
+// One line of the order: quantity and dish, its course, its changes, its note, its total; minus,
 // plus and delete; a press on the tile opens the line editor.
 ItemDelegate {
     id: tile
@@ -13,6 +13,7 @@ ItemDelegate {
     required property string title
     required property string details
     required property string note
+    required property string course
     required property string total
 
     signal quantityStepped(int position, int delta)
@@ -35,12 +36,22 @@ ItemDelegate {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Label {
+            RowLayout {
                 Layout.fillWidth: true
-                text: tile.title
-                font.weight: Font.Bold
-                color: Theme.onSurface
-                elide: Text.ElideRight
+                spacing: 6
+                Label {
+                    Layout.fillWidth: true
+                    text: tile.title
+                    font.weight: Font.Bold
+                    color: Theme.onSurface
+                    elide: Text.ElideRight
+                }
+                Label {
+                    objectName: "lineCourse"
+                    text: tile.course
+                    font.pixelSize: 12
+                    color: Theme.primary
+                }
             }
             Label {
                 Layout.fillWidth: true

@@ -5,19 +5,24 @@ import QtQuick.Layouts
 import Orvenna.Ui
 import Orvenna.Orders
 
-// Changes one line: quantity, what to leave out, add or vary, and the dish's note.
+// Changes one line: quantity, the course it goes with, what to leave out, add or vary,
+// and the dish's note.
 AppDialog {
     id: editor
 
     required property OrderCreatePageController controller
     property int position: -1
     property int quantity: 1
+    property int course: 0
+    property var courses: []
 
     function edit(position: int) {
         const fields = editor.controller.lineEditor(position)
         editor.position = position
         editor.title = fields.dishName
         editor.quantity = fields.quantity
+        editor.courses = fields.courses
+        editor.course = fields.course
         removals.text = fields.removals
         additions.text = fields.additions
         variants.text = fields.variants
@@ -29,7 +34,7 @@ AppDialog {
     objectName: "lineEditor"
     confirmText: "Salva"
     onConfirmed: editor.controller.saveLine(editor.position, editor.quantity, removals.text, additions.text,
-                                            variants.text, notes.text)
+                                            variants.text, notes.text, editor.course)
 
     ColumnLayout {
         anchors.left: parent.left
@@ -54,6 +59,26 @@ AppDialog {
                 objectName: "editorPlus"
                 contentItem: Icon { name: "add_circle_outline"; color: Theme.primary }
                 onClicked: editor.quantity += 1
+            }
+        }
+        Label { text: "Portata"; color: Theme.onSurface; font.weight: Font.DemiBold }
+        Flow {
+            objectName: "courseChoice"
+            Layout.fillWidth: true
+            spacing: 8
+            Repeater {
+                model: editor.courses
+                delegate: ChoiceChip {
+                    id: chip
+
+                    required property string modelData
+                    required property int index
+
+                    objectName: "course-" + chip.modelData
+                    text: chip.modelData
+                    checked: editor.course === chip.index
+                    onClicked: editor.course = chip.index
+                }
             }
         }
         FormField { id: removals; objectName: "removalsField"; Layout.fillWidth: true; label: "Senza (separati da virgola)"; hint: "pepe, mozzarella" }

@@ -18,20 +18,39 @@ Item {
         onProblemReportRequested: departureId => problemDialog.ask(departureId)
     }
 
+    HeldCourses {
+        id: heldCourses
+
+        objectName: "heldCourses"
+        anchors { top: parent.top; left: parent.left; right: parent.right; margins: 16 }
+    }
+
+    // The departures, below the courses waiting for «marcia».
+    Item {
+        id: body
+
+        anchors {
+            top: heldCourses.visible ? heldCourses.bottom : parent.top
+            left: parent.left
+            right: parent.right
+            bottom: parent.bottom
+        }
+    }
+
     EmptyState {
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 460)
+        anchors.centerIn: body
+        width: Math.min(body.width - 48, 460)
         visible: controller.state === OutgoingOrdersPageController.NoSession
         iconName: "lock"
         title: "Sessione non disponibile"
     }
     LoadingView {
-        anchors.fill: parent
+        anchors.fill: body
         visible: controller.state === OutgoingOrdersPageController.Loading
         message: "Caricamento uscite..."
     }
     ErrorView {
-        anchors.fill: parent
+        anchors.fill: body
         visible: controller.state === OutgoingOrdersPageController.Error
         message: "Impossibile caricare le uscite."
         retryEnabled: true
@@ -39,8 +58,8 @@ Item {
     }
     EmptyState {
         objectName: "noDepartures"
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 460)
+        anchors.centerIn: body
+        width: Math.min(body.width - 48, 460)
         visible: controller.state === OutgoingOrdersPageController.Empty
         iconName: "outbox"
         title: "Nessun ordine in uscita"
@@ -51,7 +70,7 @@ Item {
         id: list
 
         objectName: "departuresList"
-        anchors.fill: parent
+        anchors.fill: body
         anchors.margins: 16
         visible: controller.state === OutgoingOrdersPageController.Ready
         spacing: 12
