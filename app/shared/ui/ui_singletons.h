@@ -19,4 +19,11 @@ public:
     static Router *create(QQmlEngine *, QJSEngine *) { return sharedWithQml(AppContext::current().router); }
 };
 
+// The router's pages, for the screens as Page.Settings.
+namespace PageForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(orvenna::Pages)
+QML_NAMED_ELEMENT(Page)
+} // namespace PageForeign
+
 } // namespace orvenna

@@ -159,7 +159,7 @@ Item {
                     enabled: controller.hasTable
                     text: "Ordine vocale"
                     iconName: "mic"
-                    onClicked: Navigator.push("/voice")
+                    onClicked: Navigator.open(Page.Voice)
                 }
                 OutlinedButton {
                     objectName: "clearDraftButton"

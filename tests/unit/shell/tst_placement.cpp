@@ -1,0 +1,60 @@
+#include "core/router/routes.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace orvenna;
+using namespace Qt::StringLiterals;
+
+// Where things live, checked over the source tree: a feature's providers in its
+// application/<feature>_providers files, the shared sync ones in data/sync, and every
+// screen of a route in the presentation of the feature the route names.
+class TestPlacement : public QObject {
+    Q_OBJECT
+
+private slots:
+    void providersSitInTheirFeature();
+    void screensSitInTheirFeature();
+
+private:
+    static QString app() { return QStringLiteral(ORVENNA_APP_DIR); }
+};
+
+void TestPlacement::providersSitInTheirFeature()
+{
+    // A provider declared in a header, or defined in a source.
+    static const QRegularExpression provider(uR"(^(extern )?const \w*Provider<.*> \w+[;(])"_s,
+        QRegularExpression::MultilineOption);
+    static const QRegularExpression allowed(
+        uR"(^(features/(\w+)/application/\2_providers|data/sync/sync_providers|core/\w+/\w+_providers)\.(h|cpp)$)"_s);
+    int files = 0;
+    QDirIterator sources(app(), {u"*.h"_s, u"*.cpp"_s}, QDir::Files, QDirIterator::Subdirectories);
+    while (sources.hasNext()) {
+        const QString path = sources.next();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        if (!provider.match(QString::fromUtf8(file.readAll())).hasMatch())
+            continue;
+        const QString relative = path.mid(app().size() + 1);
+        QVERIFY2(allowed.match(relative).hasMatch(), qPrintable(relative + u" declares a provider"_s));
+        ++files;
+    }
+    QVERIFY(files > 10); // the tree was found and read
+}
+
+void TestPlacement::screensSitInTheirFeature()
+{
+    QList<Screen> screens{notFoundScreen()};
+    for (const Route &route : routes()) {
+        screens.append(route.screen);
+        for (const DepartmentTab &tab : route.tabs)
+            screens.append(tab.screen);
+    }
+    for (const Screen &screen : screens)
+        QVERIFY2(QFile::exists(app() + u'/' + screen.sourcePath()), qPrintable(screen.sourcePath() + u" is missing"_s));
+}
+
+QTEST_GUILESS_MAIN(TestPlacement)
+#include "tst_placement.moc"
