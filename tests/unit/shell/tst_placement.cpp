@@ -9,14 +9,16 @@ using namespace orvenna;
 using namespace Qt::StringLiterals;
 
 // Where things live, checked over the source tree: a feature's providers in its
-// application/<feature>_providers files, the shared sync ones in data/sync, and every
-// screen of a route in the presentation of the feature the route names.
+// application/<feature>_providers files, the shared sync ones in data/sync, every
+// screen of a route in the presentation of the feature the route names, and no route
+// path written in a screen.
 class TestPlacement : public QObject {
     Q_OBJECT
 
 private slots:
     void providersSitInTheirFeature();
     void screensSitInTheirFeature();
+    void screensSpellNoPath();
 
 private:
     static QString app() { return QStringLiteral(ORVENNA_APP_DIR); }
@@ -54,6 +56,25 @@ void TestPlacement::screensSitInTheirFeature()
     }
     for (const Screen &screen : screens)
         QVERIFY2(QFile::exists(app() + u'/' + screen.sourcePath()), qPrintable(screen.sourcePath() + u" is missing"_s));
+}
+
+void TestPlacement::screensSpellNoPath()
+{
+    // Screens open pages by their enum; a path written in QML escapes the route table.
+    int files = 0;
+    QDirIterator screens(app(), {u"*.qml"_s}, QDir::Files, QDirIterator::Subdirectories);
+    while (screens.hasNext()) {
+        const QString path = screens.next();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        for (const Route &route : routes()) {
+            const bool spelt = text.contains(u'"' + route.path + u'"') || text.contains(u'"' + route.path + u'?');
+            QVERIFY2(!spelt, qPrintable(path.mid(app().size() + 1) + u" spells "_s + route.path));
+        }
+        ++files;
+    }
+    QVERIFY(files > 10);
 }
 
 QTEST_GUILESS_MAIN(TestPlacement)
