@@ -13,7 +13,7 @@ namespace orvenna {
 namespace Pages {
 Q_NAMESPACE
 
-// The pages of the application, one per route; QML names them as Page.Settings.
+// The pages of the application, one per route; QML names them as Pages.Settings.
 enum class Page {
     Starting,
     Auth,
