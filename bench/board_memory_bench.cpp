@@ -71,7 +71,7 @@ int board(int argc, char **argv)
     QQuickWindow *window = program.load(u"Main"_s);
     window->setGeometry(10, 10, 1280, 720);
     window->show();
-    if (!QTest::qWaitFor([&] { return program.router().page() == u"home"; }, 20000))
+    if (!QTest::qWaitFor([&] { return program.router().page() == Page::Home; }, 20000))
         return 1;
     program.router().go(u"/kitchen"_s);
     KitchenOrdersPageController *controller = nullptr;

@@ -13,7 +13,7 @@
 #include "core/state/provider_container.h"
 #include "core/supabase/session_store.h"
 #include "core/supabase/supabase_client.h"
-#include "features/restaurant/application/restaurant_session_provider.h"
+#include "features/restaurant/application/restaurant_providers.h"
 #include "shell/program.h"
 
 #include <QCoreApplication>
@@ -95,7 +95,7 @@ int child(int argc, char **argv)
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &application, [&] {
         const auto session = program.program->state().read(restaurantSessionProvider);
-        if (program.program->router().page() == u"home" && session.value() && *session.value()) {
+        if (program.program->router().page() == Page::Home && session.value() && *session.value()) {
             poll.stop();
             // Let the page draw its content before the memory is read.
             QTimer::singleShot(

@@ -83,10 +83,12 @@ function(orvenna_qml_files_at_module_root)
 endfunction()
 
 # orvenna_qml_module(<name> URI <uri> SOURCES ... QML_FILES ... LIBS ...): a static library
-# carrying one QML module, its QML compiled ahead of time unless ORVENNA_QML_CACHEGEN is off. The program registers its types itself (no plugin), through
-# qml_register_types_<uri with dots as underscores>().
+# carrying one QML module, its QML compiled ahead of time unless ORVENNA_QML_CACHEGEN is off.
+# There is no plugin: the module is listed for orvenna_qml_registrations, which makes
+# the program's one call that registers every module's types.
 function(orvenna_qml_module name)
     cmake_parse_arguments(ARG "" "URI" "SOURCES;QML_FILES;LIBS" ${ARGN})
+    set_property(GLOBAL APPEND PROPERTY ORVENNA_QML_MODULES ${ARG_URI})
     qt_add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/app)
     # The generated type registrations include the headers by their bare names.
@@ -112,4 +114,23 @@ function(orvenna_qml_module name)
         NO_PLUGIN
         ${cachegen}
         QML_FILES ${ARG_QML_FILES})
+endfunction()
+
+# orvenna_qml_registrations(<target> <extra uri>...): adds to <target> the function
+# orvenna::registerQmlModules() (shell/qml_modules.h), generated to call
+# qml_register_types_<uri with dots as underscores>() for every module made with
+# orvenna_qml_module so far and for the extra ones.
+function(orvenna_qml_registrations target)
+    get_property(uris GLOBAL PROPERTY ORVENNA_QML_MODULES)
+    list(APPEND uris ${ARGN})
+    set(declarations "")
+    set(calls "")
+    foreach(uri IN LISTS uris)
+        string(REPLACE "." "_" function qml_register_types_${uri})
+        string(APPEND declarations "void ${function}();\n")
+        string(APPEND calls "    ${function}();\n")
+    endforeach()
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/qml_modules.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// Made by the build from its QML modules.\n#include \"shell/qml_modules.h\"\n\n${declarations}\nvoid orvenna::registerQmlModules()\n{\n${calls}}\n")
+    target_sources(${target} PRIVATE ${source})
 endfunction()

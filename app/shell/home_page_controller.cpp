@@ -8,7 +8,7 @@
 #include "features/employees/application/employees_providers.h"
 #include "features/menu/application/menu_providers.h"
 #include "features/orders/application/orders_providers.h"
-#include "features/restaurant/application/restaurant_session_provider.h"
+#include "features/restaurant/application/restaurant_providers.h"
 #include "features/restaurant/domain/first_steps.h"
 #include "features/tables/application/tables_providers.h"
 #include "shared/ui/app_context.h"
@@ -24,9 +24,6 @@ namespace orvenna {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString kDiningRoom = u"sala"_s;
-const QString kKitchen = u"kitchen"_s;
 
 // True when the value holds data that passes `test`.
 template <typename V> bool hasData(const V &value, const auto &test)
@@ -107,12 +104,12 @@ void HomePageController::showSession(const RestaurantSession &session)
     updateProperty(this, m_canEnterKitchen, entersKitchen(member.role), &HomePageController::canEnterKitchenChanged);
     QList<RowListModel::Row> shortcuts;
     if (member.canManageTables())
-        shortcuts.append({u"Tavoli"_s, u"table_restaurant"_s, salaLocation(SalaTab::tables)});
+        shortcuts.append({u"Tavoli"_s, u"table_restaurant"_s, locationOf(Tab::salaTables)});
     if (member.canManageMenu())
         shortcuts.append(
-            {u"Menu"_s, u"restaurant_menu"_s, m_canEnterSala ? salaLocation(SalaTab::menu) : locations::kitchen});
+            {u"Menu"_s, u"restaurant_menu"_s, m_canEnterSala ? locationOf(Tab::salaMenu) : locationOf(Page::Kitchen)});
     if (member.canCreateOrders())
-        shortcuts.append({u"Nuovo ordine"_s, u"add_shopping_cart"_s, salaLocation(SalaTab::order)});
+        shortcuts.append({u"Nuovo ordine"_s, u"add_shopping_cart"_s, locationOf(Tab::salaOrder)});
     m_shortcuts.setRows(std::move(shortcuts));
     if (m_isOwner)
         watchFirstSteps(session.restaurant.id);
@@ -154,13 +151,13 @@ void HomePageController::showFirstSteps()
     }
     m_firstSteps.setRows({
         {u"Crea i tavoli"_s, u"Aggiungi i tavoli del ristorante"_s, u"table_restaurant"_s, steps.tables,
-            salaLocation(SalaTab::tables)},
+            locationOf(Tab::salaTables)},
         {u"Prepara il menu"_s, u"Categorie e piatti con i prezzi"_s, u"restaurant_menu"_s, steps.dishes,
-            salaLocation(SalaTab::menu)},
+            locationOf(Tab::salaMenu)},
         {u"Invita il personale"_s, u"Sala e cucina con i loro ruoli"_s, u"group_add"_s, steps.staff,
-            locations::employees},
+            locationOf(Page::Employees)},
         {u"Invia il primo ordine"_s, u"Prova il flusso completo sala → cucina"_s, u"send"_s, steps.orders,
-            salaLocation(SalaTab::order)},
+            locationOf(Tab::salaOrder)},
     });
 }
 
@@ -176,16 +173,16 @@ void HomePageController::retry()
     m_app.state.invalidate(restaurantSessionProvider);
 }
 
-void HomePageController::openDepartment(const QString &department)
+void HomePageController::openDepartment(Page department)
 {
-    open(department == kKitchen ? locations::kitchen : locations::diningRoom);
+    open(locationOf(department == Page::Kitchen ? Page::Kitchen : Page::Sala));
 }
 
 void HomePageController::open(const QString &location)
 {
-    const QString page = Router::pageOf(location);
-    if (page == kDiningRoom || page == kKitchen)
-        m_app.state.read(preferencesProvider)->setText(u"last_department"_s, page);
+    const Page page = Router::pageOf(location);
+    if (page == Page::Sala || page == Page::Kitchen)
+        m_app.state.read(preferencesProvider)->setText(u"last_department"_s, page == Page::Sala ? u"sala"_s : u"kitchen"_s);
     m_app.router.push(location);
 }
 

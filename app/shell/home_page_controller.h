@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/router/routes.h"
 #include "core/state/subscription.h"
 #include "shared/ui/row_list_model.h"
 
@@ -83,8 +84,8 @@ public:
     void setClock(std::function<QTime()> clock);
     // Reads the clock again, as the minute's check does.
     void tick();
-    // Opens "sala" or "kitchen", remembering it as the last department.
-    Q_INVOKABLE void openDepartment(const QString &department);
+    // Opens Sala or Kitchen, remembering it as the last department.
+    Q_INVOKABLE void openDepartment(orvenna::Pages::Page department);
     // Opens a location of a shortcut or a step; a department is remembered as the last.
     Q_INVOKABLE void open(const QString &location);
     Q_INVOKABLE void copyJoinCode();

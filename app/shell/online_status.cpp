@@ -1,6 +1,6 @@
 #include "shell/online_status.h"
 
-#include "features/orders/application/offline_providers.h"
+#include "data/sync/sync_providers.h"
 #include "shared/ui/app_context.h"
 
 namespace orvenna {

@@ -53,7 +53,7 @@ QCoro::Task<> settleSession(SupabaseClient &client, Program &program, std::share
         qWarning("Sessione salvata non ripristinata: si parte senza accesso.");
     }
     pending->settled = true;
-    program.router().go(locations::home);
+    program.router().goTo(Page::Home);
     for (const QUrl &link : std::exchange(pending->links, {}))
         program.completeSignIn(link);
 }
@@ -86,7 +86,7 @@ int runOrvenna(QGuiApplication &application, const HostWindow &host, const QStri
     Program program(&client);
     // The window comes first; the stored sign-in (a slow credential store, a silent
     // backend) is settled behind a start-up page.
-    program.router().go(locations::starting);
+    program.router().goTo(Page::Starting);
     auto pending = std::make_shared<PendingLinks>();
     const auto open = [&program, pending](const QUrl &received) {
         if (pending->settled)

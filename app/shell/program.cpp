@@ -6,6 +6,7 @@
 #include "shared/ui/message_bar.h"
 #include "shared/ui/theme_palette.h"
 #include "shell/desktop_url_launcher.h"
+#include "shell/qml_modules.h"
 #include "shell/root_state.h"
 
 #include <QQmlApplicationEngine>
@@ -15,19 +16,6 @@
 #include <qcoro/qcorotask.h>
 
 #include <mutex>
-
-// Generated with the QML modules.
-void qml_register_types_Orvenna();
-void qml_register_types_Orvenna_Ui();
-void qml_register_types_Orvenna_Auth();
-void qml_register_types_Orvenna_Employees();
-void qml_register_types_Orvenna_Settings();
-void qml_register_types_Orvenna_Menu();
-void qml_register_types_Orvenna_Tables();
-void qml_register_types_Orvenna_Speech();
-void qml_register_types_Orvenna_Orders();
-void qml_register_types_Orvenna_Sala();
-void qml_register_types_Orvenna_Kitchen();
 
 namespace orvenna {
 
@@ -40,17 +28,7 @@ void registerModules()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        qml_register_types_Orvenna_Ui();
-        qml_register_types_Orvenna_Auth();
-        qml_register_types_Orvenna_Employees();
-        qml_register_types_Orvenna_Settings();
-        qml_register_types_Orvenna_Menu();
-        qml_register_types_Orvenna_Tables();
-        qml_register_types_Orvenna_Speech();
-        qml_register_types_Orvenna_Orders();
-        qml_register_types_Orvenna_Sala();
-        qml_register_types_Orvenna_Kitchen();
-        qml_register_types_Orvenna();
+        registerQmlModules();
         QQuickStyle::setStyle(u"Material"_s);
     });
 }

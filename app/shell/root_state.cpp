@@ -2,8 +2,8 @@
 
 #include "core/router/router.h"
 #include "core/supabase/supabase_providers.h"
-#include "features/orders/application/offline_providers.h"
-#include "features/restaurant/application/restaurant_session_provider.h"
+#include "features/orders/application/orders_providers.h"
+#include "features/restaurant/application/restaurant_providers.h"
 #include "shared/ui/message_bar.h"
 
 namespace orvenna {

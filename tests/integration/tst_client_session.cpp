@@ -6,7 +6,7 @@
 
 #include "core/supabase/supabase_providers.h"
 #include "features/auth/data/auth_repository.h"
-#include "features/restaurant/application/restaurant_session_provider.h"
+#include "features/restaurant/application/restaurant_providers.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -4,7 +4,7 @@
 
 #include "core/supabase/supabase_providers.h"
 #include "data/local/operation_payload.h"
-#include "features/orders/application/offline_providers.h"
+#include "data/sync/sync_providers.h"
 #include "features/orders/application/orders_providers.h"
 
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 #include "scripted_speech_engine.h"
 
 #include "core/router/router.h"
-#include "features/speech/application/tts_service.h"
+#include "features/speech/application/speech_providers.h"
 
 #include <QSocketNotifier>
 #include <QTest>

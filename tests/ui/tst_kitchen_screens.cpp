@@ -6,12 +6,11 @@
 #include "core/router/router.h"
 #include "features/kitchen/domain/order_speech.h"
 #include "features/kitchen/presentation/kitchen_orders_page_controller.h"
-#include "features/kitchen/presentation/kitchen_shell_controller.h"
 #include "features/menu/presentation/menu_management_page_controller.h"
 #include "features/orders/application/orders_providers.h"
 #include "features/orders/data/orders_repository.h"
-#include "features/restaurant/application/restaurant_session_provider.h"
-#include "features/speech/application/tts_service.h"
+#include "features/restaurant/application/restaurant_providers.h"
+#include "features/speech/application/speech_providers.h"
 #include "shared/ui/message_bar.h"
 
 #include <QJsonArray>

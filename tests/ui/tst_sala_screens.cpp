@@ -5,16 +5,16 @@
 
 #include "core/router/router.h"
 #include "data/local/operation_payload.h"
-#include "features/orders/application/offline_providers.h"
+#include "data/sync/sync_providers.h"
 #include "features/orders/application/order_draft_controller.h"
 #include "features/orders/application/orders_providers.h"
 #include "features/orders/data/orders_repository.h"
 #include "features/orders/presentation/offline_queue_controller.h"
 #include "features/orders/presentation/order_create_page_controller.h"
 #include "features/orders/presentation/outgoing_orders_page_controller.h"
-#include "features/restaurant/application/restaurant_session_provider.h"
+#include "features/restaurant/application/restaurant_providers.h"
 #include "features/restaurant/data/restaurant_repository.h"
-#include "features/sala/presentation/sala_shell_controller.h"
+#include "features/restaurant/presentation/department_shell_controller.h"
 #include "features/settings/presentation/settings_page_controller.h"
 #include "shared/ui/message_bar.h"
 
@@ -187,7 +187,7 @@ void TestSalaScreens::shellOpensTheTabOfItsLocation()
     QFETCH(QString, title);
     m_ui.program().router().go(location);
     QVERIFY(m_ui.waitForPage(u"salaShell"_s));
-    auto *shell = m_ui.controller<SalaShellController>(u"salaController"_s);
+    auto *shell = m_ui.controller<DepartmentShellController>(u"salaController"_s);
     QTRY_VERIFY(shell->accessible());
     QCOMPARE(shell->tab(), tab);
     QCOMPARE(m_ui.find(u"salaTabs"_s)->property("currentIndex").toInt(), tab);

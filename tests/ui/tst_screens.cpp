@@ -10,7 +10,7 @@
 #include "core/router/router.h"
 #include "core/supabase/session_store.h"
 #include "features/auth/presentation/auth_page_controller.h"
-#include "features/restaurant/application/restaurant_session_provider.h"
+#include "features/restaurant/application/restaurant_providers.h"
 #include "features/tables/application/tables_providers.h"
 #include "shared/ui/legal_document.h"
 #include "shared/ui/message_bar.h"

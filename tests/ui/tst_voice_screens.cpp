@@ -10,7 +10,7 @@
 #include "features/orders/application/order_draft_controller.h"
 #include "features/orders/application/orders_providers.h"
 #include "features/orders/data/orders_repository.h"
-#include "features/orders/presentation/voice_order_page_controller.h"
+#include "features/speech/presentation/voice_order_page_controller.h"
 #include "features/speech/application/speech_providers.h"
 #include "features/speech/application/tts_service.h"
 #include "features/speech/presentation/kitchen_listen_page_controller.h"

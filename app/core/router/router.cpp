@@ -1,22 +1,36 @@
 #include "core/router/router.h"
 
 #include <QUrlQuery>
+#include <QtGlobal>
 
 namespace orvenna {
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The route of a page asked for by a screen; NotFound has none to open.
+std::optional<Route> routedPage(Page page)
+{
+    const std::optional<Route> route = routeOf(page);
+    if (!route)
+        qWarning("Router: a page without a route cannot be opened");
+    return route;
+}
+
+} // namespace
+
 Router::Router(std::function<bool()> isSignedIn, QObject *parent)
     : QObject(parent)
     , m_isSignedIn(std::move(isSignedIn))
-    , m_stack{guarded(locations::home)}
+    , m_stack{guarded(locationOf(Page::Home))}
 {
 }
 
-QString Router::pageOf(const QString &location)
+Page Router::pageOf(const QString &location)
 {
     const std::optional<Route> route = routeOf(location);
-    return route ? route->page : u"notFound"_s;
+    return route ? route->page : Page::NotFound;
 }
 
 QString Router::title() const
@@ -25,7 +39,21 @@ QString Router::title() const
     return route ? route->title : QString();
 }
 
-int Router::salaTab(const QString &location)
+QString Router::screen() const
+{
+    const std::optional<Route> route = routeOf(location());
+    return (route ? route->screen : notFoundScreen()).url().toString();
+}
+
+QVariantMap Router::screenArguments() const
+{
+    const std::optional<Route> route = routeOf(location());
+    QVariantMap arguments = route ? route->arguments : QVariantMap();
+    arguments.insert(u"title"_s, title());
+    return arguments;
+}
+
+int Router::tabOf(const QString &location)
 {
     bool ok = false;
     const int tab = QUrlQuery(location.section(u'?', 1)).queryItemValue(u"tab"_s).toInt(&ok);
@@ -38,9 +66,9 @@ std::optional<QString> Router::redirectOf(const QString &location) const
     const RouteAccess access = routeOf(location).value_or(Route{.access = RouteAccess::signedIn}).access;
     const bool signedIn = m_isSignedIn();
     if (access == RouteAccess::signedIn && !signedIn)
-        return locations::signIn;
+        return locationOf(Page::Auth);
     if (access == RouteAccess::signedOut && signedIn)
-        return locations::home;
+        return locationOf(Page::Home);
     return std::nullopt;
 }
 
@@ -59,7 +87,7 @@ void Router::go(const QString &location)
 {
     m_stack = {guarded(location)};
     emit locationChanged();
-    emit navigated(u"go"_s);
+    emit navigated(Move::Replaced);
 }
 
 void Router::push(const QString &location)
@@ -72,7 +100,7 @@ void Router::push(const QString &location)
     }
     m_stack.append(target);
     emit locationChanged();
-    emit navigated(u"push"_s);
+    emit navigated(Move::Pushed);
 }
 
 void Router::back()
@@ -81,7 +109,19 @@ void Router::back()
         return;
     m_stack.removeLast();
     emit locationChanged();
-    emit navigated(u"back"_s);
+    emit navigated(Move::Back);
+}
+
+void Router::open(Page page)
+{
+    if (const std::optional<Route> route = routedPage(page))
+        push(route->path);
+}
+
+void Router::goTo(Page page)
+{
+    if (const std::optional<Route> route = routedPage(page))
+        go(route->path);
 }
 
 void Router::refresh()

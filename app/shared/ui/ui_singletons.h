@@ -19,4 +19,11 @@ public:
     static Router *create(QQmlEngine *, QJSEngine *) { return sharedWithQml(AppContext::current().router); }
 };
 
+// The router's pages, for the screens as Pages.Settings (Page is the control's name).
+namespace PagesForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(orvenna::Pages)
+QML_NAMED_ELEMENT(Pages)
+} // namespace PagesForeign
+
 } // namespace orvenna

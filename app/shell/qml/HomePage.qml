@@ -37,7 +37,7 @@ Page {
             ToolButton {
                 implicitWidth: 44
                 implicitHeight: 44
-                onClicked: Navigator.push("/settings")
+                onClicked: Navigator.open(Pages.Settings)
                 ToolTip.text: "Impostazioni"
                 ToolTip.visible: hovered
                 Accessible.name: "Impostazioni"
@@ -146,7 +146,7 @@ Page {
                 Layout.preferredHeight: 52
                 enabled: !controller.busy
                 text: "Unisciti con un codice"
-                onClicked: Navigator.push("/join")
+                onClicked: Navigator.open(Pages.Join)
             }
             ProgressBar { Layout.fillWidth: true; visible: controller.busy; indeterminate: true }
         }
@@ -413,8 +413,8 @@ Page {
 
                 Repeater {
                     model: [
-                        { name: "SALA", subtitle: "Menu, ordini, uscite e tavoli", department: "sala", usable: controller.canEnterSala, delay: 120 },
-                        { name: "CUCINA", subtitle: "Ordini, preparazioni e comandi vocali", department: "kitchen", usable: controller.canEnterKitchen, delay: 180 }
+                        { name: "SALA", subtitle: "Menu, ordini, uscite e tavoli", department: Pages.Sala, usable: controller.canEnterSala, delay: 120 },
+                        { name: "CUCINA", subtitle: "Ordini, preparazioni e comandi vocali", department: Pages.Kitchen, usable: controller.canEnterKitchen, delay: 180 }
                     ]
 
                     FadeSlideIn {
@@ -516,7 +516,7 @@ Page {
                 StaffCard {
                     objectName: "staffCard"
                     width: parent.width
-                    onActivated: Navigator.push("/employees")
+                    onActivated: Navigator.open(Pages.Employees)
                 }
             }
             FadeSlideIn {
@@ -541,7 +541,7 @@ Page {
                     MouseArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: Navigator.push("/settings")
+                        onClicked: Navigator.open(Pages.Settings)
                     }
                 }
             }

@@ -3,12 +3,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Orvenna.Ui
-import Orvenna.Auth
-import Orvenna.Employees
-import Orvenna.Settings
-import Orvenna.Sala
-import Orvenna.Kitchen
-import Orvenna.Orders
 
 // The program's window: the router's pages in a stack, the message bar above them.
 ApplicationWindow {
@@ -22,61 +16,15 @@ ApplicationWindow {
     Material.background: Theme.surface
     Material.foreground: Theme.onSurface
 
-    // The page of each route of the router's table; a route whose page is not built yet
-    // shows the placeholder.
-    readonly property var pageOf: ({
-        starting: startingPage,
-        auth: authPage,
-        join: joinPage,
-        home: homePage,
-        legalTerms: termsPage,
-        legalPrivacy: privacyPage,
-        devices: devicesPage,
-        sala: salaPage,
-        offlineQueue: offlineQueuePage,
-        kitchen: kitchenPage,
-        voice: voicePage,
-        employees: employeesPage,
-        settings: settingsPage,
-        notFound: notFoundPage
-    })
-
-    function show(kind: string) {
-        const page = window.pageOf[Navigator.page] ?? placeholderPage
-        if (kind === "push")
-            pages.push(page, { title: Navigator.title })
-        else if (kind === "back")
+    // The router's page, drawn by the screen its route names.
+    function show(move: int) {
+        if (move === Navigator.Pushed)
+            pages.push(Navigator.screen, Navigator.screenArguments)
+        else if (move === Navigator.Back)
             pages.pop()
         else
-            pages.replace(null, page, { title: Navigator.title })
+            pages.replace(null, Navigator.screen, Navigator.screenArguments)
     }
-
-    Component {
-        id: startingPage
-
-        Page {
-            objectName: "startingPage"
-            background: Rectangle { color: Theme.surface }
-            LoadingView { anchors.centerIn: parent }
-        }
-    }
-    Component { id: authPage; AuthPage {} }
-    Component { id: joinPage; JoinPage {} }
-    Component { id: homePage; HomePage {} }
-    // What the legal documents say of the restaurant, for whichever is opened.
-    LegalFields { id: legalFields }
-
-    Component { id: termsPage; LegalPage { source: "assets/legal/terms_it.md"; fields: legalFields.values } }
-    Component { id: privacyPage; LegalPage { source: "assets/legal/privacy_it.md"; fields: legalFields.values } }
-    Component { id: placeholderPage; PlaceholderPage {} }
-    Component { id: devicesPage; DevicesPage {} }
-    Component { id: salaPage; SalaShell {} }
-    Component { id: offlineQueuePage; OfflineQueuePage {} }
-    Component { id: kitchenPage; KitchenShell {} }
-    Component { id: voicePage; VoiceOrderPage {} }
-    Component { id: employeesPage; EmployeesPage {} }
-    Component { id: settingsPage; SettingsPage {} }
-    Component { id: notFoundPage; NotFoundPage {} }
 
     StackView {
         id: pages
@@ -91,12 +39,12 @@ ApplicationWindow {
         replaceEnter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 200 } }
         replaceExit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 200 } }
 
-        Component.onCompleted: window.show("go")
+        Component.onCompleted: window.show(Navigator.Replaced)
     }
 
     Connections {
         target: Navigator
-        function onNavigated(kind: string) { window.show(kind) }
+        function onNavigated(move: int) { window.show(move) }
     }
 
     MessageBar {

@@ -21,6 +21,6 @@ Page {
         title: "Pagina non trovata"
         message: page.location
         actionText: "Vai alla home"
-        onAction: Navigator.go("/home")
+        onAction: Navigator.goTo(Pages.Home)
     }
 }

@@ -5,14 +5,13 @@
 #include "core/supabase/supabase_client.h"
 #include "core/supabase/supabase_providers.h"
 #include "data/local/app_database.h"
+#include "data/sync/sync_providers.h"
 #include "features/kitchen/presentation/kitchen_orders_page_controller.h"
-#include "features/kitchen/presentation/kitchen_shell_controller.h"
 #include "features/menu/domain/menu_item.h"
-#include "features/orders/application/offline_providers.h"
 #include "features/orders/application/orders_providers.h"
-#include "features/restaurant/application/restaurant_session_provider.h"
-#include "features/sala/presentation/sala_shell_controller.h"
-#include "features/speech/application/tts_service.h"
+#include "features/restaurant/application/restaurant_providers.h"
+#include "features/restaurant/presentation/department_shell_controller.h"
+#include "features/speech/application/speech_providers.h"
 #include "shared/ui/row_list_model.h"
 #include "shell/program.h"
 
@@ -95,7 +94,7 @@ public:
             co_await QCoro::sleepFor(std::chrono::milliseconds(50));
         m_restaurantId = knownRestaurantSession(m_program.state())->restaurant.id;
         if (m_kitchen) {
-            m_shell = std::make_unique<KitchenShellController>();
+            m_shell = std::make_unique<DepartmentShellController>(locationOf(Page::Kitchen));
             m_board = std::make_unique<KitchenOrdersPageController>();
             for (RowListModel *column : {m_board->toPrepare(), m_board->outgoing()}) {
                 connect(column, &QAbstractItemModel::rowsInserted, this, &Station::showBoard);
@@ -106,7 +105,7 @@ public:
             connect(m_board.get(), &KitchenOrdersPageController::stateChanged, this, &Station::showBoard);
             showBoard();
         } else {
-            m_shell = std::make_unique<SalaShellController>();
+            m_shell = std::make_unique<DepartmentShellController>(locationOf(Page::Sala));
         }
         connect(m_shell.get(), &DepartmentShellController::accessibleChanged, this, &Station::showAccess);
         showAccess();

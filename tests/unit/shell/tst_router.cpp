@@ -1,7 +1,10 @@
 #include "core/router/router.h"
 
+#include <QMetaEnum>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace orvenna;
 using namespace Qt::StringLiterals;
@@ -16,8 +19,10 @@ private slots:
     void startsAtHomeOrSignIn();
     void authEventsMoveTheUser();
     void pushAndBack();
-    void salaTab_data();
-    void salaTab();
+    void tabOf_data();
+    void tabOf();
+    void pagesAndTabsHaveTheirLocations();
+    void everyPageButNotFoundHasOneRoute();
 };
 
 void TestRouter::guard_data()
@@ -50,8 +55,8 @@ void TestRouter::startsAtHomeOrSignIn()
 {
     QCOMPARE(Router([] { return false; }).location(), u"/auth"_s);
     QCOMPARE(Router([] { return true; }).location(), u"/home"_s);
-    QCOMPARE(Router::pageOf(u"/nowhere"_s), u"notFound"_s);
-    QCOMPARE(Router::pageOf(u"/settings/devices"_s), u"devices"_s);
+    QCOMPARE(Router::pageOf(u"/nowhere"_s), Page::NotFound);
+    QCOMPARE(Router::pageOf(u"/settings/devices"_s), Page::Devices);
 }
 
 void TestRouter::authEventsMoveTheUser()
@@ -70,7 +75,7 @@ void TestRouter::authEventsMoveTheUser()
     router.refresh(); // signed out anywhere: back to sign-in, stack cleared
     QCOMPARE(router.location(), u"/auth"_s);
     QCOMPARE(router.canGoBack(), false);
-    QCOMPARE(navigated.first().first().toString(), u"go"_s);
+    QCOMPARE(navigated.first().first().value<Router::Move>(), Router::Move::Replaced);
 }
 
 void TestRouter::pushAndBack()
@@ -85,7 +90,7 @@ void TestRouter::pushAndBack()
     QCOMPARE(router.stack(), QStringList({u"/home"_s}));
 }
 
-void TestRouter::salaTab_data()
+void TestRouter::tabOf_data()
 {
     QTest::addColumn<QString>("location");
     QTest::addColumn<int>("tab");
@@ -95,11 +100,40 @@ void TestRouter::salaTab_data()
     QTest::newRow("tables") << u"/sala?tab=3"_s << 3;
 }
 
-void TestRouter::salaTab()
+void TestRouter::tabOf()
 {
     QFETCH(QString, location);
     QFETCH(int, tab);
-    QCOMPARE(Router::salaTab(location), tab);
+    QCOMPARE(Router::tabOf(location), tab);
+}
+
+void TestRouter::pagesAndTabsHaveTheirLocations()
+{
+    Router router([] { return true; });
+    QSignalSpy navigated(&router, &Router::navigated);
+    router.open(Page::Settings);
+    router.open(Page::Devices);
+    QCOMPARE(router.stack(), QStringList({u"/home"_s, u"/settings"_s, u"/settings/devices"_s}));
+    QCOMPARE(router.title(), u"Dispositivi"_s);
+    router.goTo(Page::Kitchen);
+    QCOMPARE(router.stack(), QStringList({u"/kitchen"_s}));
+    QCOMPARE(navigated.size(), 3);
+    router.open(Page::NotFound); // no route: nowhere to go
+    QCOMPARE(router.stack(), QStringList({u"/kitchen"_s}));
+    QCOMPARE(navigated.size(), 3);
+    QCOMPARE(locationOf(Tab::salaTables), u"/sala?tab=3"_s);
+    QCOMPARE(locationOf(Tab::kitchenListen), u"/kitchen?tab=2"_s);
+    QCOMPARE(routeOf(Router::pageOf(locationOf(Tab::salaOutgoing)))->tabs.at(2).title, u"Ordini in uscita"_s);
+}
+
+void TestRouter::everyPageButNotFoundHasOneRoute()
+{
+    const QMetaEnum pages = QMetaEnum::fromType<Page>();
+    for (int i = 0; i < pages.keyCount(); ++i) {
+        const auto page = Page(pages.value(i));
+        const auto routed = std::count_if(routes().begin(), routes().end(), [&](const Route &r) { return r.page == page; });
+        QCOMPARE(routed, page == Page::NotFound ? 0 : 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRouter)

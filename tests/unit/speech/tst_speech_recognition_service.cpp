@@ -2,7 +2,7 @@
 #include "task_failure.h"
 
 #include "core/preferences/preference_providers.h"
-#include "features/speech/data/speech_recognition_service.h"
+#include "features/speech/application/speech_providers.h"
 
 #include <QTemporaryDir>
 #include <QTest>

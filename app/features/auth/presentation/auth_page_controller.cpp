@@ -3,7 +3,7 @@
 #include "features/auth/application/auth_providers.h"
 #include "features/auth/domain/form_rules.h"
 #include "features/auth/domain/password_strength.h"
-#include "features/restaurant/application/restaurant_session_provider.h"
+#include "features/restaurant/application/restaurant_providers.h"
 #include "shared/ui/app_context.h"
 #include "shared/ui/message_bar.h"
 

@@ -3,7 +3,7 @@
 #include "core/supabase/supabase_providers.h"
 #include "features/auth/application/auth_providers.h"
 #include "features/auth/domain/form_rules.h"
-#include "features/restaurant/application/restaurant_session_provider.h"
+#include "features/restaurant/application/restaurant_providers.h"
 #include "shared/ui/app_context.h"
 
 namespace orvenna {
@@ -67,7 +67,7 @@ QCoro::Task<> JoinPageController::run(
     if (!co_await attempt(joinAndSignIn(repository, request, signedIn)))
         co_return;
     m_app.state.invalidate(restaurantSessionProvider);
-    m_app.router.go(locations::home);
+    m_app.router.goTo(Page::Home);
 }
 
 } // namespace orvenna

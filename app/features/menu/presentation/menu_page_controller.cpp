@@ -2,7 +2,7 @@
 
 #include "features/menu/application/menu_providers.h"
 #include "features/orders/application/orders_providers.h"
-#include "features/restaurant/application/restaurant_session_provider.h"
+#include "features/restaurant/application/restaurant_providers.h"
 #include "shared/ui/app_context.h"
 #include "shared/ui/formatters.h"
 #include "shared/ui/message_bar.h"

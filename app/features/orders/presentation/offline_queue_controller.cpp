@@ -125,7 +125,7 @@ void OfflineQueueController::show()
 
 void OfflineQueueController::open()
 {
-    m_app.router.push(locations::offlineQueue);
+    m_app.router.open(Page::OfflineQueue);
 }
 
 void OfflineQueueController::reload()

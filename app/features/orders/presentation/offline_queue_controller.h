@@ -2,7 +2,7 @@
 
 #include "core/state/subscription.h"
 #include "data/local/pending_operation.h"
-#include "features/orders/application/offline_providers.h"
+#include "features/orders/application/orders_providers.h"
 #include "features/restaurant/application/restaurant_follower.h"
 #include "shared/ui/row_list_model.h"
 

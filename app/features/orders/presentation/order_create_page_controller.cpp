@@ -3,7 +3,7 @@
 #include "features/orders/application/order_draft_controller.h"
 #include "features/orders/application/orders_providers.h"
 #include "features/orders/domain/line_edit.h"
-#include "features/restaurant/application/restaurant_session_provider.h"
+#include "features/restaurant/application/restaurant_providers.h"
 #include "features/tables/application/tables_providers.h"
 #include "shared/ui/app_context.h"
 #include "shared/ui/formatters.h"

@@ -2,7 +2,7 @@
 
 #include "core/state/provider_container.h"
 #include "core/state/subscription.h"
-#include "features/restaurant/application/restaurant_session_provider.h"
+#include "features/restaurant/application/restaurant_providers.h"
 
 #include <QList>
 #include <QString>

@@ -12,6 +12,21 @@ RestaurantRepository::RestaurantRepository(SupabaseClient &client)
 {
 }
 
+QCoro::Task<std::optional<RestaurantSession>> RestaurantRepository::fetchSession(QString userId)
+{
+    ORVENNA_AS_APP_EXCEPTION({
+        const RestQuery membership = RestQuery(u"restaurant_members"_s, u"*, restaurants(*)"_s)
+                                         .eq(u"user_id"_s, userId)
+                                         .eq(u"status"_s, u"active"_s)
+                                         .order(u"created_at"_s, true)
+                                         .limit(1);
+        const std::optional<QJsonObject> row = co_await m_client.selectMaybeSingle(membership);
+        if (!row)
+            co_return std::nullopt;
+        co_return RestaurantSession::fromMap(*row);
+    })
+}
+
 QCoro::Task<> RestaurantRepository::updateName(QString restaurantId, QString name){ORVENNA_AS_APP_EXCEPTION({
     const RestQuery restaurant = RestQuery(u"restaurants"_s).eq(u"id"_s, restaurantId);
     const QJsonObject change{{u"name"_s, name.trimmed()}};

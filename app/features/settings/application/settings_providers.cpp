@@ -4,9 +4,6 @@
 
 namespace orvenna {
 
-const Provider<std::shared_ptr<RestaurantRepository>> restaurantRepositoryProvider(
-    [](Ref ref) { return std::make_shared<RestaurantRepository>(*ref.watch(supabaseClientProvider)); });
-
 const Provider<std::shared_ptr<DevicesRepository>> devicesRepositoryProvider(
     [](Ref ref) { return std::make_shared<DevicesRepository>(*ref.watch(supabaseClientProvider)); });
 

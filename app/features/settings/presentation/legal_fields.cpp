@@ -1,7 +1,7 @@
 #include "features/settings/presentation/legal_fields.h"
 
 #include "core/supabase/supabase_providers.h"
-#include "features/restaurant/application/restaurant_session_provider.h"
+#include "features/restaurant/application/restaurant_providers.h"
 #include "features/restaurant/domain/legal_details.h"
 #include "shared/ui/app_context.h"
 #include "shared/ui/property_update.h"

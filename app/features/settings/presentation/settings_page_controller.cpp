@@ -4,11 +4,11 @@
 #include "core/router/routes.h"
 #include "core/supabase/supabase_providers.h"
 #include "features/auth/application/auth_providers.h"
-#include "features/restaurant/application/restaurant_session_provider.h"
+#include "features/restaurant/application/restaurant_providers.h"
 #include "features/restaurant/domain/legal_details.h"
 #include "features/restaurant/domain/outgoing_thresholds.h"
 #include "features/settings/application/settings_providers.h"
-#include "features/speech/application/tts_service.h"
+#include "features/speech/application/speech_providers.h"
 #include "shared/ui/app_context.h"
 #include "shared/ui/message_bar.h"
 #include "shared/ui/property_update.h"
@@ -215,7 +215,7 @@ QCoro::Task<> SettingsPageController::runDeleteAccount()
     } catch (...) {
         // The account is gone already; a sign-out the server cannot confirm changes nothing.
     }
-    app.router.go(locations::signIn);
+    app.router.goTo(Page::Auth);
 }
 
 void SettingsPageController::signOut()
@@ -233,22 +233,22 @@ QCoro::Task<> SettingsPageController::runSignOut()
     } catch (...) {
         app.messages.showAppError(std::current_exception());
     }
-    app.router.go(locations::signIn);
+    app.router.goTo(Page::Auth);
 }
 
 void SettingsPageController::openDevices()
 {
-    m_app.router.push(locations::devices);
+    m_app.router.open(Page::Devices);
 }
 
 void SettingsPageController::openPrivacy()
 {
-    m_app.router.push(locations::privacy);
+    m_app.router.open(Page::LegalPrivacy);
 }
 
 void SettingsPageController::openTerms()
 {
-    m_app.router.push(locations::terms);
+    m_app.router.open(Page::LegalTerms);
 }
 
 } // namespace orvenna

@@ -45,10 +45,4 @@ void TtsService::stop()
     m_engine->stop();
 }
 
-const Provider<std::shared_ptr<TtsService>> ttsServiceProvider([](Ref ref) {
-    auto service = std::make_shared<TtsService>(makePlatformSpeechEngine());
-    ref.onDispose([service] { service->stop(); });
-    return service;
-});
-
 } // namespace orvenna

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/state/provider_container.h"
 #include "features/speech/application/speech_engine.h"
 
 #include <QObject>
@@ -51,8 +50,5 @@ private:
     Patience m_patience;
     bool m_configured = false;
 };
-
-// The program's one speaking voice; silenced when the state container closes.
-extern const Provider<std::shared_ptr<TtsService>> ttsServiceProvider;
 
 } // namespace orvenna

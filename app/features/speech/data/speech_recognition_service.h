@@ -1,8 +1,9 @@
 #pragma once
 
 #include "core/preferences/preferences.h"
-#include "core/state/provider_container.h"
 #include "features/speech/data/speech_to_text_provider.h"
+
+#include <qcoro/qcorotask.h>
 
 #include <memory>
 
@@ -23,10 +24,5 @@ private:
     std::shared_ptr<SpeechToTextProvider> m_device;
     std::shared_ptr<SpeechToTextProvider> m_cloud;
 };
-
-extern const Provider<std::shared_ptr<SpeechRecognitionService>> speechRecognitionServiceProvider;
-// The two recognisers, one each for the program, disposed when the state container closes.
-extern const Provider<std::shared_ptr<SpeechToTextProvider>> deviceSpeechProvider;
-extern const Provider<std::shared_ptr<SpeechToTextProvider>> cloudSpeechProvider;
 
 } // namespace orvenna

@@ -2,7 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "features/orders/application/orders_providers.h"
-#include "features/restaurant/application/restaurant_session_provider.h"
+#include "features/restaurant/application/restaurant_providers.h"
 #include "features/tables/application/tables_providers.h"
 #include "features/tables/domain/table_rules.h"
 #include "shared/ui/app_context.h"

@@ -8,31 +8,32 @@ import Orvenna.Ui
 TabBar {
     id: bar
 
-    // One { label, icon } per tab, in order.
-    property var destinations: []
+    // One row per tab, in order, with the roles label and iconName.
+    property alias destinations: tabs.model
 
     background: Rectangle { color: Theme.surfaceContainer }
 
     Repeater {
-        model: bar.destinations
+        id: tabs
+
         delegate: TabButton {
             id: destination
 
-            required property var modelData
-            required property int index
+            required property string label
+            required property string iconName
 
-            objectName: "tab-" + modelData.label
+            objectName: "tab-" + label
             height: 64
             contentItem: ColumnLayout {
                 spacing: 2
                 Icon {
                     Layout.alignment: Qt.AlignHCenter
-                    name: destination.modelData.icon
+                    name: destination.iconName
                     color: destination.checked ? Theme.primary : Theme.onSurfaceVariant
                 }
                 Label {
                     Layout.alignment: Qt.AlignHCenter
-                    text: destination.modelData.label
+                    text: destination.label
                     font.pixelSize: 12
                     font.weight: destination.checked ? Font.Bold : Font.Medium
                     color: destination.checked ? Theme.primary : Theme.onSurfaceVariant

@@ -27,7 +27,7 @@ ToolBar {
             visible: Navigator.canGoBack || bar.homeWhenNoBack
             implicitWidth: 44
             implicitHeight: 44
-            onClicked: Navigator.canGoBack ? Navigator.back() : Navigator.go("/home")
+            onClicked: Navigator.canGoBack ? Navigator.back() : Navigator.goTo(Pages.Home)
             ToolTip.text: "Indietro"
             ToolTip.visible: hovered
             contentItem: Icon { name: "arrow_back"; size: 24; color: Theme.onSurface }

@@ -262,9 +262,9 @@ Page {
 
                                 CheckBox { id: terms; objectName: "termsBox"; enabled: !controller.busy }
                                 Label { text: "Accetto i "; color: Theme.onSurface }
-                                LinkText { text: "Termini d'uso"; onClicked: Navigator.push("/legal/terms") }
+                                LinkText { text: "Termini d'uso"; onClicked: Navigator.open(Pages.LegalTerms) }
                                 Label { text: " e l'"; color: Theme.onSurface }
-                                LinkText { text: "Informativa privacy"; onClicked: Navigator.push("/legal/privacy") }
+                                LinkText { text: "Informativa privacy"; onClicked: Navigator.open(Pages.LegalPrivacy) }
                             }
                         }
                         Collapsible {
@@ -322,7 +322,7 @@ Page {
                         TextButton {
                             Layout.alignment: Qt.AlignHCenter
                             text: "Ho un codice ristorante / invito"
-                            onClicked: Navigator.push("/join")
+                            onClicked: Navigator.open(Pages.Join)
                         }
                     }
 
@@ -424,9 +424,9 @@ Page {
                     Layout.alignment: Qt.AlignHCenter
                     spacing: 0
                     Label { text: "Continuando accetti i "; font.pixelSize: 12; color: Theme.onSurfaceVariant }
-                    LinkText { text: "Termini d'uso"; onClicked: Navigator.push("/legal/terms") }
+                    LinkText { text: "Termini d'uso"; onClicked: Navigator.open(Pages.LegalTerms) }
                     Label { text: " e l'"; font.pixelSize: 12; color: Theme.onSurfaceVariant }
-                    LinkText { text: "Informativa privacy"; onClicked: Navigator.push("/legal/privacy") }
+                    LinkText { text: "Informativa privacy"; onClicked: Navigator.open(Pages.LegalPrivacy) }
                 }
                 Item { Layout.preferredHeight: 24 }
             }

@@ -140,7 +140,7 @@ Page {
                     Layout.alignment: Qt.AlignHCenter
                     enabled: !controller.busy
                     text: "Torna al login"
-                    onClicked: Navigator.go("/auth")
+                    onClicked: Navigator.goTo(Pages.Auth)
                 }
             }
         }

@@ -159,7 +159,7 @@ Item {
                     enabled: controller.hasTable
                     text: "Ordine vocale"
                     iconName: "mic"
-                    onClicked: Navigator.push("/voice")
+                    onClicked: Navigator.open(Pages.Voice)
                 }
                 OutlinedButton {
                     objectName: "clearDraftButton"

@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvenna.Ui
-import Orvenna.Orders
 import Orvenna.Speech
 
 // The voice order for the draft's table: a tap on the microphone, the words heard, the

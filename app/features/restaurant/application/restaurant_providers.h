@@ -1,11 +1,15 @@
 #pragma once
 
 #include "core/state/provider_container.h"
+#include "features/restaurant/data/restaurant_repository.h"
 #include "features/restaurant/domain/restaurant_session.h"
 
+#include <memory>
 #include <optional>
 
 namespace orvenna {
+
+extern const Provider<std::shared_ptr<RestaurantRepository>> restaurantRepositoryProvider;
 
 // The signed-in user's restaurant and role: none when signed out or member of no
 // restaurant. Read again on every authentication event and on invalidation.

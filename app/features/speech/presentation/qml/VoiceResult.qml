@@ -3,7 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvenna.Ui
-import Orvenna.Orders
+import Orvenna.Speech
 
 // The backend's interpretation: which interpreter read it, its corrections, the dishes
 // with their quantities to adjust, and what it could not place.

@@ -1,4 +1,4 @@
-#include "features/orders/presentation/voice_order_page_controller.h"
+#include "features/speech/presentation/voice_order_page_controller.h"
 
 #include "core/router/router.h"
 #include "features/orders/application/order_draft_controller.h"
