@@ -4,21 +4,52 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace orvenna::server {
+
+namespace {
+
+// Room for `bytes` more at the end of `out`, where they are to be written: one size
+// check for a piece instead of one for each of its parts (a reply has thousands).
+char *extend(QByteArray &out, qsizetype bytes)
+{
+    const qsizetype at = out.size();
+    out.resize(at + bytes);
+    return out.data() + at;
+}
+
+bool plain(unsigned char c)
+{
+    return c >= 0x20 && c != '"' && c != '\\';
+}
+
+} // namespace
 
 void appendJsonString(QByteArray &out, QByteArrayView utf8)
 {
     static constexpr char hex[] = "0123456789abcdef";
+    qsizetype first = 0; // the first byte to escape
+    while (first < utf8.size() && plain(static_cast<unsigned char>(utf8[first])))
+        ++first;
+    if (first == utf8.size()) { // most text: copied whole
+        char *to = extend(out, utf8.size() + 2);
+        *to = '"';
+        if (!utf8.isEmpty())
+            std::memcpy(to + 1, utf8.data(), size_t(utf8.size()));
+        to[utf8.size() + 1] = '"';
+        return;
+    }
     out.append('"');
-    qsizetype plain = 0; // start of the run not yet copied
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
+    qsizetype copied = 0; // start of the run not yet copied
+    for (qsizetype i = first; i < utf8.size(); ++i) {
         const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c >= 0x20 && c != '"' && c != '\\')
+        if (plain(c))
             continue;
-        out.append(utf8.sliced(plain, i - plain));
-        plain = i + 1;
+        out.append(utf8.sliced(copied, i - copied));
+        copied = i + 1;
         switch (c) {
         case '"':
             out.append("\\\"");
@@ -47,7 +78,7 @@ void appendJsonString(QByteArray &out, QByteArrayView utf8)
         }
         }
     }
-    out.append(utf8.sliced(plain));
+    out.append(utf8.sliced(copied));
     out.append('"');
 }
 
@@ -58,9 +89,13 @@ void appendJsonValue(QByteArray &out, const RowCursor &row, int index, const Col
         return;
     }
     switch (column.type) {
-    case ColumnType::integer:
-        out.append(QByteArray::number(row.integer(index)));
+    case ColumnType::integer: {
+        char digits[24];
+        const auto written = std::to_chars(digits, digits + sizeof digits, row.integer(index));
+        const qsizetype length = written.ptr - digits;
+        std::memcpy(extend(out, length), digits, size_t(length));
         return;
+    }
     case ColumnType::real: {
         const double value = row.real(index);
         out.append(std::isfinite(value) ? QByteArray::number(value, 'g', QLocale::FloatingPointShortest)
