@@ -28,6 +28,12 @@ bool plain(unsigned char c)
 
 } // namespace
 
+void appendBytes(QByteArray &out, QByteArrayView bytes)
+{
+    if (!bytes.isEmpty())
+        std::memcpy(extend(out, bytes.size()), bytes.data(), size_t(bytes.size()));
+}
+
 void appendJsonString(QByteArray &out, QByteArrayView utf8)
 {
     static constexpr char hex[] = "0123456789abcdef";
@@ -85,15 +91,14 @@ void appendJsonString(QByteArray &out, QByteArrayView utf8)
 void appendJsonValue(QByteArray &out, const RowCursor &row, int index, const Column &column)
 {
     if (row.isNull(index)) {
-        out.append("null");
+        appendBytes(out, "null");
         return;
     }
     switch (column.type) {
     case ColumnType::integer: {
         char digits[24];
         const auto written = std::to_chars(digits, digits + sizeof digits, row.integer(index));
-        const qsizetype length = written.ptr - digits;
-        std::memcpy(extend(out, length), digits, size_t(length));
+        appendBytes(out, QByteArrayView(digits, written.ptr - digits));
         return;
     }
     case ColumnType::real: {
