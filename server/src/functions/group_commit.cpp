@@ -35,8 +35,9 @@ GroupCommit::~GroupCommit()
     std::future<bool> synced = last.get_future();
     m_flusher.flush([&last](bool done) { last.set_value(done); });
     const bool committed = synced.get();
-    for (const QList<Member> &group : std::exchange(m_flushing, {}))
+    for (const auto &[number, group] : std::exchange(m_flushing, {}))
         settle(group, committed);
+    m_db.setGroupCloser({});
 }
 
 QCoro::Task<void> GroupCommit::run(const std::function<QList<RowChange>()> &work)
@@ -103,8 +104,21 @@ void GroupCommit::undoMember()
 
 void GroupCommit::keepOpen()
 {
-    if (m_open)
-        m_db.setGroupCloser([this] { commit(); });
+    if (m_open || !m_flushing.isEmpty())
+        m_db.setGroupCloser([this] { closeAll(); });
+    else
+        m_db.setGroupCloser({});
+}
+
+void GroupCommit::closeAll()
+{
+    commit();
+    m_db.setGroupCloser({});
+    if (m_flushing.isEmpty())
+        return;
+    const bool synced = m_flusher.syncNow();
+    for (const auto &[number, group] : std::exchange(m_flushing, {}))
+        settle(group, synced);
 }
 
 void GroupCommit::commit()
@@ -128,19 +142,26 @@ void GroupCommit::commit()
     waitForDisk(true);
     if (!committed) {
         settle(std::exchange(m_members, {}), false);
+        keepOpen();
         return;
     }
-    m_flushing.append(std::exchange(m_members, {}));
-    m_flusher.flush([this](bool synced) {
+    const qint64 number = ++m_flushes;
+    m_flushing.append({number, std::exchange(m_members, {})});
+    m_flusher.flush([this, number](bool synced) {
         QMetaObject::invokeMethod(
             &m_timerContext,
-            [this, synced] {
+            [this, number, synced] {
+                if (m_flushing.isEmpty() || m_flushing.first().first != number)
+                    return; // closeAll() announced it
                 if (!synced)
                     qWarning("orvenna-server: the database log could not be synced to disk");
-                settle(m_flushing.takeFirst(), synced);
+                settle(m_flushing.takeFirst().second, synced);
+                if (!m_open)
+                    keepOpen();
             },
             Qt::QueuedConnection);
     });
+    keepOpen();
 }
 
 void GroupCommit::waitForDisk(bool wait)

@@ -21,7 +21,9 @@ namespace orvenna::server {
 // the connection. Its commit writes the log without waiting for the disk, which the log
 // flusher syncs on its own thread while the next group gathers; only once that sync is
 // done are the calls' changes published and their replies released, so nothing is
-// acknowledged or announced before it is on disk. SQLite only.
+// acknowledged or announced before it is on disk. Anything else that writes first has
+// the groups committed and synced where it runs and announced, so changes are announced
+// in the order they were committed. SQLite only.
 class GroupCommit {
 public:
     static constexpr int kMaxMembers = 64;
@@ -45,8 +47,11 @@ private:
 
     void open();
     void undoMember();
+    // Has anything else that writes close the groups first while one is open or syncing.
     void keepOpen();
     void commit();
+    // Commits the open group, syncs the log here and announces every group, in order.
+    void closeAll();
     // The connection's commits wait for the disk (true) or leave that to the flusher.
     void waitForDisk(bool wait);
     // Publishes the members' changes when they committed, then releases their replies.
@@ -57,8 +62,10 @@ private:
     QObject m_timerContext;
     QList<Member> m_members;
     bool m_open = false;
-    // Groups committed and waiting for their sync, oldest first: syncs end in order.
-    QList<QList<Member>> m_flushing;
+    // Groups committed and waiting for their sync, oldest first, by number: syncs end in
+    // order, and a group closeAll() announced already is not announced again.
+    QList<std::pair<qint64, QList<Member>>> m_flushing;
+    qint64 m_flushes = 0;
     // Last, so its thread ends (finishing its syncs) before the rest is destroyed.
     LogFlusher m_flusher;
 };

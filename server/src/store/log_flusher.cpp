@@ -41,19 +41,18 @@ void LogFlusher::work()
             return; // stopping, with nothing left to flush
         std::vector<std::function<void(bool)>> asked = std::exchange(m_asked, {});
         lock.unlock();
-        const bool synced = sync();
+        const bool synced = syncNow();
         for (const std::function<void(bool)> &done : asked)
             done(synced);
         lock.lock();
     }
 }
 
-bool LogFlusher::sync()
+bool LogFlusher::syncNow()
 {
     // Opened once a commit has written the log, so the file is there; SQLite keeps it
     // (truncating, never replacing it) while its connections are open.
-    if (m_file < 0)
-        m_file = ::open(m_path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    std::call_once(m_opened, [this] { m_file = ::open(m_path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC); });
     return m_file >= 0 && ::fdatasync(m_file) == 0;
 }
 

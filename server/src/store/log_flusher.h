@@ -26,12 +26,14 @@ public:
     // Calls `done` on the flusher's thread, in the order asked, once everything written
     // to the log before this call is on disk (true) or the sync failed (false).
     void flush(std::function<void(bool)> done);
+    // Syncs the log on the calling thread: true once everything written before is on disk.
+    bool syncNow();
 
 private:
     void work();
-    bool sync();
 
     const QString m_path;
+    std::once_flag m_opened;
     int m_file = -1;
     std::mutex m_mutex;
     std::condition_variable m_wake;
