@@ -32,7 +32,8 @@ ServerApp::ServerApp(const ServerSettings &settings)
     , m_schema(SchemaCatalog::load(*m_db))
     , m_jwt(settings.jwtSecret)
     , m_relay(*m_db, m_bus)
-    , m_readers(*m_db, std::clamp(QThread::idealThreadCount(), 2, 8))
+    // A thread per core that one caller's reads may fill, and one more always left to the others.
+    , m_readers(*m_db, std::clamp(QThread::idealThreadCount(), 2, 8) + 1)
     , m_context{settings, *m_db, m_schema, m_jwt, m_bus, m_outside}
     , m_mailer(settings)
     , m_http(settings.http)

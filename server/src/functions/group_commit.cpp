@@ -3,21 +3,41 @@
 #include <QCoro/QCoroFuture>
 #include <QTimer>
 
+#include <future>
 #include <utility>
 
 namespace orvenna::server {
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The write-ahead log beside the database's file.
+QString logPath(Database &db)
+{
+    return db.exec(u"SELECT file FROM pragma_database_list WHERE name = 'main'"_s).scalar().toString() + u"-wal"_s;
+}
+
+} // namespace
+
 GroupCommit::GroupCommit(Database &db, ChangeBus &bus)
     : m_db(db)
     , m_bus(bus)
+    , m_flusher(logPath(db))
 {
 }
 
 GroupCommit::~GroupCommit()
 {
     commit();
+    // The syncs under way end before their answers could come back through the loop.
+    std::promise<bool> last;
+    std::future<bool> synced = last.get_future();
+    m_flusher.flush([&last](bool done) { last.set_value(done); });
+    const bool committed = synced.get();
+    for (const auto &[number, group] : std::exchange(m_flushing, {}))
+        settle(group, committed);
+    m_db.setGroupCloser({});
 }
 
 QCoro::Task<void> GroupCommit::run(const std::function<QList<RowChange>()> &work)
@@ -50,7 +70,13 @@ QCoro::Task<void> GroupCommit::run(const std::function<QList<RowChange>()> &work
 
 void GroupCommit::open()
 {
-    m_db.begin();
+    waitForDisk(false);
+    try {
+        m_db.begin();
+    } catch (...) {
+        waitForDisk(true);
+        throw;
+    }
     m_open = true;
     // Posted behind the requests already read, so those join this group.
     QTimer::singleShot(0, &m_timerContext, [this] { commit(); });
@@ -71,14 +97,28 @@ void GroupCommit::undoMember()
         } catch (const SqlError &) {
             // Nothing was left to roll back.
         }
-        settle(false);
+        waitForDisk(true);
+        settle(std::exchange(m_members, {}), false);
     }
 }
 
 void GroupCommit::keepOpen()
 {
-    if (m_open)
-        m_db.setGroupCloser([this] { commit(); });
+    if (m_open || !m_flushing.isEmpty())
+        m_db.setGroupCloser([this] { closeAll(); });
+    else
+        m_db.setGroupCloser({});
+}
+
+void GroupCommit::closeAll()
+{
+    commit();
+    m_db.setGroupCloser({});
+    if (m_flushing.isEmpty())
+        return;
+    const bool synced = m_flusher.syncNow();
+    for (const auto &[number, group] : std::exchange(m_flushing, {}))
+        settle(group, synced);
 }
 
 void GroupCommit::commit()
@@ -99,12 +139,40 @@ void GroupCommit::commit()
             // The engine already rolled it back.
         }
     }
-    settle(committed);
+    waitForDisk(true);
+    if (!committed) {
+        settle(std::exchange(m_members, {}), false);
+        keepOpen();
+        return;
+    }
+    const qint64 number = ++m_flushes;
+    m_flushing.append({number, std::exchange(m_members, {})});
+    m_flusher.flush([this, number](bool synced) {
+        QMetaObject::invokeMethod(
+            &m_timerContext,
+            [this, number, synced] {
+                if (m_flushing.isEmpty() || m_flushing.first().first != number)
+                    return; // closeAll() announced it
+                if (!synced)
+                    qWarning("orvenna-server: the database log could not be synced to disk");
+                settle(m_flushing.takeFirst().second, synced);
+                if (!m_open)
+                    keepOpen();
+            },
+            Qt::QueuedConnection);
+    });
+    keepOpen();
 }
 
-void GroupCommit::settle(bool committed)
+void GroupCommit::waitForDisk(bool wait)
 {
-    for (const Member &member : std::exchange(m_members, {})) {
+    // SQLite refuses to change this inside a transaction: set around the group's.
+    m_db.exec(wait ? u"PRAGMA synchronous = FULL"_s : u"PRAGMA synchronous = NORMAL"_s);
+}
+
+void GroupCommit::settle(const QList<Member> &members, bool committed)
+{
+    for (const Member &member : members) {
         if (committed) {
             for (const RowChange &change : member.changes)
                 m_bus.publish(change);

@@ -7,6 +7,10 @@
 
 namespace orvenna::server {
 
+// Appends the bytes as they are: with one size check, where QByteArray::append of a
+// view goes through its general insert (a reply is built of thousands of pieces).
+void appendBytes(QByteArray &out, QByteArrayView bytes);
+
 // Appends the UTF-8 text as a JSON string, escaped as the JSON writer of Qt escapes it.
 void appendJsonString(QByteArray &out, QByteArrayView utf8);
 

@@ -270,7 +270,7 @@ QList<QByteArray> RowReader::fetchLevel(const TableSchema &table, const QList<Se
         for (qsizetype f = 0; f < fields.size(); ++f) {
             if (f > 0)
                 out.text.append(',');
-            out.text.append(names[f]);
+            appendBytes(out.text, names[f]);
             if (fieldColumns[f] >= 0)
                 appendJsonValue(out.text, row, fieldColumns[f], *fetched[fieldColumns[f]]);
             else
@@ -293,7 +293,7 @@ QList<QByteArray> RowReader::fetchLevel(const TableSchema &table, const QList<Se
         }
         if (array->count++ > 0)
             array->array.append(',');
-        array->array.append(row);
+        appendBytes(array->array, row);
     };
     if (embeds.isEmpty()) {
         for (Written &row : written)
@@ -329,11 +329,11 @@ QList<QByteArray> RowReader::fetchLevel(const TableSchema &table, const QList<Se
         text.reserve(row.text.size() * 2);
         qsizetype from = 0;
         for (qsizetype e = 0; e < embeds.size(); ++e) {
-            text.append(QByteArrayView(row.text).sliced(from, row.embedAt[e] - from));
+            appendBytes(text, QByteArrayView(row.text).sliced(from, row.embedAt[e] - from));
             from = row.embedAt[e];
             const QList<QByteArray> group = children[e].value(row.joinKeys[e]);
             if (embeds[e].second.toOne) {
-                text.append(group.isEmpty() ? QByteArray("null") : group.first());
+                appendBytes(text, group.isEmpty() ? QByteArrayView("null") : QByteArrayView(group.first()));
                 continue;
             }
             // Clamped to the group before adding, so no offset or limit can overflow.
@@ -345,11 +345,11 @@ QList<QByteArray> RowReader::fetchLevel(const TableSchema &table, const QList<Se
             for (qint64 j = first; j < end; ++j) {
                 if (j > first)
                     text.append(',');
-                text.append(group[j]);
+                appendBytes(text, group[j]);
             }
             text.append(']');
         }
-        text.append(QByteArrayView(row.text).sliced(from));
+        appendBytes(text, QByteArrayView(row.text).sliced(from));
         countBytes(text.size());
         deliver(std::move(text));
     }

@@ -18,7 +18,8 @@ namespace orvenna::server {
 // Threads that answer reads, each on a connection of its own that may only read, so
 // reads use every core and run beside the one thread that writes. Each thread opens its
 // connection itself, as Qt's drivers require. Callers take turns: one caller's reads
-// never hold every thread, and wait behind nobody else's backlog.
+// never hold every thread, and wait behind nobody else's backlog. Given one thread more
+// than the cores, one caller alone can still keep every core busy.
 class ReaderPool {
 public:
     // A client's screens read a few tables at once; a caller with more waiting is

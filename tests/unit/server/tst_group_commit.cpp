@@ -1,6 +1,6 @@
 // Calls that commit together: nothing of a group is seen by another connection, nor
-// announced, before its one commit; anything else that writes commits the group first;
-// a call that fails takes only its own writes with it.
+// announced, before its one commit; anything else that writes commits the group first,
+// and is announced after it; a call that fails takes only its own writes with it.
 
 #include "functions/group_commit.h"
 #include "store/database.h"
@@ -136,6 +136,24 @@ private slots:
         calls.push_back(m_group->run(insertRow(GroupCommit::kMaxMembers + 1)));
         QCOMPARE(committedRows(), GroupCommit::kMaxMembers);
         QTRY_COMPARE(committedRows(), GroupCommit::kMaxMembers + 1);
+    }
+
+    void aWriteAfterAGroupStillSyncingIsAnnouncedAfterIt()
+    {
+        // A full group commits at once and waits for its sync before it is announced.
+        std::vector<QCoro::Task<void>> calls;
+        for (int id = 1; id <= GroupCommit::kMaxMembers; ++id)
+            calls.push_back(m_group->run(insertRow(id)));
+        QVERIFY(!calls.back().isReady());
+        m_db->exec(u"INSERT INTO t (id) VALUES (1000)"_s);
+        m_bus.publish({.table = u"t"_s, .type = u"INSERT"_s, .record = {{u"id"_s, 1000}}});
+        QList<int> expected;
+        for (int id = 1; id <= GroupCommit::kMaxMembers; ++id)
+            expected.append(id);
+        expected.append(1000);
+        QCOMPARE(m_published, expected);
+        QTRY_VERIFY(std::all_of(calls.cbegin(), calls.cend(), [](const auto &call) { return call.isReady(); }));
+        QCOMPARE(m_published, expected);
     }
 
 private:
