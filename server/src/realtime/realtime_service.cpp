@@ -60,6 +60,10 @@ void RealtimeService::queue(const RowChange &change)
 void RealtimeService::forwardQueued()
 {
     const QList<RowChange> changes = std::exchange(m_queued, {});
+    // Once per write, not per change: the cost of the walk is one cached look-up a channel.
+    const QList<RealtimeSocket *> sockets = m_sockets; // a socket may close as it is told
+    for (RealtimeSocket *socket : sockets)
+        socket->closeEndedChannels();
     for (const RowChange &change : changes)
         forward(change);
     // The first round at once: a light load is delivered before anything else is read.

@@ -300,6 +300,19 @@ void RealtimeSocket::noteUsers()
     m_users.update(this, bindingsByUser);
 }
 
+void RealtimeSocket::closeEndedChannels()
+{
+    const qint64 now = nowSeconds();
+    QStringList ended;
+    for (const auto &channel : std::as_const(m_channels)) {
+        const Caller &caller = channel->caller;
+        if (caller.signedIn() && channel->expiresAt > now && !m_context.sessions.isLive(caller.sessionId, caller.userId))
+            ended.append(channel->topic);
+    }
+    for (const QString &topic : std::as_const(ended))
+        closeChannel(topic, u"Session has ended"_s);
+}
+
 bool RealtimeSocket::enqueue(const std::shared_ptr<ChangeDelivery> &delivery)
 {
     if (m_socket->state() != QAbstractSocket::ConnectedState)

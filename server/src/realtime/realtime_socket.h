@@ -47,9 +47,9 @@ public:
     // message is parsed on the thread that serves everyone, so larger ones are refused.
     static constexpr qint64 maxIncomingMessageBytes = 96 * 1024;
     // A join costs the thread that serves everyone the reading of its message and of
-    // every filter in it: a connection may join its channels all at once, then one more
-    // every joinIntervalSeconds.
-    static constexpr int joinBurst = maxChannels;
+    // every filter in it: a connection may join its channels all at once, and each
+    // again, then one more every joinIntervalSeconds.
+    static constexpr int joinBurst = 2 * maxChannels;
     static constexpr int joinIntervalSeconds = 2;
     // A client that reads slower than changes arrive is dropped rather than buffered without end.
     static constexpr qint64 maxPendingOutgoingBytes = 16 * 1024 * 1024;
@@ -65,6 +65,9 @@ public:
     // Keeps `delivery` for this socket's next turns; returns true when it had none waiting.
     bool enqueue(const std::shared_ptr<ChangeDelivery> &delivery);
     bool hasWaiting() const { return !m_waiting.empty(); }
+    // Closes, saying why, the channels whose session has ended, so that their clients
+    // learn of it with the next write anywhere rather than with the next change they may see.
+    void closeEndedChannels();
     // Weighs waiting changes against the channels, in the order they came, until about
     // `budget` units of work are spent (one per channel, binding and message sent; a
     // change is never split); returns the units spent.
