@@ -505,7 +505,7 @@ void TestRealtime::writesAreAnsweredWhileHeavyBindingsAreWeighed()
         tables.append(QJsonObject{{u"restaurant_id"_s, attacker.restaurant}, {u"table_number"_s, 100 + i}});
     const TestReply bulk = sendRequest(server, "POST", u"/rest/v1/tables"_s,
         QJsonDocument(tables).toJson(QJsonDocument::Compact), rows.token(attacker.owner));
-    QVERIFY2(bulk.status == 201, bulk.body.constData());
+    QVERIFY2(bulk.status == 201, qPrintable(QString::number(bulk.status) + u' ' + QString::fromUtf8(bulk.body)));
 
     // The victim's write is answered, and so is a heartbeat on an attacker's socket,
     // while that socket still has changes of the attacker's write to hear.
