@@ -182,7 +182,8 @@ int main(int argc, char **argv)
                 }
             };
         });
-        report("realtime filters: 256 bindings, 1,000 rows", probe(victim), alone, attack.rounds());
+        const Latencies under = probe(victim);
+        report("realtime filters: 256 bindings, 1,000 rows", under, alone, attack.rounds());
     }
     {
         // Wrong sign-ins and anonymous registrations from twenty addresses.
@@ -197,7 +198,8 @@ int main(int argc, char **argv)
                         {u"email"_s, uniqueEmail()}, {u"password"_s, QString::fromUtf8(kPassword)}}));
             };
         });
-        report("password checks: 20 addresses", probe(victim), alone, attack.rounds());
+        const Latencies under = probe(victim);
+        report("password checks: 20 addresses", under, alone, attack.rounds());
     }
     {
         // Seven addresses each hold 120 realtime sockets that say nothing.
@@ -217,7 +219,8 @@ int main(int argc, char **argv)
             }
             return [sockets] { QThread::msleep(50); };
         });
-        report("idle WebSockets: 7 addresses x 120", probe(victim), alone, attack.rounds());
+        const Latencies under = probe(victim);
+        report("idle WebSockets: 7 addresses x 120", under, alone, attack.rounds());
     }
     {
         Attackers attack(4, [&](int) -> Attackers::Round {
@@ -227,13 +230,15 @@ int main(int argc, char **argv)
                     attackerToken);
             };
         });
-        report("embed cycles over 80 tables", probe(victim), alone, attack.rounds());
+        const Latencies under = probe(victim);
+        report("embed cycles over 80 tables", under, alone, attack.rounds());
     }
     {
         Attackers attack(4, [&](int) -> Attackers::Round {
             return [&server, attackerToken] { sendRequest(server, "GET", u"/rest/v1/menu_items"_s, {}, attackerToken); };
         });
-        report("large reads: 4 x 25,000 dishes (~25 MB)", probe(victim), alone, attack.rounds());
+        const Latencies under = probe(victim);
+        report("large reads: 4 x 25,000 dishes (~25 MB)", under, alone, attack.rounds());
     }
     {
         // Two writers of a thousand tables at a time, one of 200-line orders.
@@ -252,7 +257,8 @@ int main(int argc, char **argv)
                     attackerToken);
             };
         });
-        report("bulk writes: 1,000 rows and 200-line orders", probe(victim), alone, attack.rounds());
+        const Latencies under = probe(victim);
+        report("bulk writes: 1,000 rows and 200-line orders", under, alone, attack.rounds());
     }
     {
         // Anonymous joins as large as a message may be, on a new connection once refused.
@@ -278,7 +284,8 @@ int main(int argc, char **argv)
                 }
             };
         });
-        report("anonymous 96 KB joins", probe(victim), alone, attack.rounds());
+        const Latencies under = probe(victim);
+        report("anonymous 96 KB joins", under, alone, attack.rounds());
     }
     std::printf("load average after: %s\n", loadAverage().constData());
     return 0;
