@@ -27,47 +27,6 @@ QByteArray json(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-// One request sent from `from`, written by hand because QNetworkAccessManager cannot
-// choose the local address.
-TestReply sendFrom(const ServerProcess &server, const QHostAddress &from, const QByteArray &method, const QString &path,
-    const QByteArray &body = {}, const QByteArray &bearer = {})
-{
-    QTcpSocket socket;
-    if (!socket.bind(from))
-        return {};
-    socket.connectToHost(QHostAddress::LocalHost, server.port());
-    if (!socket.waitForConnected(5000))
-        return {};
-    QByteArray request = method + ' ' + path.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
-        + "apikey: " + server.publishableKey().toUtf8()
-        + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
-    if (!bearer.isEmpty())
-        request += "Authorization: Bearer " + bearer + "\r\n";
-    socket.write(request + "\r\n" + body);
-
-    QByteArray raw;
-    const QDeadlineTimer deadline(30000);
-    qsizetype headerEnd = -1;
-    qsizetype length = -1;
-    while (!deadline.hasExpired() && (headerEnd < 0 || raw.size() < headerEnd + 4 + length)) {
-        if (!socket.waitForReadyRead(200) && socket.state() != QAbstractSocket::ConnectedState)
-            break;
-        raw += socket.readAll();
-        if (headerEnd < 0 && (headerEnd = raw.indexOf("\r\n\r\n")) >= 0) {
-            for (const QByteArray &line : raw.left(headerEnd).split('\n')) {
-                if (line.toLower().startsWith("content-length:"))
-                    length = line.mid(15).trimmed().toLongLong();
-            }
-        }
-    }
-    raw += socket.readAll();
-    TestReply reply;
-    reply.status = raw.split(' ').value(1).toInt();
-    if (headerEnd >= 0)
-        reply.body = raw.mid(headerEnd + 4);
-    return reply;
-}
-
 // A request sent from `from` whose answer is not waited for: to keep work queued on the
 // server while another client is served.
 class PendingRequest {
@@ -400,7 +359,7 @@ void TestHostileAuth::joinTellsNothingAboutPasswords()
     QCOMPARE(join(kPassword).status, 429);
     QCOMPARE(signIn(server, victim.email).status, 429);
     // ...and only this place: the owner signs in from another.
-    QCOMPARE(sendFrom(server, kStranger, "POST", u"/auth/v1/token?grant_type=password"_s,
+    QCOMPARE(sendRequestFrom(server, kStranger, "POST", u"/auth/v1/token?grant_type=password"_s,
                  signInBody(victim.email, kPassword))
                  .status,
         200);
@@ -413,7 +372,7 @@ void TestHostileAuth::strangerCannotLockOwnerOut()
     const QString owner = uniqueEmail();
     QCOMPARE(signUp(server, owner).status, 200);
     const auto fromStranger = [&](const QString &password) {
-        return sendFrom(
+        return sendRequestFrom(
             server, kStranger, "POST", u"/auth/v1/token?grant_type=password"_s, signInBody(owner, password));
     };
 
@@ -440,7 +399,7 @@ void TestHostileAuth::recoveryIsLimitedPerAddress()
     TestReply reply;
     int answered = 0;
     for (; answered < 40; ++answered) {
-        reply = sendFrom(server, kStranger, "POST", u"/auth/v1/recover"_s, recover(uniqueEmail()));
+        reply = sendRequestFrom(server, kStranger, "POST", u"/auth/v1/recover"_s, recover(uniqueEmail()));
         if (reply.status != 200)
             break;
     }
@@ -491,7 +450,7 @@ void TestHostileAuth::strangersCannotEmptyTheOwnersLimits()
 
     // Guesses from many places together empty the account's shared allowance...
     const auto from = [&](int place, const QString &password) {
-        return sendFrom(server, QHostAddress(u"127.0.1.%1"_s.arg(place)), "POST",
+        return sendRequestFrom(server, QHostAddress(u"127.0.1.%1"_s.arg(place)), "POST",
             u"/auth/v1/token?grant_type=password"_s, signInBody(owner, password));
     };
     TestReply guess;
@@ -503,8 +462,8 @@ void TestHostileAuth::strangersCannotEmptyTheOwnersLimits()
 
     // A stranger's e-mail requests for the owner's address use up the stranger's quota only.
     const QByteArray address = json({{u"email"_s, owner}});
-    QCOMPARE(sendFrom(server, kStranger, "POST", u"/auth/v1/otp"_s, address).status, 200);
-    const TestReply again = sendFrom(server, kStranger, "POST", u"/auth/v1/otp"_s, address);
+    QCOMPARE(sendRequestFrom(server, kStranger, "POST", u"/auth/v1/otp"_s, address).status, 200);
+    const TestReply again = sendRequestFrom(server, kStranger, "POST", u"/auth/v1/otp"_s, address);
     QCOMPARE(again.status, 429);
     QVERIFY2(again.body.contains("over_email_send_rate_limit"), again.body.constData());
     QCOMPARE(sendRequest(server, "POST", u"/auth/v1/recover"_s, address).status, 200);

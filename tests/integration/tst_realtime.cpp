@@ -1,4 +1,5 @@
 #include "realtime/postgres_changes_filter.h"
+#include "realtime/realtime_socket.h"
 #include "realtime_fixture.h"
 #include "rest_fixture.h"
 #include "server_process.h"
@@ -67,6 +68,8 @@ private slots:
     void changesReachOnlyMatchingReaders();
     void bindingsAreCappedPerConnectionAndUser();
     void victimHearsItsChangesBesideCappedBindings();
+    void writesAreAnsweredWhileHeavyBindingsAreWeighed();
+    void joinsAreRateLimitedPerConnection();
     void changesCrossServerProcesses();
     void malformedFramesAreSurvived_data();
     void malformedFramesAreSurvived();
@@ -112,7 +115,8 @@ void TestRealtime::filterMatching()
         .primaryKey = {u"id"_s}};
     const std::optional<PostgresChangesFilter> parsed = PostgresChangesFilter::parse(filter, table);
     QVERIFY(parsed);
-    QCOMPARE(parsed->matches(record), matches);
+    RecordValues values(record);
+    QCOMPARE(parsed->matches(values), matches);
 }
 
 void TestRealtime::upgradeNeedsThePublishableKey_data()
@@ -450,24 +454,9 @@ void TestRealtime::victimHearsItsChangesBesideCappedBindings()
 
     // The attacker fills every binding the caps leave, each with the longest in-list,
     // all matching its own restaurant's rows.
-    QStringList ids{attacker.restaurant};
-    for (int i = 1; i < 100; ++i)
-        ids.append(newId());
-    QJsonArray sixteen;
-    for (int i = 0; i < 16; ++i)
-        sixteen.append(binding(u"*"_s, u"tables"_s, u"restaurant_id=in.("_s + ids.join(u',') + u')'));
-    const QString attackerToken = QString::fromUtf8(rows.token(attacker.owner));
-    std::vector<std::unique_ptr<RealtimeClient>> attackers;
-    for (int socket = 0; socket < 2; ++socket) {
-        attackers.push_back(std::make_unique<RealtimeClient>(server, u"2.0.0"_s, server.publishableKey()));
-        QVERIFY(attackers.back()->open());
-        for (int channel = 0; channel < 4; ++channel) {
-            const std::optional<PhoenixFrame> reply = attackers.back()->join(u"c%1"_s.arg(channel), sixteen,
-                attackerToken, QString::number(channel + 1));
-            QVERIFY(reply && status(*reply) == u"ok"_s);
-            QCOMPARE(attackers.back()->next()->event, u"system"_s);
-        }
-    }
+    const std::vector<std::unique_ptr<RealtimeClient>> attackers
+        = heavySubscriber(server, rows.token(attacker.owner), attacker.restaurant);
+    QCOMPARE(attackers.size(), 2);
 
     RealtimeClient listener(server, u"2.0.0"_s, server.publishableKey());
     QVERIFY(listener.open());
@@ -492,6 +481,100 @@ void TestRealtime::victimHearsItsChangesBesideCappedBindings()
     const std::optional<QList<PhoenixFrame>> heard = attackers.front()->drainUntilHeartbeat();
     QVERIFY(heard);
     QCOMPARE(events(*heard).count(u"postgres_changes"_s), 4);
+}
+
+void TestRealtime::writesAreAnsweredWhileHeavyBindingsAreWeighed()
+{
+    ServerProcess server;
+    QVERIFY(server.isRunning());
+    RestFixture rows(server);
+    const SeededRestaurant attacker = rows.seedRestaurant(u"Da Gino"_s, u"gino@example.com"_s);
+    const SeededRestaurant victim = rows.seedRestaurant(u"Da Pino"_s, u"pino@example.com"_s);
+    const QString accomplice = rows.addUser(u"nino@example.com"_s);
+    rows.addMember(attacker.restaurant, accomplice, u"admin"_s);
+    std::vector<std::unique_ptr<RealtimeClient>> attackers
+        = heavySubscriber(server, rows.token(attacker.owner), attacker.restaurant);
+    for (auto &socket : heavySubscriber(server, rows.token(accomplice), attacker.restaurant))
+        attackers.push_back(std::move(socket));
+    QCOMPARE(attackers.size(), 4);
+
+    // One write of the attacker makes a thousand changes, each weighed on 256 bindings.
+    constexpr int added = 1000;
+    QJsonArray tables;
+    for (int i = 0; i < added; ++i)
+        tables.append(QJsonObject{{u"restaurant_id"_s, attacker.restaurant}, {u"table_number"_s, 100 + i}});
+    const TestReply bulk = sendRequest(server, "POST", u"/rest/v1/tables"_s,
+        QJsonDocument(tables).toJson(QJsonDocument::Compact), rows.token(attacker.owner));
+    QVERIFY2(bulk.status == 201, qPrintable(QString::number(bulk.status) + u' ' + QString::fromUtf8(bulk.body)));
+
+    // The victim's write is answered, and so is a heartbeat on an attacker's socket,
+    // while that socket still has changes of the attacker's write to hear.
+    const TestReply patch = sendRequest(
+        server, "PATCH", u"/rest/v1/tables?id=eq."_s + victim.table1, R"({"capacity":6})", rows.token(victim.owner));
+    QVERIFY2(patch.status / 100 == 2, patch.body.constData());
+    const std::optional<QList<PhoenixFrame>> early = attackers.front()->drainUntilHeartbeat();
+    QVERIFY(early);
+    const qsizetype expected = 4 * added; // each of the socket's four channels hears each change
+    qsizetype heard = events(*early).count(u"postgres_changes"_s);
+    QVERIFY2(heard < expected, "the heartbeat waited for every change to be weighed");
+
+    // Then every change reaches every channel of the socket, once.
+    QHash<QString, int> byTopic;
+    for (const PhoenixFrame &frame : *early)
+        byTopic[frame.topic] += frame.event == u"postgres_changes"_s;
+    while (heard < expected) {
+        const std::optional<PhoenixFrame> frame = attackers.front()->next(10000);
+        QVERIFY2(frame, qPrintable(u"%1 of %2 changes heard"_s.arg(heard).arg(expected)));
+        QCOMPARE(frame->event, u"postgres_changes"_s);
+        ++byTopic[frame->topic];
+        ++heard;
+    }
+    for (int channel = 0; channel < 4; ++channel)
+        QCOMPARE(byTopic.value(u"realtime:c%1"_s.arg(channel)), added);
+}
+
+void TestRealtime::joinsAreRateLimitedPerConnection()
+{
+    if (!m_server) {
+        m_server = std::make_unique<ServerProcess>();
+        QVERIFY(m_server->isRunning());
+    }
+    using orvenna::server::RealtimeSocket;
+    // Anonymous joins as large as a message may be: each is read in full, though it sees no rows.
+    QJsonArray sixteen;
+    for (int i = 0; i < RealtimeSocket::maxBindingsPerChannel; ++i)
+        sixteen.append(binding(u"*"_s, u"orders"_s, inFilter(100)));
+    RealtimeClient client(*m_server, u"2.0.0"_s, m_server->publishableKey());
+    QVERIFY(client.open());
+    // Twice the burst at once: however slowly they are read, far fewer allowances come back meanwhile.
+    const int sent = 2 * RealtimeSocket::joinBurst;
+    const QJsonObject payload{{u"config"_s, QJsonObject{{u"postgres_changes"_s, sixteen}}},
+        {u"access_token"_s, m_server->publishableKey()}};
+    for (int join = 0; join < sent; ++join)
+        client.send(QString::number(join), QString::number(join), u"realtime:again"_s, u"phx_join"_s, payload);
+    int accepted = 0;
+    int refused = 0;
+    while (accepted + refused < sent) {
+        const std::optional<PhoenixFrame> frame = client.next(10000);
+        QVERIFY(frame);
+        if (frame->event != u"phx_reply"_s)
+            continue; // subscribed, or the channel closed after a refusal
+        if (status(*frame) == u"ok"_s) {
+            ++accepted;
+            continue;
+        }
+        ++refused;
+        QVERIFY2(reason(*frame).startsWith(u"Too many joins on one connection"_s), qPrintable(reason(*frame)));
+    }
+    QVERIFY2(accepted >= RealtimeSocket::joinBurst, qPrintable(QString::number(accepted)));
+    QVERIFY2(refused > 0, "every join was taken");
+    QVERIFY(client.drainUntilHeartbeat()); // the connection stays open
+
+    // Another connection has an allowance of its own.
+    RealtimeClient other(*m_server, u"2.0.0"_s, m_server->publishableKey());
+    QVERIFY(other.open());
+    const std::optional<PhoenixFrame> joined = other.join(u"again"_s, sixteen, m_server->publishableKey());
+    QVERIFY(joined && status(*joined) == u"ok"_s);
 }
 
 void TestRealtime::malformedFramesAreSurvived_data()

@@ -29,6 +29,8 @@ private slots:
     void anonymousSeesNothing();
     void writeRules_data();
     void writeRules();
+    void joinCodeIsReadByEveryMember_data();
+    void joinCodeIsReadByEveryMember();
 
 private:
     QList<QStringList> snapshotAll()
@@ -46,6 +48,7 @@ private:
     QString m_dining; // member of A without permissions
     QString m_menuEditor; // member of A with menu.write
     QString m_revoked; // former member of A
+    QString m_admin; // admin of A
 };
 
 void TestRestPolicies::initTestCase()
@@ -61,6 +64,8 @@ void TestRestPolicies::initTestCase()
     m_fixture->addMember(m_a.restaurant, m_menuEditor, u"kitchen"_s, {u"menu.write"_s});
     m_revoked = m_fixture->addUser(u"gone@example.com"_s);
     m_fixture->addMember(m_a.restaurant, m_revoked, u"owner"_s, {}, u"revoked"_s);
+    m_admin = m_fixture->addUser(u"admin@example.com"_s);
+    m_fixture->addMember(m_a.restaurant, m_admin, u"admin"_s);
 }
 
 void TestRestPolicies::otherRestaurantIsInvisible_data()
@@ -267,6 +272,47 @@ void TestRestPolicies::writeRules()
     if (status == 403)
         QCOMPARE(reply.json().object().value(u"code"_s).toString(), u"42501"_s);
     QCOMPARE(m_fixture->value(check).toString(), expected);
+}
+
+void TestRestPolicies::joinCodeIsReadByEveryMember_data()
+{
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<bool>("member");
+    // Every member's home screen shows the code: it only names the restaurant, and joining
+    // also takes an invitation, which only those who manage the staff can make.
+    QTest::newRow("owner") << u"owner"_s << true;
+    QTest::newRow("admin") << u"admin"_s << true;
+    QTest::newRow("dining room") << u"dining"_s << true;
+    QTest::newRow("kitchen") << u"kitchen"_s << true;
+    QTest::newRow("former member") << u"revoked"_s << false;
+    QTest::newRow("another restaurant's owner") << u"other"_s << false;
+}
+
+void TestRestPolicies::joinCodeIsReadByEveryMember()
+{
+    QFETCH(QString, who);
+    QFETCH(bool, member);
+    const QHash<QString, QString> users{{u"owner"_s, m_a.owner}, {u"admin"_s, m_admin}, {u"dining"_s, m_dining},
+        {u"kitchen"_s, m_menuEditor}, {u"revoked"_s, m_revoked}, {u"other"_s, m_b.owner}};
+    const QByteArray token = m_fixture->token(users.value(who));
+    const QString stored = u"SELECT join_code FROM restaurants WHERE id = '%1'"_s.arg(m_a.restaurant);
+    const QString code = m_fixture->value(stored).toString();
+    QVERIFY(!code.isEmpty());
+
+    const QString path = u"/rest/v1/restaurants?id=eq.%1"_s.arg(m_a.restaurant);
+    TestReply reply = sendRequest(*m_server, "GET", path + u"&select=join_code"_s, {}, token);
+    QCOMPARE(reply.status, 200);
+    const QJsonArray rows = reply.json().array();
+    QCOMPARE(rows.size(), member ? 1 : 0);
+    if (member)
+        QCOMPARE(rows.first().toObject().value(u"join_code"_s).toString(), code);
+
+    // Nobody changes it through the data API, whatever their role.
+    reply = sendRequest(*m_server, "PATCH", path, R"({"join_code":"RIST-MINE-0000"})", token);
+    QVERIFY2(reply.status == 403 || reply.status == 204, reply.body.constData());
+    if (member)
+        QCOMPARE(reply.status, 403);
+    QCOMPARE(m_fixture->value(stored).toString(), code);
 }
 
 QTEST_GUILESS_MAIN(TestRestPolicies)

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Comparable = PostgresChangesFilter::Operand;
+using Comparable = FilterOperand;
 
 std::optional<Comparable> fromText(const QString &text, ColumnType type)
 {
@@ -88,7 +88,6 @@ std::partial_ordering compare(const Comparable &a, const Comparable &b)
     return std::partial_ordering::unordered;
 }
 
-// Equal values, and only they, have equal keys.
 QString equalityKey(const Comparable &value)
 {
     switch (value.kind) {
@@ -100,6 +99,13 @@ QString equalityKey(const Comparable &value)
         return u's' + value.text;
     }
     return {};
+}
+
+std::optional<Comparable> withKey(std::optional<Comparable> value)
+{
+    if (value)
+        value->key = equalityKey(*value);
+    return value;
 }
 
 QString unquoted(const QString &element)
@@ -166,13 +172,21 @@ std::optional<PostgresChangesFilter> PostgresChangesFilter::parse(
     return filter;
 }
 
-bool PostgresChangesFilter::matches(const QJsonObject &record) const
+const std::optional<FilterOperand> &RecordValues::of(const QString &column, ColumnType type)
 {
-    const std::optional<Comparable> actual = fromJson(record.value(m_column), m_type);
+    auto known = m_read.find(column);
+    if (known == m_read.end())
+        known = m_read.insert(column, withKey(fromJson(m_record.value(column), type)));
+    return *known;
+}
+
+bool PostgresChangesFilter::matches(RecordValues &values) const
+{
+    const std::optional<Comparable> &actual = values.of(m_column, m_type);
     if (!actual)
         return false;
     if (m_op == Op::in)
-        return m_inKeys.contains(equalityKey(*actual));
+        return m_inKeys.contains(actual->key);
     const std::partial_ordering order = compare(*actual, m_operand);
     switch (m_op) {
     case Op::eq:

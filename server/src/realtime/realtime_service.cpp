@@ -60,14 +60,21 @@ void RealtimeService::queue(const RowChange &change)
 void RealtimeService::forwardQueued()
 {
     const QList<RowChange> changes = std::exchange(m_queued, {});
+    // Once per write, not per change: the cost of the walk is one cached look-up a channel.
+    const QList<RealtimeSocket *> sockets = m_sockets; // a socket may close as it is told
+    for (RealtimeSocket *socket : sockets)
+        socket->closeEndedChannels();
     for (const RowChange &change : changes)
         forward(change);
+    // The first round at once: a light load is delivered before anything else is read.
+    if (!m_turnsScheduled)
+        takeTurns();
 }
 
 void RealtimeService::forward(const RowChange &change)
 {
-    if (m_sockets.isEmpty())
-        return;
+    if (m_users.isEmpty())
+        return; // no channel of anyone signed in, who alone hear of changes
     const TableSchema *table = m_context.schema.table(change.table);
     QJsonArray columns;
     QJsonObject oldPrimaryKey;
@@ -83,12 +90,53 @@ void RealtimeService::forward(const RowChange &change)
     if (change.type != u"DELETE"_s)
         data.insert(u"record"_s, change.record);
 
-    ChangeDelivery delivery{
-        .change = change, .data = data, .oldPrimaryKey = oldPrimaryKey, .readers = {}, .oldReaders = {}};
-    // A socket may close while being written to; walk a copy.
-    const QList<RealtimeSocket *> sockets = m_sockets;
-    for (RealtimeSocket *socket : sockets)
-        socket->deliver(delivery);
+    auto delivery = std::make_shared<ChangeDelivery>(ChangeDelivery{.change = change,
+        .data = data,
+        .oldPrimaryKey = oldPrimaryKey,
+        .readers = readersOfRow(m_context, change.table, change.type == u"DELETE"_s ? change.oldRecord : change.record),
+        .oldReaders = {}});
+    QList<RealtimeSocket *> sockets;
+    if (delivery->readers.everyone) {
+        sockets = m_sockets;
+    } else {
+        QSet<RealtimeSocket *> seen;
+        for (const QString &user : std::as_const(delivery->readers.users)) {
+            for (RealtimeSocket *socket : m_users.socketsOf(user)) {
+                if (!seen.contains(socket)) {
+                    seen.insert(socket);
+                    sockets.append(socket);
+                }
+            }
+        }
+    }
+    for (RealtimeSocket *socket : std::as_const(sockets)) {
+        if (socket->enqueue(delivery))
+            m_waiting.emplace_back(socket);
+    }
+}
+
+void RealtimeService::takeTurns()
+{
+    // A turn weighs at least one change and about this many units of work (a unit is a
+    // comparison, a message a few); a round about this many, a millisecond or two.
+    constexpr int turnBudget = 256;
+    constexpr int roundBudget = 4096;
+    m_turnsScheduled = false;
+    int spent = 0;
+    while (spent < roundBudget && !m_waiting.empty()) {
+        const QPointer<RealtimeSocket> socket = m_waiting.front();
+        m_waiting.pop_front();
+        if (!socket)
+            continue; // closed meanwhile
+        spent += socket->deliverSome(turnBudget);
+        if (socket && socket->hasWaiting())
+            m_waiting.push_back(socket);
+    }
+    if (!m_waiting.empty()) {
+        m_turnsScheduled = true;
+        // Posted, so the requests and socket input that came meanwhile are taken first.
+        QMetaObject::invokeMethod(this, &RealtimeService::takeTurns, Qt::QueuedConnection);
+    }
 }
 
 } // namespace orvenna::server

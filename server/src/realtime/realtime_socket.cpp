@@ -99,6 +99,9 @@ void RealtimeSocket::onJoin(const PhoenixMessage &message)
     // A second join of a topic replaces the first, as a rejoin after a network blip does.
     if (m_channels.remove(message.topic))
         noteUsers();
+    if (!m_joins.take({}))
+        return refuse(u"Too many joins on one connection: at most %1 at once, then one every %2 s"_s.arg(joinBurst)
+                .arg(joinIntervalSeconds));
     if (m_channels.size() >= maxChannels)
         return refuse(u"Too many channels on one connection: at most %1"_s.arg(maxChannels));
 
@@ -217,7 +220,7 @@ RealtimeSocket::TokenOutcome RealtimeSocket::identify(const QJsonValue &token) c
     return {.valid = true, .caller = outcome.caller, .expiresAt = outcome.expiresAt};
 }
 
-QString RealtimeSocket::refusalForUser(const TokenOutcome &token, qsizetype addedBindings) const
+QString RealtimeSocket::refusalForUser(const TokenOutcome &token, qsizetype addedBindings)
 {
     if (!token.caller.signedIn())
         return {};
@@ -297,39 +300,77 @@ void RealtimeSocket::noteUsers()
     m_users.update(this, bindingsByUser);
 }
 
-const RowReaders &RealtimeSocket::readersOf(
-    std::optional<RowReaders> &known, const QString &table, const QJsonObject &row)
+void RealtimeSocket::closeEndedChannels()
 {
-    if (!known)
-        known = readersOfRow(m_context, table, row);
-    return *known;
+    const qint64 now = nowSeconds();
+    QStringList ended;
+    for (const auto &channel : std::as_const(m_channels)) {
+        const Caller &caller = channel->caller;
+        if (caller.signedIn() && channel->expiresAt > now && !m_context.sessions.isLive(caller.sessionId, caller.userId))
+            ended.append(channel->topic);
+    }
+    for (const QString &topic : std::as_const(ended))
+        closeChannel(topic, u"Session has ended"_s);
 }
 
-void RealtimeSocket::deliver(ChangeDelivery &delivery)
+bool RealtimeSocket::enqueue(const std::shared_ptr<ChangeDelivery> &delivery)
 {
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return false;
+    if (qsizetype(m_waiting.size()) >= maxWaitingChanges) {
+        qWarning("orvenna-server: a realtime connection fell %lld changes behind and is closed",
+            qlonglong(maxWaitingChanges));
+        m_waiting.clear();
+        m_socket->abort();
+        return false;
+    }
+    m_waiting.push_back(delivery);
+    return m_waiting.size() == 1;
+}
+
+int RealtimeSocket::deliverSome(int budget)
+{
+    int spent = 0;
+    while (spent < budget && !m_waiting.empty()) {
+        const std::shared_ptr<ChangeDelivery> delivery = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        spent += deliver(*delivery);
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            m_waiting.clear();
+    }
+    return spent;
+}
+
+int RealtimeSocket::deliver(ChangeDelivery &delivery)
+{
+    constexpr int messageCost = 4; // encoding and writing a message, against one comparison
     const RowChange &change = delivery.change;
     const bool isDelete = change.type == u"DELETE"_s;
     // A deleted row is judged by what it was, every other change by what it became.
     const QJsonObject &judged = isDelete ? change.oldRecord : change.record;
+    RecordValues values(judged);
     const qint64 now = nowSeconds();
 
+    int spent = 1;
     QStringList ended;
     for (const auto &channel : std::as_const(m_channels)) {
+        ++spent;
         if (!channel->caller.signedIn() || channel->expiresAt <= now)
             continue;
         const Caller &caller = channel->caller;
+        // Who may not read the row costs no filter work, however many bindings they hold.
+        if (!delivery.readers.contains(caller))
+            continue;
         if (!m_context.sessions.isLive(caller.sessionId, caller.userId)) {
             ended.append(channel->topic);
             continue;
         }
-        // Who may not read the row costs no filter work, however many bindings they hold.
-        if (!readersOf(delivery.readers, change.table, judged).contains(caller))
-            continue;
         QJsonArray ids;
         for (const Binding &binding : std::as_const(channel->bindings)) {
+            ++spent;
             if ((binding.event == u"*"_s || binding.event == change.type)
                 && (binding.table.isEmpty() || binding.table == change.table)
-                && (!binding.filter || binding.filter->matches(judged)) && !ids.contains(binding.id))
+                && (!binding.filter || binding.filter->matches(values)) && !ids.contains(binding.id))
                 ids.append(binding.id);
         }
         if (ids.isEmpty())
@@ -338,16 +379,20 @@ void RealtimeSocket::deliver(ChangeDelivery &delivery)
         QJsonObject data = delivery.data;
         if (change.type == u"UPDATE"_s) {
             // The full row before is shown only to whoever could read it then.
-            const bool readBefore = readersOf(delivery.oldReaders, change.table, change.oldRecord).contains(caller);
-            data.insert(u"old_record"_s, readBefore ? change.oldRecord : delivery.oldPrimaryKey);
+            if (!delivery.oldReaders)
+                delivery.oldReaders = readersOfRow(m_context, change.table, change.oldRecord);
+            data.insert(u"old_record"_s,
+                delivery.oldReaders->contains(caller) ? change.oldRecord : delivery.oldPrimaryKey);
         } else if (isDelete) {
             data.insert(u"old_record"_s, delivery.oldPrimaryKey);
         }
         send({QJsonValue::Null, QJsonValue::Null, channel->topic, u"postgres_changes"_s,
             QJsonObject{{u"ids"_s, ids}, {u"data"_s, data}}});
+        spent += messageCost;
     }
     for (const QString &topic : std::as_const(ended))
         closeChannel(topic, u"Session has ended"_s);
+    return spent;
 }
 
 void RealtimeSocket::reply(const PhoenixMessage &to, const QString &status, const QJsonObject &response)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "auth/caller.h"
+#include "auth/rate_limiter.h"
 #include "http/web_socket_connection.h"
 #include "policy/row_visibility.h"
 #include "realtime/change_bus.h"
@@ -12,6 +13,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -19,14 +21,14 @@ namespace orvenna::server {
 
 class RealtimeUsers;
 
-// One change on its way to every socket: the parts all subscribers share, and who may
-// read it, looked up once for all of them when first needed.
+// One change on its way to the sockets that may hear of it: the parts all subscribers
+// share, and who may read it, looked up once for all of them.
 struct ChangeDelivery {
-    const RowChange &change;
+    RowChange change;
     QJsonObject data; // "postgres_changes" data without old_record
     QJsonObject oldPrimaryKey;
-    std::optional<RowReaders> readers; // of the row the change is about
-    std::optional<RowReaders> oldReaders; // of UPDATE's row before
+    RowReaders readers; // of the row the change is about
+    std::optional<RowReaders> oldReaders; // of UPDATE's row before, found on first need
 };
 
 // One client connection speaking Phoenix channels: joins, leaves, heartbeats and
@@ -44,14 +46,32 @@ public:
     // A join of sixteen bindings, each with a full in-list of ids, is about 64 KB; each
     // message is parsed on the thread that serves everyone, so larger ones are refused.
     static constexpr qint64 maxIncomingMessageBytes = 96 * 1024;
+    // A join costs the thread that serves everyone the reading of its message and of
+    // every filter in it: a connection may join its channels all at once, and each
+    // again, then one more every joinIntervalSeconds.
+    static constexpr int joinBurst = 2 * maxChannels;
+    static constexpr int joinIntervalSeconds = 2;
     // A client that reads slower than changes arrive is dropped rather than buffered without end.
     static constexpr qint64 maxPendingOutgoingBytes = 16 * 1024 * 1024;
+    // Changes wait for their turn to be weighed (see RealtimeService); a socket that falls
+    // this far behind costs more than its share, or is not read, and is dropped. The
+    // largest single write, a bulk insert, makes 1,000 changes.
+    static constexpr qsizetype maxWaitingChanges = 10'000;
 
     RealtimeSocket(ServerContext &context, RealtimeUsers &users, std::unique_ptr<WebSocketConnection> socket,
         PhoenixVersion version, QObject *parent = nullptr);
     ~RealtimeSocket() override;
 
-    void deliver(ChangeDelivery &delivery);
+    // Keeps `delivery` for this socket's next turns; returns true when it had none waiting.
+    bool enqueue(const std::shared_ptr<ChangeDelivery> &delivery);
+    bool hasWaiting() const { return !m_waiting.empty(); }
+    // Closes, saying why, the channels whose session has ended, so that their clients
+    // learn of it with the next write anywhere rather than with the next change they may see.
+    void closeEndedChannels();
+    // Weighs waiting changes against the channels, in the order they came, until about
+    // `budget` units of work are spent (one per channel, binding and message sent; a
+    // change is never split); returns the units spent.
+    int deliverSome(int budget);
 
 signals:
     void closed(orvenna::server::RealtimeSocket *socket);
@@ -98,15 +118,15 @@ private:
     std::optional<QList<Binding>> parseBindings(const QJsonValue &config, QString *reason) const;
     TokenOutcome identify(const QJsonValue &token) const;
     // Why the token's user may not have `addedBindings` more bindings here; empty when they may.
-    QString refusalForUser(const TokenOutcome &token, qsizetype addedBindings) const;
+    QString refusalForUser(const TokenOutcome &token, qsizetype addedBindings);
     void applyToken(Channel &channel, const TokenOutcome &token);
     void onExpiryTimer(const QString &topic);
     // Tells the client why and drops the channel.
     void closeChannel(const QString &topic, const QString &reason);
     // Tells the accounting which users this socket carries bindings of now.
     void noteUsers();
-    // Who may read `row`, looked up on first need and kept in `known` for every socket.
-    const RowReaders &readersOf(std::optional<RowReaders> &known, const QString &table, const QJsonObject &row);
+    // Weighs one change; returns the units of work it cost.
+    int deliver(ChangeDelivery &delivery);
 
     void reply(const PhoenixMessage &to, const QString &status, const QJsonObject &response);
     void send(const PhoenixMessage &message);
@@ -116,6 +136,8 @@ private:
     std::unique_ptr<WebSocketConnection> m_socket;
     PhoenixVersion m_version;
     QHash<QString, std::shared_ptr<Channel>> m_channels; // by topic
+    std::deque<std::shared_ptr<ChangeDelivery>> m_waiting;
+    RateLimiter m_joins{joinBurst, joinIntervalSeconds}; // of the one key "" (this connection)
 };
 
 } // namespace orvenna::server

@@ -6,9 +6,9 @@ namespace orvenna::server {
 
 using namespace Qt::StringLiterals;
 
-QString RealtimeUsers::refusal(const void *socket, const QString &userId, int addedBindings) const
+QString RealtimeUsers::refusal(RealtimeSocket *socket, const QString &userId, int addedBindings) const
 {
-    const QHash<const void *, int> sockets = m_bindingsByUser.value(userId);
+    const QHash<RealtimeSocket *, int> sockets = m_bindingsByUser.value(userId);
     if (!sockets.contains(socket) && sockets.size() >= maxSocketsPerUser)
         return u"Too many connections with channels of one user: at most %1"_s.arg(maxSocketsPerUser);
     const int held = std::accumulate(sockets.cbegin(), sockets.cend(), 0);
@@ -17,7 +17,7 @@ QString RealtimeUsers::refusal(const void *socket, const QString &userId, int ad
     return {};
 }
 
-void RealtimeUsers::update(const void *socket, const QHash<QString, int> &bindingsByUser)
+void RealtimeUsers::update(RealtimeSocket *socket, const QHash<QString, int> &bindingsByUser)
 {
     const QSet<QString> before = m_usersBySocket.value(socket);
     for (const QString &user : before) {

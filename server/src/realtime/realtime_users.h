@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 
 namespace orvenna::server {
+
+class RealtimeSocket;
 
 // Which users' channels each realtime socket carries, and how many bindings of each.
 // Every change is weighed against every binding its reader may see, so one account
@@ -19,13 +22,17 @@ public:
     // Why `socket` may not carry `addedBindings` more bindings of `userId`; empty when
     // it may (it already carries that user's channels, or the user has channels on
     // fewer sockets than the cap, and the bindings stay within theirs).
-    QString refusal(const void *socket, const QString &userId, int addedBindings) const;
+    QString refusal(RealtimeSocket *socket, const QString &userId, int addedBindings) const;
     // The bindings, by user, that `socket` carries now; none once it closes.
-    void update(const void *socket, const QHash<QString, int> &bindingsByUser);
+    void update(RealtimeSocket *socket, const QHash<QString, int> &bindingsByUser);
+    // The sockets carrying channels of `userId`: the only ones a change that user may
+    // read is weighed on for them.
+    QList<RealtimeSocket *> socketsOf(const QString &userId) const { return m_bindingsByUser.value(userId).keys(); }
+    bool isEmpty() const { return m_bindingsByUser.isEmpty(); }
 
 private:
-    QHash<QString, QHash<const void *, int>> m_bindingsByUser; // by user, then socket
-    QHash<const void *, QSet<QString>> m_usersBySocket;
+    QHash<QString, QHash<RealtimeSocket *, int>> m_bindingsByUser; // by user, then socket
+    QHash<RealtimeSocket *, QSet<QString>> m_usersBySocket;
 };
 
 } // namespace orvenna::server

@@ -80,18 +80,18 @@ std::unique_ptr<Database> Database::open(const QString &url, const QString &data
     return database;
 }
 
-std::unique_ptr<Database> Database::openReader() const
+std::unique_ptr<Database> Database::openReader(std::chrono::milliseconds statementTimeout) const
 {
     std::unique_ptr<Database> reader;
     if (m_dialect == Dialect::postgres) {
         reader.reset(new Database(QtSqlConnection::openPostgres(m_url), Dialect::postgres, QString(), m_url));
         reader->exec(u"SET TIME ZONE 'UTC'"_s);
         reader->exec(u"SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"_s);
-        reader->exec(u"SET statement_timeout = %1"_s.arg(readStatementTimeout.count()));
+        reader->exec(u"SET statement_timeout = %1"_s.arg(statementTimeout.count()));
     } else {
         std::unique_ptr<SqliteConnection> connection
             = SqliteConnection::open(m_path, SqliteConnection::Mode::readOnly);
-        connection->setStatementTimeout(readStatementTimeout);
+        connection->setStatementTimeout(statementTimeout);
         reader.reset(new Database(std::move(connection), Dialect::sqlite, m_path, QString()));
     }
     return reader;

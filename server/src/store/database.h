@@ -50,9 +50,9 @@ public:
     static std::unique_ptr<Database> open(const QString &url, const QString &dataDir);
     // Another connection to the same database that may only read, for a thread of its
     // own; opened and used by that thread. Its statements end (57014) after
-    // readStatementTimeout, so no read holds a reader thread for long.
-    std::unique_ptr<Database> openReader() const;
+    // `statementTimeout`, so no read holds a reader thread for long.
     static constexpr std::chrono::milliseconds readStatementTimeout{10000};
+    std::unique_ptr<Database> openReader(std::chrono::milliseconds statementTimeout = readStatementTimeout) const;
 
     Dialect dialect() const { return m_dialect; }
     // The Qt connection underneath, for PostgreSQL's notifications; null on SQLite.

@@ -109,3 +109,32 @@ QByteArray realtimeUpgradeAnswer(const ServerProcess &server, const QString &que
     received += socket.readAll();
     return received;
 }
+
+std::vector<std::unique_ptr<RealtimeClient>> heavySubscriber(
+    const ServerProcess &server, const QByteArray &token, const QString &restaurant)
+{
+    QStringList ids{restaurant};
+    for (int i = 1; i < 100; ++i)
+        ids.append(newId());
+    const QJsonObject binding{{u"event"_s, u"*"_s}, {u"schema"_s, u"public"_s}, {u"table"_s, u"tables"_s},
+        {u"filter"_s, u"restaurant_id=in.("_s + ids.join(u',') + u')'}};
+    QJsonArray sixteen;
+    for (int i = 0; i < 16; ++i)
+        sixteen.append(binding);
+    std::vector<std::unique_ptr<RealtimeClient>> sockets;
+    for (int socket = 0; socket < 2; ++socket) {
+        auto client = std::make_unique<RealtimeClient>(server, u"2.0.0"_s, server.publishableKey());
+        if (!client->open())
+            return {};
+        for (int channel = 0; channel < 4; ++channel) {
+            const std::optional<PhoenixFrame> reply
+                = client->join(u"c%1"_s.arg(channel), sixteen, QString::fromUtf8(token), QString::number(channel + 1));
+            const std::optional<PhoenixFrame> subscribed = client->next();
+            const bool ok = reply && reply->payload.value(u"status"_s).toString() == u"ok"_s;
+            if (!ok || !subscribed || subscribed->event != u"system"_s)
+                return {};
+        }
+        sockets.push_back(std::move(client));
+    }
+    return sockets;
+}

@@ -10,7 +10,9 @@
 #include <QUrl>
 #include <QWebSocket>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 // One message as the server framed it.
 struct PhoenixFrame {
@@ -39,8 +41,9 @@ public:
     // The next message, waiting up to `timeoutMs`.
     std::optional<PhoenixFrame> next(int timeoutMs = 5000);
     // Sends a heartbeat and returns every message that came before its reply; none
-    // when the reply never came. The server answers in order, so whatever it meant
-    // to send before the heartbeat is in the list.
+    // when the reply never came. The server answers a heartbeat at once, and weighs a
+    // write's changes right after answering the write, in turns only when they are many:
+    // after a light write has answered, its changes come before the heartbeat's reply.
     std::optional<QList<PhoenixFrame>> drainUntilHeartbeat();
     // phx_join of "realtime:<channel>"; returns the reply.
     std::optional<PhoenixFrame> join(const QString &channel, const QJsonArray &postgresChanges,
@@ -57,3 +60,9 @@ private:
 // Everything the server answers a WebSocket upgrade of the realtime path with: up to
 // its closing the connection, or up to the switch of protocols.
 QByteArray realtimeUpgradeAnswer(const ServerProcess &server, const QString &query);
+
+// Two sockets of the token's user holding every binding the caps leave one user, each
+// with the longest in-list, all matching the rows of `restaurant`'s tables; none when
+// a join was refused.
+std::vector<std::unique_ptr<RealtimeClient>> heavySubscriber(
+    const ServerProcess &server, const QByteArray &token, const QString &restaurant);

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTcpSocket>
 #include <QTcpServer>
 #include <QThread>
 #include <QTimer>
@@ -195,6 +196,46 @@ TestReply sendRequest(const ServerProcess &server, const QByteArray &method, con
     out.headers = reply->rawHeaderPairs();
     reply->deleteLater();
     return out;
+}
+
+// Written by hand because QNetworkAccessManager cannot choose the local address.
+TestReply sendRequestFrom(const ServerProcess &server, const QHostAddress &from, const QByteArray &method,
+    const QString &path, const QByteArray &body, const QByteArray &bearer)
+{
+    QTcpSocket socket;
+    if (!socket.bind(from))
+        return {};
+    socket.connectToHost(QHostAddress::LocalHost, server.port());
+    if (!socket.waitForConnected(5000))
+        return {};
+    QByteArray request = method + ' ' + path.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+        + "apikey: " + server.publishableKey().toUtf8()
+        + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+    if (!bearer.isEmpty())
+        request += "Authorization: Bearer " + bearer + "\r\n";
+    socket.write(request + "\r\n" + body);
+
+    QByteArray raw;
+    const QDeadlineTimer deadline(30000);
+    qsizetype headerEnd = -1;
+    qsizetype length = -1;
+    while (!deadline.hasExpired() && (headerEnd < 0 || raw.size() < headerEnd + 4 + length)) {
+        if (!socket.waitForReadyRead(200) && socket.state() != QAbstractSocket::ConnectedState)
+            break;
+        raw += socket.readAll();
+        if (headerEnd < 0 && (headerEnd = raw.indexOf("\r\n\r\n")) >= 0) {
+            for (const QByteArray &line : raw.left(headerEnd).split('\n')) {
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            }
+        }
+    }
+    raw += socket.readAll();
+    TestReply reply;
+    reply.status = raw.split(' ').value(1).toInt();
+    if (headerEnd >= 0)
+        reply.body = raw.mid(headerEnd + 4);
+    return reply;
 }
 
 QByteArray signedAccessToken(const ServerProcess &server, const QString &userId, qint64 lifetimeSeconds)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QList>
 #include <QPair>
@@ -71,6 +72,10 @@ QString uniqueEmail();
 TestReply sendRequest(const ServerProcess &server, const QByteArray &method, const QString &pathAndQuery,
     const QByteArray &body = {}, const QByteArray &bearer = {},
     const QList<QPair<QByteArray, QByteArray>> &headers = {});
+// One request sent from `from` (another loopback address is another client's place to
+// the server) on a connection of its own; status 0 when no answer came.
+TestReply sendRequestFrom(const ServerProcess &server, const QHostAddress &from, const QByteArray &method,
+    const QString &path, const QByteArray &body = {}, const QByteArray &bearer = {});
 
 // An access token for the user, of a new session recorded in the server's database,
 // signed with the server's own secret and valid for `lifetimeSeconds` (negative:
