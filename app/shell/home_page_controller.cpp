@@ -34,6 +34,13 @@ template <typename V> bool hasData(const V &value, const auto &test)
     return value.value() && test(*value.value());
 }
 
+// Where dishes are made and changed: the kitchen's menu. A dining-room member, who may
+// not enter the kitchen, browses the dining room's.
+QString menuWorkshop(MemberRole role)
+{
+    return entersKitchen(role) ? kitchenLocation(KitchenTab::menu) : salaLocation(SalaTab::menu);
+}
+
 } // namespace
 
 QString greetingAt(QTime time)
@@ -110,7 +117,7 @@ void HomePageController::showSession(const RestaurantSession &session)
         shortcuts.append({u"Tavoli"_s, u"table_restaurant"_s, salaLocation(SalaTab::tables)});
     if (member.canManageMenu())
         shortcuts.append(
-            {u"Menu"_s, u"restaurant_menu"_s, m_canEnterSala ? salaLocation(SalaTab::menu) : locations::kitchen});
+            {u"Menu"_s, u"restaurant_menu"_s, menuWorkshop(member.role)});
     if (member.canCreateOrders())
         shortcuts.append({u"Nuovo ordine"_s, u"add_shopping_cart"_s, salaLocation(SalaTab::order)});
     m_shortcuts.setRows(std::move(shortcuts));
@@ -156,7 +163,7 @@ void HomePageController::showFirstSteps()
         {u"Crea i tavoli"_s, u"Aggiungi i tavoli del ristorante"_s, u"table_restaurant"_s, steps.tables,
             salaLocation(SalaTab::tables)},
         {u"Prepara il menu"_s, u"Categorie e piatti con i prezzi"_s, u"restaurant_menu"_s, steps.dishes,
-            salaLocation(SalaTab::menu)},
+            kitchenLocation(KitchenTab::menu)},
         {u"Invita il personale"_s, u"Sala e cucina con i loro ruoli"_s, u"group_add"_s, steps.staff,
             locations::employees},
         {u"Invia il primo ordine"_s, u"Prova il flusso completo sala → cucina"_s, u"send"_s, steps.orders,

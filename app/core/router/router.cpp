@@ -25,7 +25,7 @@ QString Router::title() const
     return route ? route->title : QString();
 }
 
-int Router::salaTab(const QString &location)
+int Router::tabOf(const QString &location)
 {
     bool ok = false;
     const int tab = QUrlQuery(location.section(u'?', 1)).queryItemValue(u"tab"_s).toInt(&ok);

@@ -45,8 +45,9 @@ public:
 
     // The page a location shows, "notFound" outside the route table.
     static QString pageOf(const QString &location);
-    // The tab number of "/sala?tab=": 0 when missing or not a whole number.
-    Q_INVOKABLE static int salaTab(const QString &location);
+    // The tab of a department's location ("/sala?tab=3", "/kitchen?tab=1"): 0 when
+    // missing or not a whole number.
+    Q_INVOKABLE static int tabOf(const QString &location);
     // Opens the dining room on a tab.
     void openSala(SalaTab tab) { push(salaLocation(tab)); }
 

@@ -38,4 +38,9 @@ QString salaLocation(SalaTab tab)
     return locations::diningRoom + u"?tab="_s + QString::number(int(tab));
 }
 
+QString kitchenLocation(KitchenTab tab)
+{
+    return locations::kitchen + u"?tab="_s + QString::number(int(tab));
+}
+
 } // namespace orvenna

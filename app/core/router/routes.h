@@ -38,6 +38,12 @@ enum class SalaTab { menu = 0, order = 1, outgoing = 2, tables = 3 };
 // "/sala?tab=N" for a tab.
 QString salaLocation(SalaTab tab);
 
+// The kitchen's tabs, in the order of its bar.
+enum class KitchenTab { orders = 0, menu = 1, listening = 2 };
+
+// "/kitchen?tab=N" for a tab.
+QString kitchenLocation(KitchenTab tab);
+
 namespace locations {
 // Shown while the stored sign-in is being checked at start.
 inline const QString starting = QStringLiteral("/starting");

@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 SalaShellController::SalaShellController(QObject *parent)
     : DepartmentShellController({u"Menu"_s, u"Nuovo ordine"_s, u"Ordini in uscita"_s, u"Tavoli"_s}, entersDiningRoom,
-        Router::salaTab(AppContext::current().router.location()), parent)
+        Router::tabOf(AppContext::current().router.location()), parent)
 {
 }
 

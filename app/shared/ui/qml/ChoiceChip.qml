@@ -29,4 +29,5 @@ AbstractButton {
         color: chip.checked ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
     }
     Keys.onReturnPressed: chip.clicked()
+    Accessible.onPressAction: chip.clicked()
 }

@@ -22,7 +22,10 @@ TabBar {
             required property int index
 
             objectName: "tab-" + modelData.label
+            // The name a screen reader says; the content below draws it.
+            text: modelData.label
             height: 64
+            Accessible.onPressAction: destination.clicked()
             contentItem: ColumnLayout {
                 spacing: 2
                 Icon {

@@ -52,6 +52,7 @@ Item {
             bottomInset: 0
             text: "Riprova"
             onClicked: root.retry()
+            Accessible.onPressAction: retryButton.clicked()
 
             contentItem: Item {
                 implicitWidth: retryRow.implicitWidth

@@ -45,6 +45,8 @@ ColumnLayout {
         bottomPadding: input.labelRaised ? 6 : 16
         placeholderText: input.centred ? "" : field.hint !== "" ? field.hint : field.label
         onAccepted: field.accepted()
+        Accessible.name: field.label
+        Accessible.description: field.error !== "" ? field.error : field.hint
         onTextEdited: {
             if (!field.upperCase || input.text === input.text.toUpperCase())
                 return

@@ -56,6 +56,7 @@ Rectangle {
             flat: true
             text: root.actionText
             onClicked: root.actionTriggered()
+            Accessible.onPressAction: actionButton.clicked()
 
             contentItem: Label {
                 text: actionButton.text
@@ -66,12 +67,12 @@ Rectangle {
             }
         }
 
-        ToolButton {
-            implicitWidth: 44
-            implicitHeight: 44
-            Accessible.name: "Chiudi"
+        IconButton {
+            iconName: "close"
+            iconSize: 20
+            iconColor: Theme.onInverseSurface
+            tip: "Chiudi"
             onClicked: root.dismissed()
-            contentItem: Icon { name: "close"; size: 20; color: Theme.onInverseSurface }
         }
     }
 }

@@ -75,6 +75,7 @@ AppDialog {
                     id: description
 
                     objectName: "dishDescriptionField"
+                    Accessible.name: "Descrizione"
                     Layout.fillWidth: true
                     Layout.maximumHeight: font.pixelSize * 2 * 1.4 + topPadding + bottomPadding
                     wrapMode: TextEdit.Wrap
@@ -96,6 +97,7 @@ AppDialog {
                     id: category
 
                     objectName: "dishCategoryField"
+                    Accessible.name: "Categoria"
                     Layout.fillWidth: true
                     model: dialog.controller.categories
                     textRole: "name"
@@ -110,7 +112,16 @@ AppDialog {
                 label: "Tempo preparazione (min, facoltativo)"
                 inputMethodHints: Qt.ImhDigitsOnly
             }
-            Switch { id: available; objectName: "dishAvailableSwitch"; text: "Disponibile" }
+            Switch {
+                id: available
+
+                objectName: "dishAvailableSwitch"
+                text: "Disponibile"
+                Accessible.onPressAction: {
+                    available.toggle()
+                    available.toggled()
+                }
+            }
             Label { text: "Allergeni"; font.weight: Font.Bold; color: Theme.onSurface }
             Flow {
                 Layout.fillWidth: true

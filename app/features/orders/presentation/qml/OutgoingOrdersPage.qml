@@ -92,6 +92,7 @@ Item {
                 id: description
 
                 objectName: "problemDescription"
+                Accessible.name: "Descrizione"
                 Layout.fillWidth: true
                 // Up to three lines before it scrolls.
                 Layout.maximumHeight: implicitHeight > 0 ? font.pixelSize * 3 * 1.4 + topPadding + bottomPadding : -1

@@ -78,6 +78,7 @@ Page {
                 enabled: controller.idle
                 active: controller.listening
                 iconName: controller.listening ? "stop" : "mic"
+                text: "Parla"
                 onClicked: controller.record()
             }
             Label {
