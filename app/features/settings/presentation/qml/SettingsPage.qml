@@ -402,7 +402,8 @@ Page {
                 Layout.topMargin: 8
                 Layout.bottomMargin: 24
                 horizontalAlignment: Text.AlignHCenter
-                text: "Orvenna · versione 0.1.0"
+                objectName: "versionLabel"
+                text: "Orvenna · versione " + controller.version
                 font.pixelSize: 12
                 color: Theme.onSurfaceVariant
             }
