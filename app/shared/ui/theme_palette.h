@@ -101,7 +101,7 @@ public:
     QColor surfaceContainerHigh() const { return m_scheme.surfaceContainerHigh; }
     QColor surfaceContainerHighest() const { return m_scheme.surfaceContainerHighest; }
     QColor brandGradientEnd() const { return m_brandGradientEnd; }
-    QColor card() const { return m_dark ? m_scheme.surfaceContainerLow : m_scheme.surfaceContainerLowest; }
+    QColor card() const { return cardSurface(m_scheme, m_dark ? Brightness::Dark : Brightness::Light); }
     QColor success() const { return m_status.success; }
     QColor warning() const { return m_status.warning; }
     QColor danger() const { return m_status.danger; }

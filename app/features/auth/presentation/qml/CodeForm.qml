@@ -84,4 +84,3 @@ ColumnLayout {
         onClicked: form.controller.view = AuthPageController.Register
     }
 }
-                }

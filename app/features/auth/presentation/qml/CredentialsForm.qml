@@ -40,6 +40,7 @@ ColumnLayout {
                 required property var modelData
                 readonly property bool selected: form.controller.view === modelData.view
 
+                objectName: modelData.view === AuthPageController.Register ? "registerTab" : "signInTab"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1 // equal halves
                 implicitHeight: 44
@@ -88,6 +89,7 @@ ColumnLayout {
         FormField {
             id: phone
 
+            objectName: "phoneField"
             Layout.fillWidth: true
             label: "Telefono (facoltativo)"
             inputMethodHints: Qt.ImhDialableCharactersOnly
