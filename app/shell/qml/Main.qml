@@ -23,8 +23,15 @@ ApplicationWindow {
     Material.foreground: Theme.onSurface
     // Behind a dialog the page darkens, in the dark theme too (the style's own dimming
     // turns a dark page light grey).
-    overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, Theme.dark ? 0.6 : 0.32) }
-    overlay.modeless: Rectangle { color: Qt.rgba(0, 0, 0, Theme.dark ? 0.6 : 0.32) }
+    Component {
+        id: dimming
+
+        Rectangle { color: Qt.rgba(0, 0, 0, Theme.dark ? 0.6 : 0.32) }
+    }
+    Component.onCompleted: {
+        Overlay.overlay.modal = dimming
+        Overlay.overlay.modeless = dimming
+    }
 
     // Tab to a control below the fold, and the page scrolls it into view.
     FocusFollower { window: window }

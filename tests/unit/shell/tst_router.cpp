@@ -16,8 +16,8 @@ private slots:
     void startsAtHomeOrSignIn();
     void authEventsMoveTheUser();
     void pushAndBack();
-    void salaTab_data();
-    void salaTab();
+    void tabOf_data();
+    void tabOf();
 };
 
 void TestRouter::guard_data()
@@ -85,7 +85,7 @@ void TestRouter::pushAndBack()
     QCOMPARE(router.stack(), QStringList({u"/home"_s}));
 }
 
-void TestRouter::salaTab_data()
+void TestRouter::tabOf_data()
 {
     QTest::addColumn<QString>("location");
     QTest::addColumn<int>("tab");
@@ -93,13 +93,14 @@ void TestRouter::salaTab_data()
     QTest::newRow("outgoing") << u"/sala?tab=2"_s << 2;
     QTest::newRow("not a number") << u"/sala?tab=abc"_s << 0;
     QTest::newRow("tables") << u"/sala?tab=3"_s << 3;
+    QTest::newRow("kitchen menu") << u"/kitchen?tab=1"_s << 1;
 }
 
-void TestRouter::salaTab()
+void TestRouter::tabOf()
 {
     QFETCH(QString, location);
     QFETCH(int, tab);
-    QCOMPARE(Router::salaTab(location), tab);
+    QCOMPARE(Router::tabOf(location), tab);
 }
 
 QTEST_GUILESS_MAIN(TestRouter)

@@ -37,8 +37,8 @@ QCoro::Task<> sendCredentials(std::shared_ptr<AuthRepository> repository, bool r
 AuthPageController::AuthPageController(QObject *parent)
     : FormController(parent)
 {
-    const QUrl backend = AppContext::current().state.read(supabaseClientProvider)->baseUrl();
-    m_encryptedConnection = backend.scheme().compare(u"https"_s, Qt::CaseInsensitive) == 0;
+    if (const SupabaseClient *client = AppContext::current().state.read(supabaseClientProvider))
+        m_encryptedConnection = client->baseUrl().scheme().compare(u"https"_s, Qt::CaseInsensitive) == 0;
     m_ticker.setInterval(1000);
     connect(&m_ticker, &QTimer::timeout, this, &AuthPageController::tick);
 }

@@ -28,7 +28,7 @@ const FeedFamilyProvider<LiveListValue<KitchenDeparture>> openDeparturesProvider
 
 const FamilyProvider<AsyncValue<QList<Order>>> orderHistoryProvider([](Ref ref, QString restaurantId) {
     // Every change of the restaurant's orders (one sent, one delivered) reads it again.
-    ref.watch(activeOrdersProvider, restaurantId);
+    static_cast<void>(ref.watch(activeOrdersProvider, restaurantId));
     return ref.watch(ordersRepositoryProvider)->fetchHistory(restaurantId);
 });
 

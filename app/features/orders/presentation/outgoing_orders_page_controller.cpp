@@ -9,6 +9,7 @@
 #include "shared/ui/message_bar.h"
 #include "shared/ui/property_update.h"
 
+#include <QHash>
 #include <QPointer>
 
 namespace orvenna {
