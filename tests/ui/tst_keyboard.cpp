@@ -103,9 +103,14 @@ void TestKeyboard::registration()
 {
     auto *controller = m_ui.page()->findChild<AuthPageController *>(u"authController"_s);
     controller->setAutomaticTicks(false);
+    // The test server listens on plain http: the page does not call that encrypted.
+    QCOMPARE(m_ui.find(u"connectionNote"_s)->property("text").toString(),
+        u"Connessione non cifrata · i dati restano nel tuo ristorante"_s);
     tabTo(u"registerTab"_s);
     press(Qt::Key_Space);
     QCOMPARE(controller->view(), AuthPageController::View::Register);
+    // Nothing typed, nothing judged.
+    QCOMPARE(m_ui.find(u"strengthMeter"_s)->property("label").toString(), QString());
 
     const QString email = u"tastiera-"_s + QUuid::createUuid().toString(QUuid::Id128).left(10) + u"@example.it"_s;
     tabTo(u"restaurantNameField"_s);
@@ -117,6 +122,7 @@ void TestKeyboard::registration()
     typeText(email);
     tabOnceTo(u"passwordField"_s);
     typeText(ScreenHarness::password);
+    QVERIFY(!m_ui.find(u"strengthMeter"_s)->property("label").toString().isEmpty());
     // From the password, Tab goes to its confirmation, and what is typed lands there.
     tabOnceTo(u"confirmationField"_s);
     typeText(ScreenHarness::password);
@@ -143,10 +149,20 @@ void TestKeyboard::registration()
 void TestKeyboard::order()
 {
     QVERIFY2(!m_restaurant.isEmpty(), "the registration comes first");
-    // A table and a dish, as the owner would have made them.
     const auto insert = [this](const QString &table, const QJsonObject &row) {
         return awaited(m_ui.client().insertSingle(table, row)).value(u"id"_s).toString();
     };
+    // The menu's first step, still to do, leads where dishes are made: the kitchen's menu.
+    QTRY_VERIFY_WITH_TIMEOUT(m_ui.find(u"step-Prepara il menu"_s), 10000);
+    tabTo(u"step-Prepara il menu"_s);
+    press(Qt::Key_Space);
+    QVERIFY(m_ui.waitForPage(u"kitchenShell"_s));
+    QCOMPARE(m_ui.find(u"kitchenTabs"_s)->property("currentIndex").toInt(), 1);
+    tabTo(u"backButton"_s);
+    press(Qt::Key_Space);
+    QVERIFY(m_ui.waitForPage(u"homePage"_s));
+
+    // A table and a dish, as the owner would have made them there.
     insert(u"tables"_s, {{u"restaurant_id"_s, m_restaurant}, {u"table_number"_s, 1}, {u"capacity"_s, 2}});
     const QString category = insert(u"categories"_s, {{u"restaurant_id"_s, m_restaurant}, {u"name"_s, u"Primi"_s}});
     insert(u"menu_items"_s, {{u"restaurant_id"_s, m_restaurant}, {u"category_id"_s, category},
@@ -178,6 +194,13 @@ void TestKeyboard::order()
     const QJsonArray orders = awaited(
         m_ui.client().select(RestQuery(u"orders"_s, u"id, order_items(quantity)"_s).eq(u"restaurant_id"_s, m_restaurant)));
     QCOMPARE(orders.size(), 1);
+
+    // Home counts the order sent without being read again by hand.
+    press(Qt::Key_Escape);
+    tabTo(u"backButton"_s);
+    press(Qt::Key_Space);
+    QVERIFY(m_ui.waitForPage(u"homePage"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(m_ui.find(u"stepsCount"_s)->property("text").toString(), u"3 di 4 completati"_s, 10000);
 }
 
 QTEST_MAIN(TestKeyboard)

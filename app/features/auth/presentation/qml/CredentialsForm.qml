@@ -128,6 +128,7 @@ ColumnLayout {
         shown: form.registering
 
         PasswordStrengthMeter {
+            objectName: "strengthMeter"
             Layout.fillWidth: true
             readonly property var strength: form.controller.passwordStrength(password.text)
             score: strength.score
