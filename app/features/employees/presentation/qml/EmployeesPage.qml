@@ -312,6 +312,11 @@ Page {
                 text: codeDialog.code
                 readOnly: true
                 selectByMouse: true
+                // Reached by Tab and read out, not only seen: the code is what the owner passes on.
+                activeFocusOnTab: true
+                Accessible.role: Accessible.StaticText
+                Accessible.name: codeDialog.code
+                Accessible.description: "Codice invito"
                 font.family: "monospace"
                 font.pixelSize: 20
                 font.weight: Font.ExtraBold
