@@ -52,6 +52,7 @@ ColumnLayout {
         objectName: "codeField"
         Layout.fillWidth: true
         label: "000000"
+        spokenName: "Codice di verifica"
         maximumLength: 6
         horizontalAlignment: TextInput.AlignHCenter
         inputMethodHints: Qt.ImhDigitsOnly
