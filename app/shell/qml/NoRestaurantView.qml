@@ -6,13 +6,12 @@ import Orvenna
 import Orvenna.Ui
 
 // A signed-in user with no restaurant: create one, or join one with a code.
-ScrollView {
+Item {
     id: view
 
     required property HomePageController controller
 
     objectName: "noRestaurantView"
-    contentWidth: availableWidth
 
     AppDialog {
         id: createDialog
@@ -37,49 +36,54 @@ ScrollView {
         }
     }
 
-    ColumnLayout {
-        width: Math.min(view.width - 48, 520)
-        x: (view.width - width) / 2
-        spacing: 16
+    ScrollView {
+        anchors.fill: parent
+        contentWidth: availableWidth
 
-        Item { Layout.preferredHeight: 40 }
-        Rectangle {
-            Layout.alignment: Qt.AlignHCenter
-            width: 72
-            height: 72
-            radius: 22
-            gradient: BrandGradient {}
-            Icon { anchors.centerIn: parent; name: "storefront"; size: 36; color: Theme.onPrimary }
+        ColumnLayout {
+            width: Math.min(view.width - 48, 520)
+            x: (view.width - width) / 2
+            spacing: 16
+
+            Item { Layout.preferredHeight: 40 }
+            Rectangle {
+                Layout.alignment: Qt.AlignHCenter
+                width: 72
+                height: 72
+                radius: 22
+                gradient: BrandGradient {}
+                Icon { anchors.centerIn: parent; name: "storefront"; size: 36; color: Theme.onPrimary }
+            }
+            Label {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: "Nessun ristorante collegato"
+                font.pixelSize: 22
+                font.weight: Font.ExtraBold
+                color: Theme.onSurface
+            }
+            Label {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                color: Theme.onSurfaceVariant
+                text: "Crea un nuovo ristorante oppure unisciti a uno esistente con il codice fornito dal proprietario."
+            }
+            FilledButton {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 52
+                enabled: !view.controller.busy
+                text: "Crea un nuovo ristorante"
+                onClicked: createDialog.open()
+            }
+            OutlinedButton {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 52
+                enabled: !view.controller.busy
+                text: "Unisciti con un codice"
+                onClicked: Navigator.push("/join")
+            }
+            ProgressBar { Layout.fillWidth: true; visible: view.controller.busy; indeterminate: true }
         }
-        Label {
-            Layout.fillWidth: true
-            horizontalAlignment: Text.AlignHCenter
-            text: "Nessun ristorante collegato"
-            font.pixelSize: 22
-            font.weight: Font.ExtraBold
-            color: Theme.onSurface
-        }
-        Label {
-            Layout.fillWidth: true
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.WordWrap
-            color: Theme.onSurfaceVariant
-            text: "Crea un nuovo ristorante oppure unisciti a uno esistente con il codice fornito dal proprietario."
-        }
-        FilledButton {
-            Layout.fillWidth: true
-            Layout.preferredHeight: 52
-            enabled: !view.controller.busy
-            text: "Crea un nuovo ristorante"
-            onClicked: createDialog.open()
-        }
-        OutlinedButton {
-            Layout.fillWidth: true
-            Layout.preferredHeight: 52
-            enabled: !view.controller.busy
-            text: "Unisciti con un codice"
-            onClicked: Navigator.push("/join")
-        }
-        ProgressBar { Layout.fillWidth: true; visible: view.controller.busy; indeterminate: true }
     }
 }
