@@ -38,7 +38,11 @@ private:
     // Tabs until the focus lands on `name`, each stop in view.
     void tabTo(const QString &name);
     void press(Qt::Key key) { QTest::keyClick(m_ui.window(), key); }
-    void typeText(const QString &text) { QTest::keyClicks(m_ui.window(), text); }
+    void typeText(const QString &text)
+    {
+        for (const QChar key : text)
+            QTest::keyClick(m_ui.window(), key.toLatin1());
+    }
     void verifyFocusInView() const;
     QString fieldText(const QString &name) const { return m_ui.find(name)->property("text").toString(); }
 
