@@ -35,12 +35,14 @@ QObject *accessibleAttached(QObject *item)
     return nullptr;
 }
 
-// QObject::isSignalConnected is protected; this is its one reader here.
+// QObject::isSignalConnected is protected: a member pointer named through a class of
+// our own reaches it on any object, without pretending the object is of that class.
 struct SignalProbe : QObject {
-    static bool connected(QObject *object, const char *signature)
+    static bool connected(const QObject *object, const char *signature)
     {
         const int index = object->metaObject()->indexOfSignal(signature);
-        return index >= 0 && static_cast<SignalProbe *>(object)->isSignalConnected(object->metaObject()->method(index));
+        constexpr auto isConnected = &SignalProbe::isSignalConnected;
+        return index >= 0 && (object->*isConnected)(object->metaObject()->method(index));
     }
 };
 

@@ -64,6 +64,7 @@ Card {
                 text: stepRow.done ? stepRow.title + ", fatto" : stepRow.title
                 Accessible.role: Accessible.Button
                 Accessible.description: stepRow.subtitle
+                Accessible.name: stepRow.text
                 Accessible.onPressAction: if (stepRow.enabled) stepRow.clicked()
                 onClicked: card.controller.open(stepRow.location)
                 contentItem: RowLayout {

@@ -25,6 +25,7 @@ TabBar {
             // The name a screen reader says; the content below draws it.
             text: modelData.label
             height: 64
+            Accessible.name: destination.text
             Accessible.onPressAction: destination.clicked()
             contentItem: ColumnLayout {
                 spacing: 2

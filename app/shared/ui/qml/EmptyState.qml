@@ -69,6 +69,7 @@ Item {
             bottomInset: 0
             text: root.actionText
             onClicked: root.action()
+            Accessible.name: actionButton.text
             Accessible.onPressAction: actionButton.clicked()
 
             contentItem: Label {

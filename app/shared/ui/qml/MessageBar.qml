@@ -56,6 +56,7 @@ Rectangle {
             flat: true
             text: root.actionText
             onClicked: root.actionTriggered()
+            Accessible.name: actionButton.text
             Accessible.onPressAction: actionButton.clicked()
 
             contentItem: Label {

@@ -48,6 +48,7 @@ ColumnLayout {
                 font.capitalization: Font.MixedCase
                 font.weight: Font.DemiBold
                 onClicked: form.controller.view = modelData.view
+                Accessible.name: segment.text
                 Accessible.onPressAction: segment.clicked()
                 contentItem: Label {
                     text: segment.text

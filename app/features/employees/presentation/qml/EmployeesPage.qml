@@ -230,6 +230,7 @@ Page {
         // The one "Invita" of the page: a second in the top bar read as a twin.
         text: "Invita"
         onClicked: inviteDialog.open()
+        Accessible.name: fab.text
         Accessible.onPressAction: fab.clicked()
         Material.elevation: 6
         contentItem: Row {

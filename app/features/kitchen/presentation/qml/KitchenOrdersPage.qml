@@ -119,11 +119,13 @@ Item {
             TabButton {
                 text: "Da preparare (" + controller.toPrepare.count + ")"
                 font.capitalization: Font.MixedCase
+                Accessible.name: text
                 Accessible.onPressAction: clicked()
             }
             TabButton {
                 text: "In uscita (" + controller.outgoing.count + ")"
                 font.capitalization: Font.MixedCase
+                Accessible.name: text
                 Accessible.onPressAction: clicked()
             }
         }

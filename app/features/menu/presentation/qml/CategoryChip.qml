@@ -24,6 +24,7 @@ AbstractButton {
     rightPadding: canWrite ? 4 : 12
     onClicked: chip.editRequested(chip.categoryId)
     text: chip.name
+    Accessible.name: chip.text
     Accessible.onPressAction: if (chip.enabled) chip.clicked()
 
     background: Rectangle {

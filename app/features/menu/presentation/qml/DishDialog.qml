@@ -117,6 +117,7 @@ AppDialog {
 
                 objectName: "dishAvailableSwitch"
                 text: "Disponibile"
+                Accessible.name: available.text
                 Accessible.onPressAction: {
                     available.toggle()
                     available.toggled()

@@ -21,6 +21,7 @@ Item {
         Accessible.role: Accessible.CheckBox
         Accessible.checkable: true
         Accessible.checked: chip.selected
+        Accessible.name: chip.text
         Accessible.onPressAction: chip.clicked()
         implicitHeight: 32
         implicitWidth: chipRow.implicitWidth + 24

@@ -25,6 +25,7 @@ ItemDelegate {
     text: tile.title
     Accessible.role: Accessible.Button
     Accessible.description: "Modifica la riga"
+    Accessible.name: tile.text
     Accessible.onPressAction: tile.clicked()
     onClicked: tile.editRequested(tile.position)
     Keys.onReturnPressed: tile.editRequested(tile.position)

@@ -142,6 +142,7 @@ SectionCard {
                 text: "Aggiungi " + dish.name
                 Accessible.role: Accessible.Button
                 Accessible.description: dish.detail
+                Accessible.name: dish.text
                 Accessible.onPressAction: if (dish.enabled) dish.clicked()
                 onClicked: controller.add(dishId)
 

@@ -57,6 +57,7 @@ Item {
                 text: "Tavolo " + tile.number
                 Accessible.role: Accessible.Button
                 Accessible.description: tile.detail
+                Accessible.name: tile.text
                 Accessible.onPressAction: if (tile.enabled) tile.clicked()
 
                 background: Rectangle {

@@ -183,6 +183,7 @@ Page {
                                 controller.chooseSpeechProvider(option.modelData.choice)
                                 option.checked = Qt.binding(() => controller.speechProvider === option.modelData.choice)
                             }
+                            Accessible.name: option.text
                             Accessible.onPressAction: option.clicked()
                             contentItem: ColumnLayout {
                                 spacing: 2
@@ -270,6 +271,7 @@ Page {
                                     Accessible.role: Accessible.RadioButton
                                     Accessible.checkable: true
                                     Accessible.checked: segment.chosen
+                                    Accessible.name: segment.text
                                     Accessible.onPressAction: segment.clicked()
                                     contentItem: Item {
                                         Row {

@@ -99,8 +99,8 @@ Card {
 
                 y: parent.height
 
-                MenuItem { text: "Modifica"; onTriggered: card.edit(); Accessible.onPressAction: triggered() }
-                MenuItem { text: card.active ? "Disattiva" : "Riattiva"; onTriggered: card.toggleActive(); Accessible.onPressAction: triggered() }
+                MenuItem { text: "Modifica"; onTriggered: card.edit(); Accessible.name: text; Accessible.onPressAction: triggered() }
+                MenuItem { text: card.active ? "Disattiva" : "Riattiva"; onTriggered: card.toggleActive(); Accessible.name: text; Accessible.onPressAction: triggered() }
             }
         }
     }
