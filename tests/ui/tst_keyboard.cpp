@@ -1,11 +1,13 @@
 #include "mail_outbox.h"
 #include "screen_harness.h"
+#include "scripted_speech_engine.h"
 #include "task_failure.h"
 
 #include "core/supabase/rest_query.h"
 #include "features/auth/presentation/auth_page_controller.h"
 #include "features/menu/application/menu_providers.h"
 #include "features/restaurant/application/restaurant_session_provider.h"
+#include "features/speech/application/tts_service.h"
 #include "features/tables/application/tables_providers.h"
 
 #include <QJsonArray>
@@ -52,7 +54,12 @@ private:
 
 void TestKeyboard::initTestCase()
 {
-    QVERIFY(m_ui.start({u"--email-confirmation"_s, u"on"_s}));
+    // The kitchen is visited: its voice is a scripted one, not the machine's.
+    auto tts = std::make_shared<TtsService>(std::make_unique<ScriptedEngine>());
+    QVERIFY(m_ui.start({u"--email-confirmation"_s, u"on"_s}, [tts](Program &program) {
+        program.state().overrideWith(
+            ttsServiceProvider, Provider<std::shared_ptr<TtsService>>([tts](Ref) { return tts; }));
+    }));
     QVERIFY(m_ui.waitForPage(u"authPage"_s));
 }
 

@@ -61,6 +61,8 @@ Card {
                 objectName: "step-" + stepRow.title
                 Layout.fillWidth: true
                 enabled: !stepRow.done
+                // A delegate takes no Tab by default; a step to open is a control like any.
+                focusPolicy: Qt.StrongFocus
                 text: stepRow.done ? stepRow.title + ", fatto" : stepRow.title
                 Accessible.role: Accessible.Button
                 Accessible.description: stepRow.subtitle

@@ -22,6 +22,8 @@ ItemDelegate {
 
     objectName: "line-" + position
     padding: 12
+    // A delegate takes no Tab by default; the line opens its editor from the keyboard too.
+    focusPolicy: Qt.StrongFocus
     text: tile.title
     Accessible.role: Accessible.Button
     Accessible.description: "Modifica la riga"

@@ -135,6 +135,9 @@ Item {
                         TextArea {
                             objectName: "orderNotesField"
                             Accessible.name: "Note generali ordine"
+                            // Tab moves on, as in every other field, instead of typing a tab into the note.
+                            Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                            Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                             Layout.fillWidth: true
                             Layout.maximumHeight: font.pixelSize * 2 * 1.4 + topPadding + bottomPadding
                             wrapMode: TextEdit.Wrap
