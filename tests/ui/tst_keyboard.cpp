@@ -198,7 +198,7 @@ void TestKeyboard::order()
 
     tabTo(u"sendButton"_s);
     press(Qt::Key_Space);
-    QTRY_VERIFY_WITH_TIMEOUT(m_ui.findShown(u"confirmationDialog"_s), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_ui.findText(u"Conferma ordine"_s), 5000);
     tabTo(u"dialogConfirm"_s);
     press(Qt::Key_Space);
     QTRY_VERIFY_WITH_TIMEOUT(m_ui.findText(u"Ordine inviato"_s), 10000);
