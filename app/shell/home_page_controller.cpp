@@ -183,6 +183,12 @@ void HomePageController::retry()
     m_app.state.invalidate(restaurantSessionProvider);
 }
 
+void HomePageController::returned()
+{
+    if (!m_stepsRestaurant.isEmpty())
+        m_app.state.invalidate(orderHistoryProvider, m_stepsRestaurant);
+}
+
 void HomePageController::openDepartment(const QString &department)
 {
     open(department == kKitchen ? locations::kitchen : locations::diningRoom);

@@ -14,6 +14,8 @@ Page {
     background: Rectangle { color: Theme.surface }
 
     HomePageController { id: home; objectName: "homeController" }
+    // Back from sending the first order, the first steps count it.
+    StackView.onActivated: home.returned()
     OnlineStatus { id: onlineStatus }
 
     header: ToolBar {

@@ -26,11 +26,8 @@ const FeedFamilyProvider<LiveListValue<KitchenDeparture>> openDeparturesProvider
         });
     });
 
-const FamilyProvider<AsyncValue<QList<Order>>> orderHistoryProvider([](Ref ref, QString restaurantId) {
-    // Every change of the restaurant's orders (one sent, one delivered) reads it again.
-    static_cast<void>(ref.watch(activeOrdersProvider, restaurantId));
-    return ref.watch(ordersRepositoryProvider)->fetchHistory(restaurantId);
-});
+const FamilyProvider<AsyncValue<QList<Order>>> orderHistoryProvider(
+    [](Ref ref, QString restaurantId) { return ref.watch(ordersRepositoryProvider)->fetchHistory(restaurantId); });
 
 const Provider<std::shared_ptr<OrderDraftController>> orderDraftControllerProvider([](Ref ref) {
     return std::make_shared<OrderDraftController>(ref.read(ordersRepositoryProvider), ref.read(appDatabaseProvider));

@@ -14,7 +14,7 @@ extern const Provider<std::shared_ptr<OrdersRepository>> ordersRepositoryProvide
 extern const FeedFamilyProvider<LiveListValue<Order>> activeOrdersProvider;
 // Per restaurant: the departures not yet delivered.
 extern const FeedFamilyProvider<LiveListValue<KitchenDeparture>> openDeparturesProvider;
-// Per restaurant: the 50 most recent orders, read again on every change of its orders.
+// Per restaurant: the 50 most recent orders, read once per watch.
 extern const FamilyProvider<AsyncValue<QList<Order>>> orderHistoryProvider;
 // The one draft of this device, kept for the whole run.
 extern const Provider<std::shared_ptr<OrderDraftController>> orderDraftControllerProvider;
