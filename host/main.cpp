@@ -10,7 +10,7 @@ int main(int argc, char **argv)
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Orvenna"));
     QGuiApplication::setOrganizationName(QStringLiteral("Orvenna"));
-    QGuiApplication::setApplicationVersion(QStringLiteral("1.0.0+1"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(ORVENNA_VERSION));
     orvenna::host::registerLinkScheme(QStringLiteral("io.supabase.orvenna"), QCoreApplication::applicationFilePath());
 
     QStringList arguments = QCoreApplication::arguments();

@@ -31,6 +31,13 @@ template <typename V> bool hasData(const V &value, const auto &test)
     return value.value() && test(*value.value());
 }
 
+// Where dishes are made and changed: the kitchen's menu. A dining-room member, who may
+// not enter the kitchen, browses the dining room's.
+QString menuWorkshop(MemberRole role)
+{
+    return locationOf(entersKitchen(role) ? Tab::kitchenMenu : Tab::salaMenu);
+}
+
 } // namespace
 
 QString greetingAt(QTime time)
@@ -107,7 +114,7 @@ void HomePageController::showSession(const RestaurantSession &session)
         shortcuts.append({u"Tavoli"_s, u"table_restaurant"_s, locationOf(Tab::salaTables)});
     if (member.canManageMenu())
         shortcuts.append(
-            {u"Menu"_s, u"restaurant_menu"_s, m_canEnterSala ? locationOf(Tab::salaMenu) : locationOf(Page::Kitchen)});
+            {u"Menu"_s, u"restaurant_menu"_s, menuWorkshop(member.role)});
     if (member.canCreateOrders())
         shortcuts.append({u"Nuovo ordine"_s, u"add_shopping_cart"_s, locationOf(Tab::salaOrder)});
     m_shortcuts.setRows(std::move(shortcuts));
@@ -153,7 +160,7 @@ void HomePageController::showFirstSteps()
         {u"Crea i tavoli"_s, u"Aggiungi i tavoli del ristorante"_s, u"table_restaurant"_s, steps.tables,
             locationOf(Tab::salaTables)},
         {u"Prepara il menu"_s, u"Categorie e piatti con i prezzi"_s, u"restaurant_menu"_s, steps.dishes,
-            locationOf(Tab::salaMenu)},
+            locationOf(Tab::kitchenMenu)},
         {u"Invita il personale"_s, u"Sala e cucina con i loro ruoli"_s, u"group_add"_s, steps.staff,
             locationOf(Page::Employees)},
         {u"Invia il primo ordine"_s, u"Prova il flusso completo sala → cucina"_s, u"send"_s, steps.orders,
@@ -171,6 +178,12 @@ void HomePageController::stopFirstSteps()
 void HomePageController::retry()
 {
     m_app.state.invalidate(restaurantSessionProvider);
+}
+
+void HomePageController::returned()
+{
+    if (!m_stepsRestaurant.isEmpty())
+        m_app.state.invalidate(orderHistoryProvider, m_stepsRestaurant);
 }
 
 void HomePageController::openDepartment(Page department)

@@ -80,6 +80,8 @@ public:
 
     // Reads the session again: the retry after a failure, the content pulled down.
     Q_INVOKABLE void retry();
+    // The page is shown again (back from a department): the order history may have grown.
+    Q_INVOKABLE void returned();
     // Where the greeting reads the time; the page checks it once a minute.
     void setClock(std::function<QTime()> clock);
     // Reads the clock again, as the minute's check does.

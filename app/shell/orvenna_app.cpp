@@ -75,8 +75,10 @@ int runOrvenna(QGuiApplication &application, const HostWindow &host, const QStri
 
     SingleInstance instance(u"orvenna-"_s + qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME")));
     const QUrl link = SingleInstance::linkIn(arguments);
-    if (instance.handOver(link))
+    if (instance.handOver(link)) {
+        qInfo("Orvenna è già aperto: la sua finestra viene portata in primo piano.");
         return 0;
+    }
     if (!instance.listen())
         qWarning("Un altro programma usa già il canale dei collegamenti di accesso.");
 
@@ -98,6 +100,13 @@ int runOrvenna(QGuiApplication &application, const HostWindow &host, const QStri
     if (link.isValid())
         open(link);
     QQuickWindow *window = program.load(u"Main"_s);
+    if (window)
+        QObject::connect(&instance, &SingleInstance::raiseRequested, window, [window] {
+            if (window->visibility() == QWindow::Minimized)
+                window->showNormal();
+            window->raise();
+            window->requestActivate();
+        });
     if (window)
         settleSession(client, program, pending);
     const int exitCode = present(application, window, host, host.title);

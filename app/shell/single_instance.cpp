@@ -31,6 +31,7 @@ SingleInstance::SingleInstance(QString name, QObject *parent)
                 // Only sign-in links of our own scheme are taken from another process.
                 if (link.scheme() == linkScheme)
                     emit linkReceived(link);
+                emit raiseRequested();
             });
         }
     });

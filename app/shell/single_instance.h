@@ -7,8 +7,8 @@
 
 namespace orvenna {
 
-// One running program per user: a second launch hands its sign-in link to the running
-// one over a local socket and exits.
+// One running program per user: a second launch hands its sign-in link (or nothing) to
+// the running one over a local socket and exits; the running one comes forward.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -26,6 +26,9 @@ public:
 
 signals:
     void linkReceived(const QUrl &link);
+    // Another launch reached this program: its window should come forward. Comes after
+    // the launch's link, if it had one.
+    void raiseRequested();
 
 private:
     QString m_name;

@@ -14,7 +14,7 @@ class TestTablesRepository : public QObject {
 
 private slots:
     void initTestCase();
-    void highestNumberFirst();
+    void inNumberOrder();
     void updateWritesOnlyWhatIsGiven();
     void diningRoomCannotCreate();
     void takenNumberIsSaidInItalian();
@@ -44,7 +44,7 @@ RestaurantTable TestTablesRepository::table(const QString &id)
     return {};
 }
 
-void TestTablesRepository::highestNumberFirst()
+void TestTablesRepository::inNumberOrder()
 {
     const QString restaurant = m_restaurant->restaurantId();
     for (const int number : {2, 1, 3}) {
@@ -57,7 +57,7 @@ void TestTablesRepository::highestNumberFirst()
     QList<int> numbers;
     for (const RestaurantTable &table : QCoro::waitFor(m_tables->fetchTables(restaurant)))
         numbers.append(table.tableNumber);
-    QCOMPARE(numbers, (QList<int>{3, 2, 1}));
+    QCOMPARE(numbers, (QList<int>{1, 2, 3}));
 }
 
 void TestTablesRepository::updateWritesOnlyWhatIsGiven()

@@ -1,10 +1,13 @@
 #include "screen_harness.h"
 
+#include "accessibility_audit.h"
+
 #include "task_failure.h"
 
 #include "core/preferences/preference_providers.h"
 #include "core/state/provider_container.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QTest>
 
@@ -35,6 +38,8 @@ bool ScreenHarness::open(const QString &baseUrl, const QString &publishableKey, 
     m_store = std::make_unique<FileSessionStore>(m_storeDir.path());
     m_client = std::make_unique<SupabaseClient>(QUrl(baseUrl + u'/'), publishableKey, *m_store);
     QCoro::waitFor(m_client->restoreSession());
+    // As with a screen reader running: controls take their names and roles.
+    QAccessible::setActive(true);
     m_program = std::make_unique<Program>(m_client.get());
     if (prepare)
         prepare(*m_program);
@@ -163,6 +168,9 @@ void ScreenHarness::screenshot(const QString &name)
         QTest::qWait(450); // entrance animations and the theme change settle
         const QImage image = m_window->grabWindow();
         QVERIFY(!image.isNull());
+        // Every page shot is also read as a screen reader would read it.
+        const QStringList faults = accessibilityFaults(m_window);
+        QVERIFY2(faults.isEmpty(), qPrintable(name + u": "_s + faults.join(u"; "_s)));
         QVERIFY(image.save(folder + u'/' + name + (mode == ThemeMode::dark ? u"-dark.png"_s : u"-light.png"_s)));
     }
     m_program->state().set(themeModeProvider, ThemeMode::light);

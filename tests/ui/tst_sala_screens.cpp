@@ -4,6 +4,7 @@
 #include "task_failure.h"
 
 #include "core/router/router.h"
+#include "core/theme/status_colors.h"
 #include "data/local/operation_payload.h"
 #include "data/sync/sync_providers.h"
 #include "features/orders/application/order_draft_controller.h"
@@ -158,7 +159,10 @@ QColor TestSalaScreens::waitColourWith(const QJsonObject &thresholds, int second
         = m_ui.program().state().read(openDeparturesProvider, restaurant).value()->items.first().createdAt;
     outgoing->setClock([created, seconds] { return created.addSecs(seconds); });
     outgoing->tick();
-    return cards->data(cards->index(0), cards->roleNames().key("waitColor")).value<QColor>();
+    // The page draws the level in the theme's tone (the test runs in the light theme).
+    const StatusColors status = statusColors(Brightness::Light);
+    const QList<QColor> byLevel{status.success, status.warning, status.danger};
+    return byLevel.value(cards->data(cards->index(0), cards->roleNames().key("waitLevel")).toInt());
 }
 
 QJsonArray TestSalaScreens::serverOrders()
@@ -380,7 +384,8 @@ void TestSalaScreens::waitColourFollowsTheThresholds_data()
     QTest::addColumn<int>("danger");
     QTest::addColumn<int>("seconds");
     QTest::addColumn<QColor>("colour");
-    const QColor green(0xFF388E3C), orange(0xFFEF6C00), red(0xFFD32F2F);
+    const StatusColors status = statusColors(Brightness::Light);
+    const QColor green = status.success, orange = status.warning, red = status.danger;
     QTest::newRow("2:59 of 3/6") << 3 << 6 << 179 << green;
     QTest::newRow("3:00 of 3/6") << 3 << 6 << 180 << orange;
     QTest::newRow("6:00 of 3/6") << 3 << 6 << 360 << red;
@@ -402,7 +407,7 @@ void TestSalaScreens::waitColourFollowsTheThresholds()
 void TestSalaScreens::thresholdStoredAsTextIsRepaired()
 {
     const QJsonObject typedByHand{{u"warning_minutes"_s, u"abc"_s}, {u"danger_minutes"_s, u"x"_s}};
-    QCOMPARE(waitColourWith(typedByHand, 180), QColor(0xFFEF6C00)); // the defaults, 3 and 6
+    QCOMPARE(waitColourWith(typedByHand, 180), statusColors(Brightness::Light).warning); // the defaults, 3 and 6
 
     m_ui.program().router().push(u"/settings"_s);
     QVERIFY(m_ui.waitForPage(u"settingsPage"_s));

@@ -6,7 +6,7 @@
 #include "core/router/router.h"
 #include "features/orders/data/orders_repository.h"
 #include "features/orders/presentation/outgoing_orders_page_controller.h"
-#include "features/speech/application/tts_service.h"
+#include "features/speech/application/speech_providers.h"
 #include "shared/ui/message_bar.h"
 
 #include <QJsonArray>

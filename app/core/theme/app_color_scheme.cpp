@@ -14,4 +14,9 @@ ColorScheme appColorScheme(Brightness brightness)
     return scheme;
 }
 
+QColor cardSurface(const ColorScheme &scheme, Brightness brightness)
+{
+    return brightness == Brightness::Dark ? scheme.surfaceContainerLow : scheme.surfaceContainerLowest;
+}
+
 } // namespace orvenna

@@ -11,4 +11,7 @@ inline constexpr QRgb kBrandSeed = 0xFFC0492B;
 // place of the generated surfaces in the light theme.
 ColorScheme appColorScheme(Brightness brightness);
 
+// The surface of a card: white in the light theme, the low container in the dark one.
+QColor cardSurface(const ColorScheme &scheme, Brightness brightness);
+
 } // namespace orvenna

@@ -23,7 +23,9 @@ void ThemePalette::apply()
 {
     const ThemeMode mode = m_state.read(themeModeProvider);
     m_dark = mode == ThemeMode::dark || (mode == ThemeMode::system && m_system.prefersDark());
-    m_scheme = appColorScheme(m_dark ? Brightness::Dark : Brightness::Light);
+    const Brightness brightness = m_dark ? Brightness::Dark : Brightness::Light;
+    m_scheme = appColorScheme(brightness);
+    m_status = statusColors(brightness);
     const QGradientStops stops = brandGradient(m_scheme.primary, m_scheme.tertiary, m_scheme.secondary).stops();
     m_brandGradientEnd = stops.isEmpty() ? m_scheme.primary : stops.constLast().second;
     emit changed();

@@ -3,6 +3,7 @@
 #include "core/preferences/preference_providers.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_color_scheme.h"
+#include "core/theme/status_colors.h"
 #include "shared/ui/system_color_scheme.h"
 
 #include <QObject>
@@ -52,6 +53,16 @@ class ThemePalette : public QObject {
     Q_PROPERTY(QColor surfaceContainerHighest READ surfaceContainerHighest NOTIFY changed)
     // Where the brand gradient ends; it starts at primary.
     Q_PROPERTY(QColor brandGradientEnd READ brandGradientEnd NOTIFY changed)
+    // The card surface: white in the light theme, the low container in the dark one.
+    Q_PROPERTY(QColor card READ card NOTIFY changed)
+    // States: ready or done, waiting long, late or failed, taken in charge, the owner.
+    Q_PROPERTY(QColor success READ success NOTIFY changed)
+    Q_PROPERTY(QColor warning READ warning NOTIFY changed)
+    Q_PROPERTY(QColor danger READ danger NOTIFY changed)
+    Q_PROPERTY(QColor info READ info NOTIFY changed)
+    Q_PROPERTY(QColor highlight READ highlight NOTIFY changed)
+    Q_PROPERTY(QColor successContainer READ successContainer NOTIFY changed)
+    Q_PROPERTY(QColor onSuccessContainer READ onSuccessContainer NOTIFY changed)
 
 public:
     explicit ThemePalette(ProviderContainer &state, QObject *parent = nullptr);
@@ -90,6 +101,14 @@ public:
     QColor surfaceContainerHigh() const { return m_scheme.surfaceContainerHigh; }
     QColor surfaceContainerHighest() const { return m_scheme.surfaceContainerHighest; }
     QColor brandGradientEnd() const { return m_brandGradientEnd; }
+    QColor card() const { return cardSurface(m_scheme, m_dark ? Brightness::Dark : Brightness::Light); }
+    QColor success() const { return m_status.success; }
+    QColor warning() const { return m_status.warning; }
+    QColor danger() const { return m_status.danger; }
+    QColor info() const { return m_status.info; }
+    QColor highlight() const { return m_status.highlight; }
+    QColor successContainer() const { return m_status.successContainer; }
+    QColor onSuccessContainer() const { return m_status.onSuccessContainer; }
 
 signals:
     void changed();
@@ -102,6 +121,7 @@ private:
     Subscription m_mode;
     bool m_dark = false;
     ColorScheme m_scheme;
+    StatusColors m_status;
     QColor m_brandGradientEnd;
 };
 

@@ -15,6 +15,20 @@ ApplicationWindow {
     Material.accent: Theme.primary
     Material.background: Theme.surface
     Material.foreground: Theme.onSurface
+    // Behind a dialog the page darkens, in the dark theme too (the style's own dimming
+    // turns a dark page light grey).
+    Component {
+        id: dimming
+
+        Rectangle { color: Qt.rgba(0, 0, 0, Theme.dark ? 0.6 : 0.32) }
+    }
+    Component.onCompleted: {
+        Overlay.overlay.modal = dimming
+        Overlay.overlay.modeless = dimming
+    }
+
+    // Tab to a control below the fold, and the page scrolls it into view.
+    FocusFollower { window: window }
 
     // The router's page, drawn by the screen its route names.
     function show(move: int) {
@@ -53,7 +67,9 @@ ApplicationWindow {
         objectName: "messageBar"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 16
+        // Above a page's bottom tabs, never over their labels.
+        anchors.bottomMargin: 16 + (pages.currentItem && pages.currentItem.footer && pages.currentItem.footer.visible
+                                    ? pages.currentItem.footer.height : 0)
         width: Math.min(parent.width - 32, 560)
         visible: Messages.text !== ""
         text: Messages.text

@@ -46,6 +46,7 @@ ApplicationWindow {
             }
             TextArea {
                 Layout.fillWidth: true
+                Accessible.name: "Comando di configurazione"
                 readOnly: true
                 selectByMouse: true
                 font.family: "monospace"

@@ -1,5 +1,6 @@
 #include "features/orders/domain/departure_wait.h"
 #include "features/orders/domain/line_edit.h"
+#include "features/orders/domain/order_texts.h"
 
 #include <QTest>
 
@@ -18,7 +19,36 @@ private slots:
     void waitLevel_data();
     void waitLevel();
     void lineEditRebuildsTheChanges();
+    void dishCount_data();
+    void dishCount();
+    void dishesOfAWholeOrder();
 };
+
+void TestOrderScreensRules::dishCount_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one") << 1 << u"1 piatto"_s;
+    QTest::newRow("two") << 2 << u"2 piatti"_s;
+    QTest::newRow("none") << 0 << u"0 piatti"_s;
+    QTest::newRow("eleven") << 11 << u"11 piatti"_s;
+}
+
+void TestOrderScreensRules::dishCount()
+{
+    QFETCH(int, count);
+    QFETCH(QString, text);
+    QCOMPARE(dishCountText(count), text);
+}
+
+void TestOrderScreensRules::dishesOfAWholeOrder()
+{
+    Order order;
+    QCOMPARE(dishesSummary(order), QString());
+    order.items = {OrderItem{.itemNameSnapshot = u"Carbonara"_s, .quantity = 2},
+        OrderItem{.itemNameSnapshot = u"Tiramisù"_s, .quantity = 1}};
+    QCOMPARE(dishesSummary(order), u"2× Carbonara · 1× Tiramisù"_s);
+}
 
 void TestOrderScreensRules::waitLevel_data()
 {

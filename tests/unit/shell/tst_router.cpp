@@ -98,6 +98,7 @@ void TestRouter::tabOf_data()
     QTest::newRow("outgoing") << u"/sala?tab=2"_s << 2;
     QTest::newRow("not a number") << u"/sala?tab=abc"_s << 0;
     QTest::newRow("tables") << u"/sala?tab=3"_s << 3;
+    QTest::newRow("kitchen menu") << u"/kitchen?tab=1"_s << 1;
 }
 
 void TestRouter::tabOf()

@@ -7,7 +7,7 @@
 using namespace orvenna;
 using namespace Qt::StringLiterals;
 
-// A second launch hands its sign-in link to the running program.
+// A second launch hands its sign-in link to the running program, which comes forward.
 class TestSingleInstance : public QObject {
     Q_OBJECT
 
@@ -24,6 +24,7 @@ void TestSingleInstance::linkReachesTheRunningProgram_data()
     QTest::addColumn<bool>("taken");
     QTest::newRow("sign-in link") << QUrl(u"io.supabase.orvenna://login-callback?code=abc"_s) << true;
     QTest::newRow("another scheme") << QUrl(u"https://evil.example/steal"_s) << false;
+    QTest::newRow("launched again, no link") << QUrl() << false;
 }
 
 void TestSingleInstance::linkReachesTheRunningProgram()
@@ -34,14 +35,14 @@ void TestSingleInstance::linkReachesTheRunningProgram()
     SingleInstance running(name);
     QVERIFY(running.listen());
     QSignalSpy received(&running, &SingleInstance::linkReceived);
+    QSignalSpy raised(&running, &SingleInstance::raiseRequested);
 
     QVERIFY(SingleInstance(name).handOver(link));
-    if (taken) {
-        QVERIFY(received.wait(5000));
+    // Every launch brings the window forward, after its link: by then the link came or never will.
+    QVERIFY(raised.wait(5000));
+    QCOMPARE(received.size(), taken ? 1 : 0);
+    if (taken)
         QCOMPARE(received.first().first().toUrl(), link);
-    } else {
-        QVERIFY(!received.wait(300));
-    }
 }
 
 void TestSingleInstance::nobodyRunning()

@@ -1,5 +1,6 @@
 #include "features/auth/presentation/auth_page_controller.h"
 
+#include "core/supabase/supabase_providers.h"
 #include "features/auth/application/auth_providers.h"
 #include "features/auth/domain/form_rules.h"
 #include "features/auth/domain/password_strength.h"
@@ -36,6 +37,8 @@ QCoro::Task<> sendCredentials(std::shared_ptr<AuthRepository> repository, bool r
 AuthPageController::AuthPageController(QObject *parent)
     : FormController(parent)
 {
+    if (const SupabaseClient *client = AppContext::current().state.read(supabaseClientProvider))
+        m_encryptedConnection = client->baseUrl().scheme().compare(u"https"_s, Qt::CaseInsensitive) == 0;
     m_ticker.setInterval(1000);
     connect(&m_ticker, &QTimer::timeout, this, &AuthPageController::tick);
 }
@@ -171,7 +174,8 @@ QCoro::Task<> AuthPageController::runGoogle()
 QVariantMap AuthPageController::passwordStrength(const QString &password) const
 {
     const PasswordStrength strength = PasswordStrength::evaluate(password);
-    return {{u"score"_s, strength.score}, {u"label"_s, strength.label}};
+    // "Troppo corta" of an empty field would scold before anything was typed.
+    return {{u"score"_s, strength.score}, {u"label"_s, password.isEmpty() ? QString() : strength.label}};
 }
 
 void AuthPageController::afterSignIn()

@@ -22,6 +22,9 @@ class AuthPageController : public FormController {
     Q_PROPERTY(QString pendingEmail READ pendingEmail NOTIFY pendingEmailChanged)
     // Seconds before a new code may be asked for.
     Q_PROPERTY(int cooldown READ cooldown NOTIFY cooldownChanged)
+    // The backend is reached over TLS (https); only then may the page call the
+    // connection encrypted.
+    Q_PROPERTY(bool encryptedConnection READ encryptedConnection CONSTANT)
 
 public:
     enum class View { SignIn, Register, VerifyOtp };
@@ -33,6 +36,7 @@ public:
     void setView(View view);
     QString pendingEmail() const { return m_pendingEmail; }
     int cooldown() const { return m_cooldown; }
+    bool encryptedConnection() const { return m_encryptedConnection; }
 
     Q_INVOKABLE void submitCredentials(const QString &restaurantName, const QString &ownerName, const QString &email,
         const QString &password, const QString &confirmation, const QString &phone, bool termsAccepted);
@@ -40,7 +44,7 @@ public:
     Q_INVOKABLE void resendCode(const QString &emailInput);
     Q_INVOKABLE void recoverPassword(const QString &email);
     Q_INVOKABLE void signInWithGoogle();
-    // {score, label} of the strength meter.
+    // {score, label} of the strength meter; no label before anything is typed.
     Q_INVOKABLE QVariantMap passwordStrength(const QString &password) const;
 
     // The cool-down's clock: one tick a second from a timer, or from a test.
@@ -66,6 +70,7 @@ private:
     int m_cooldown = 0;
     QTimer m_ticker;
     bool m_automaticTicks = true;
+    bool m_encryptedConnection = false;
 };
 
 } // namespace orvenna

@@ -7,6 +7,7 @@
 #include "features/menu/presentation/allergen_marks.h"
 #include "features/orders/application/orders_providers.h"
 #include "features/orders/data/orders_repository.h"
+#include "features/orders/domain/order_texts.h"
 #include "features/restaurant/application/restaurant_providers.h"
 #include "features/speech/application/speech_providers.h"
 #include "shared/ui/app_context.h"
@@ -56,7 +57,7 @@ QList<RecordListModel<KitchenOrdersPageController::Card>::Column> cardColumns()
         {"detail",
             [](const Card &card) {
                 return formatTime(card.order.createdAt) + u" · "_s + QString::number(card.order.covers)
-                    + u" coperti · "_s + QString::number(card.order.itemCount()) + u" piatti"_s;
+                    + u" coperti · "_s + dishCountText(card.order.itemCount());
             }},
         {"notes",
             [](const Card &card) { return card.order.notes.isEmpty() ? QString() : u"Note: "_s + card.order.notes; }},

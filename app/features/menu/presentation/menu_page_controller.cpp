@@ -1,5 +1,6 @@
 #include "features/menu/presentation/menu_page_controller.h"
 
+#include "core/router/router.h"
 #include "features/menu/application/menu_providers.h"
 #include "features/orders/application/orders_providers.h"
 #include "features/restaurant/application/restaurant_providers.h"
@@ -87,6 +88,10 @@ void MenuPageController::showCatalog()
             state = m_catalog.items.isEmpty() ? State::Empty : State::Ready;
         }
     }
+    const auto &session = m_catalogSource.session();
+    updateProperty(this, m_canManageMenu,
+        session && session->member.canManageMenu() && entersKitchen(session->member.role),
+        &MenuPageController::canManageMenuChanged);
     m_dishRows.clear();
     for (const MenuItem &dish : std::as_const(m_catalog.items))
         m_dishRows.insert(dish.id, dishRow(m_catalog, dish));
@@ -135,6 +140,11 @@ void MenuPageController::addToOrder(const QString &dishId)
         m_app.messages.showMessage(dish.name + u" aggiunto all'ordine"_s, kAddedMessageDuration);
         return;
     }
+}
+
+void MenuPageController::openMenuManagement()
+{
+    m_app.router.push(locationOf(Tab::kitchenMenu));
 }
 
 } // namespace orvenna

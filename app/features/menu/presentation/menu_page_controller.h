@@ -32,6 +32,8 @@ class MenuPageController : public QObject {
     // Roles dishId, name, categoryName, price, description, ingredients, allergens,
     // status, statusLabel and canAdd: the dishes left after the search and the category.
     Q_PROPERTY(RowListModel *dishes READ dishes CONSTANT)
+    // The member may change the menu where dishes are made, the kitchen's menu.
+    Q_PROPERTY(bool canManageMenu READ canManageMenu NOTIFY canManageMenuChanged)
 
 public:
     enum class State { NoSession, Loading, Error, Empty, Ready };
@@ -50,16 +52,20 @@ public:
     void setSelectedCategory(const QString &categoryId);
     RowListModel *categories() { return &m_categories; }
     RowListModel *dishes() { return &m_dishes; }
+    bool canManageMenu() const { return m_canManageMenu; }
 
     Q_INVOKABLE void retry();
     // One portion of the dish into the order draft, confirmed for a second in the bar.
     // A dish that cannot be ordered now is left out.
     Q_INVOKABLE void addToOrder(const QString &dishId);
+    // Opens the kitchen's menu, where dishes are added.
+    Q_INVOKABLE void openMenuManagement();
 
 signals:
     void stateChanged();
     void queryChanged();
     void selectedCategoryChanged();
+    void canManageMenuChanged();
 
 private:
     void showCatalog();
@@ -69,6 +75,7 @@ private:
     State m_state = State::Loading;
     QString m_query;
     QString m_selectedCategory;
+    bool m_canManageMenu = false;
     MenuCatalog m_catalog;
     // Each dish's row, made once per catalog rather than once per keystroke.
     QHash<QString, RowListModel::Row> m_dishRows;

@@ -186,22 +186,25 @@ QVariantMap OrderCreatePageController::lineEditor(int position) const
     if (position < 0 || position >= lines.size())
         return {};
     const LineEdit edit = LineEdit::of(lines.at(position));
+    // One field says how the dish is to be made: a note the line already has joins its
+    // variants there, so saving keeps it.
+    QStringList variants{edit.variants, edit.notes.trimmed()};
+    variants.removeAll(QString());
     QStringList courses;
     for (const Course course : allCourses())
         courses.append(courseName(course));
     return {{u"dishName"_s, lines.at(position).menuItem.name}, {u"quantity"_s, edit.quantity},
-        {u"removals"_s, edit.removals}, {u"additions"_s, edit.additions}, {u"variants"_s, edit.variants},
-        {u"notes"_s, edit.notes}, {u"course"_s, int(lines.at(position).courseIn(catalog()))},
-        {u"courses"_s, courses}};
+        {u"removals"_s, edit.removals}, {u"additions"_s, edit.additions}, {u"variants"_s, variants.join(u", "_s)},
+        {u"course"_s, int(lines.at(position).courseIn(catalog()))}, {u"courses"_s, courses}};
 }
 
 void OrderCreatePageController::saveLine(int position, int quantity, const QString &removals, const QString &additions,
-    const QString &variants, const QString &notes, int course)
+    const QString &variants, int course)
 {
     const QList<DraftLine> &lines = m_draft->draft().lines;
     if (position < 0 || position >= lines.size())
         return;
-    const LineEdit edit{std::max(quantity, 1), removals, additions, variants, notes};
+    const LineEdit edit{std::max(quantity, 1), removals, additions, variants, QString()};
     DraftLine line = edit.appliedTo(lines.at(position));
     // A course left as the category gives it stays unchosen, so the line still merges.
     if (course >= 0 && course < allCourses().size() && allCourses().at(course) != line.courseIn(catalog()))

@@ -74,11 +74,12 @@ public:
     // Minus at one removes the line.
     Q_INVOKABLE void changeQuantity(int position, int delta);
     Q_INVOKABLE void removeLine(int position);
-    // The line editor's fields: dishName, quantity, removals, additions, variants, notes,
+    // The line editor's fields: dishName, quantity, removals, additions, variants (which
+    // hold the line's note too: the editor has one field for how the dish is made),
     // course (an index of courses) and courses (their names, in serving order).
     Q_INVOKABLE QVariantMap lineEditor(int position) const;
     Q_INVOKABLE void saveLine(int position, int quantity, const QString &removals, const QString &additions,
-        const QString &variants, const QString &notes, int course);
+        const QString &variants, int course);
     Q_INVOKABLE void clear();
     // Starts sending: without a table or a line it says so; otherwise the page is asked to
     // confirm, and sendConfirmed() goes on.

@@ -2,13 +2,14 @@
 
 #include "features/orders/application/orders_providers.h"
 #include "features/orders/domain/departure_wait.h"
+#include "features/orders/domain/order_texts.h"
 #include "features/restaurant/application/restaurant_providers.h"
 #include "shared/ui/app_context.h"
 #include "shared/ui/formatters.h"
 #include "shared/ui/message_bar.h"
 #include "shared/ui/property_update.h"
 
-#include <QColor>
+#include <QHash>
 #include <QPointer>
 
 namespace orvenna {
@@ -17,19 +18,6 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-
-QColor colourOf(WaitLevel level)
-{
-    switch (level) {
-    case WaitLevel::onTime:
-        return QColor(0xFF388E3C);
-    case WaitLevel::warning:
-        return QColor(0xFFEF6C00);
-    case WaitLevel::late:
-        break;
-    }
-    return QColor(0xFFD32F2F);
-}
 
 QString subtitleOf(const KitchenDeparture &departure)
 {
@@ -52,11 +40,13 @@ OutgoingOrdersPageController::OutgoingOrdersPageController(QObject *parent)
               }},
           {"subtitle", [](const Card &card) { return subtitleOf(card.departure); }},
           {"acknowledged", [](const Card &card) { return card.departure.acknowledgedAt.has_value(); }},
-          {"waitColor",
+          // The page colours it in the theme's tone: green, orange, red.
+          {"waitLevel",
               [](const Card &card) {
-                  return colourOf(
+                  return static_cast<int>(
                       waitLevelOf(card.departure.elapsedAt(card.now), card.warningMinutes, card.dangerMinutes));
               }},
+          {"dishes", [](const Card &card) { return card.dishes; }},
           {"createdLabel", [](const Card &card) { return u"Uscito alle "_s + formatTime(card.departure.createdAt); }},
           {"elapsedLabel", [](const Card &card) { return formatElapsed(card.departure.elapsedAt(card.now)); }},
           {"problemNote", [](const Card &card) { return card.departure.problemNote.value_or(QString()); }},
@@ -97,6 +87,10 @@ void OutgoingOrdersPageController::followSession()
         m_source = restaurant.isEmpty()
             ? Subscription()
             : m_app.state.watch(openDeparturesProvider, restaurant, [this] { showDepartures(); });
+        // A whole order at the pass is listed by its dishes, which its order holds.
+        m_orders = restaurant.isEmpty()
+            ? Subscription()
+            : m_app.state.watch(activeOrdersProvider, restaurant, [this] { showDepartures(); });
     }
     showDepartures();
 }
@@ -113,8 +107,17 @@ void OutgoingOrdersPageController::showDepartures()
     if (departures.value() && !departures.error()) {
         // One "now" for every card of a redraw.
         const QDateTime now = m_clock();
-        for (const KitchenDeparture &departure : departures.value()->items)
-            cards.append({departure, now, m_warningMinutes, m_dangerMinutes, m_busy.contains(departure.id)});
+        const auto orders = m_app.state.read(activeOrdersProvider, m_restaurantId);
+        QHash<QString, QString> dishesOfOrder;
+        if (orders.value())
+            for (const Order &order : orders.value()->items)
+                dishesOfOrder.insert(order.id, dishesSummary(order));
+        for (const KitchenDeparture &departure : departures.value()->items) {
+            // A single dish's departure already names it.
+            const bool wholeOrder = !departure.itemNameSnapshot || departure.itemNameSnapshot->isEmpty();
+            cards.append({departure, now, m_warningMinutes, m_dangerMinutes, m_busy.contains(departure.id),
+                wholeOrder ? dishesOfOrder.value(departure.orderId) : QString()});
+        }
     }
     m_departures.setRecords(cards);
     State state = State::Loading;

@@ -27,8 +27,8 @@ class OutgoingOrdersPageController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
-    // Roles departureId, tableLabel, subtitle, acknowledged, waitColor, createdLabel,
-    // elapsedLabel, problemNote and busy.
+    // Roles departureId, tableLabel, subtitle, dishes, acknowledged, waitLevel (0 on
+    // time, 1 waiting long, 2 late), createdLabel, elapsedLabel, problemNote and busy.
     Q_PROPERTY(RowListModel *departures READ departures CONSTANT)
 
 public:
@@ -64,6 +64,8 @@ private:
         int warningMinutes = 3;
         int dangerMinutes = 6;
         bool busy = false;
+        // "2× Carbonara · 1× Tiramisù" for a whole order; empty for one dish.
+        QString dishes;
     };
     void followSession();
     void showDepartures();
@@ -74,6 +76,7 @@ private:
     AppContext &m_app;
     Subscription m_session;
     Subscription m_source;
+    Subscription m_orders;
     QString m_restaurantId;
     int m_warningMinutes = 3;
     int m_dangerMinutes = 6;

@@ -37,6 +37,11 @@ OutgoingThresholds shownThresholds(const Restaurant &restaurant)
 
 } // namespace
 
+QString SettingsPageController::version()
+{
+    return QStringLiteral(ORVENNA_VERSION);
+}
+
 SettingsPageController::SettingsPageController(QObject *parent)
     : QObject(parent)
     , m_app(AppContext::current())

@@ -22,6 +22,8 @@ class SettingsPageController : public QObject {
     QML_ELEMENT
     // What the page shows.
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
+    // The program's version, "1.0.0".
+    Q_PROPERTY(QString version READ version CONSTANT)
     Q_PROPERTY(QString restaurantName READ restaurantName NOTIFY restaurantNameChanged)
     // The restaurant's time zone, such as "Europe/Rome".
     Q_PROPERTY(QString timezone READ timezone NOTIFY timezoneChanged)
@@ -46,6 +48,8 @@ public:
     Q_ENUM(State)
     enum class SpeechChoice { Device, Cloud };
     Q_ENUM(SpeechChoice)
+
+    static QString version();
     enum class ThemeChoice { Light, Dark, System };
     Q_ENUM(ThemeChoice)
 

@@ -8,7 +8,7 @@
 namespace orvenna {
 
 extern const Provider<std::shared_ptr<TablesRepository>> tablesRepositoryProvider;
-// Per restaurant: its tables, highest number first.
+// Per restaurant: its tables, in number order.
 extern const FamilyProvider<AsyncValue<QList<RestaurantTable>>> tablesProvider;
 
 } // namespace orvenna

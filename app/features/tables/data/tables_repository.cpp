@@ -17,7 +17,7 @@ QCoro::Task<QList<RestaurantTable>> TablesRepository::fetchTables(QString restau
 {
     ORVENNA_AS_APP_EXCEPTION({
         const RestQuery query
-            = RestQuery(u"tables"_s).eq(u"restaurant_id"_s, restaurantId).order(u"table_number"_s, false);
+            = RestQuery(u"tables"_s).eq(u"restaurant_id"_s, restaurantId).order(u"table_number"_s, true);
         co_return recordsOf<RestaurantTable>(co_await m_client.select(query));
     })
 }

@@ -18,7 +18,7 @@ class TablesRepository {
 public:
     explicit TablesRepository(SupabaseClient &client);
 
-    // Highest number first.
+    // In number order, 1 first, as the room is walked.
     QCoro::Task<QList<RestaurantTable>> fetchTables(QString restaurantId);
     QCoro::Task<RestaurantTable> createTable(QString restaurantId, int number, int capacity);
     // Writes only the values given; the others stay as stored.

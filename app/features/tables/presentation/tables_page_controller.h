@@ -34,7 +34,7 @@ class TablesPageController : public QObject {
     // The number the "Aggiungi tavoli" dialog starts from.
     Q_PROPERTY(int nextNumber READ nextNumber NOTIFY nextNumberChanged)
     // Roles tableId, number, seats, active and orders (per open order a map with its
-    // chip's label and whether it is ready), highest number first.
+    // chip's label and whether it is ready), in number order.
     Q_PROPERTY(RowListModel *tables READ tables CONSTANT)
 
 public:

@@ -60,6 +60,8 @@ Dialog {
 
     footer: DialogButtonBox {
         background: null
+        // A row of buttons, not the tab list the style would announce.
+        Accessible.role: Accessible.Grouping
         TextButton {
             objectName: "dialogCancel"
             visible: dialog.cancelText !== ""

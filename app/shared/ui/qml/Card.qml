@@ -6,7 +6,7 @@ import Orvenna.Ui
 // the card its height (usually the content's height plus margins).
 Rectangle {
     radius: 22
-    color: Theme.dark ? Theme.surfaceContainerLow : "#ffffff"
+    color: Theme.card
 
     // Two faint layers peeking out below stand in for elevation 1.
     Rectangle {

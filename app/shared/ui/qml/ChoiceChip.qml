@@ -29,4 +29,6 @@ AbstractButton {
         color: chip.checked ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
     }
     Keys.onReturnPressed: chip.clicked()
+    Accessible.name: chip.text
+    Accessible.onPressAction: chip.clicked()
 }

@@ -23,7 +23,11 @@ TabBar {
             required property string iconName
 
             objectName: "tab-" + label
+            // The name a screen reader says; the content below draws it.
+            text: label
             height: 64
+            Accessible.name: destination.text
+            Accessible.onPressAction: destination.clicked()
             contentItem: ColumnLayout {
                 spacing: 2
                 Icon {

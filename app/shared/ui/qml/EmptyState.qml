@@ -69,6 +69,8 @@ Item {
             bottomInset: 0
             text: root.actionText
             onClicked: root.action()
+            Accessible.name: actionButton.text
+            Accessible.onPressAction: actionButton.clicked()
 
             contentItem: Label {
                 text: actionButton.text

@@ -52,6 +52,8 @@ Item {
             bottomInset: 0
             text: "Riprova"
             onClicked: root.retry()
+            Accessible.name: retryButton.text
+            Accessible.onPressAction: retryButton.clicked()
 
             contentItem: Item {
                 implicitWidth: retryRow.implicitWidth

@@ -16,6 +16,8 @@ Button {
 
     implicitHeight: 52
     font.capitalization: Font.MixedCase
+    Accessible.name: button.text
+    Accessible.onPressAction: if (button.enabled) button.clicked()
     font.weight: Font.DemiBold
     contentItem: ButtonContent {
         iconName: button.iconName

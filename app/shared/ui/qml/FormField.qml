@@ -14,6 +14,8 @@ ColumnLayout {
 
     property string label
     property string hint
+    // What a screen reader calls the field: its label, unless the label is only a sample.
+    property string spokenName: field.label
     // What is typed turns into capitals at once, so what is sent is what is seen.
     property bool upperCase: false
     property alias text: input.text
@@ -45,6 +47,8 @@ ColumnLayout {
         bottomPadding: input.labelRaised ? 6 : 16
         placeholderText: input.centred ? "" : field.hint !== "" ? field.hint : field.label
         onAccepted: field.accepted()
+        Accessible.name: field.spokenName
+        Accessible.description: field.error !== "" ? field.error : field.hint
         onTextEdited: {
             if (!field.upperCase || input.text === input.text.toUpperCase())
                 return

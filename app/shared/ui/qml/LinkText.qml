@@ -3,20 +3,36 @@ import QtQuick
 import QtQuick.Controls
 import Orvenna.Ui
 
-// A small underlined link in the primary colour.
-Label {
+// A small underlined link in the primary colour; a link for the keyboard and for a
+// screen reader too.
+AbstractButton {
     id: link
 
-    signal clicked()
-
+    implicitWidth: label.implicitWidth
+    implicitHeight: label.implicitHeight
+    padding: 0
+    focusPolicy: Qt.StrongFocus
     font.pixelSize: 12
     font.weight: Font.Bold
     font.underline: true
-    color: Theme.primary
+    Accessible.role: Accessible.Link
+    Accessible.name: link.text
+    Accessible.onPressAction: link.clicked()
+    Keys.onReturnPressed: link.clicked()
+    Keys.onEnterPressed: link.clicked()
 
-    MouseArea {
-        anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: link.clicked()
+    contentItem: Label {
+        id: label
+
+        text: link.text
+        font: link.font
+        color: Theme.primary
     }
+    background: Rectangle {
+        visible: link.activeFocus
+        color: "transparent"
+        border.color: Theme.primary
+        radius: 4
+    }
+    HoverHandler { cursorShape: Qt.PointingHandCursor }
 }

@@ -56,6 +56,8 @@ Rectangle {
             flat: true
             text: root.actionText
             onClicked: root.actionTriggered()
+            Accessible.name: actionButton.text
+            Accessible.onPressAction: actionButton.clicked()
 
             contentItem: Label {
                 text: actionButton.text
@@ -66,12 +68,12 @@ Rectangle {
             }
         }
 
-        ToolButton {
-            implicitWidth: 44
-            implicitHeight: 44
-            Accessible.name: "Chiudi"
+        IconButton {
+            iconName: "close"
+            iconSize: 20
+            iconColor: Theme.onInverseSurface
+            tip: "Chiudi"
             onClicked: root.dismissed()
-            contentItem: Icon { name: "close"; size: 20; color: Theme.onInverseSurface }
         }
     }
 }

@@ -15,6 +15,8 @@ Button {
     implicitHeight: 52
     flat: true
     font.capitalization: Font.MixedCase
+    Accessible.name: button.text
+    Accessible.onPressAction: if (button.enabled) button.clicked()
     font.weight: Font.DemiBold
     Material.foreground: Theme.primary
     contentItem: ButtonContent {

@@ -3,16 +3,13 @@ import QtQuick
 import QtQuick.Controls
 import Orvenna.Ui
 
-// The eye beside a password field: checked while what was typed is shown in clear.
-ToolButton {
-    id: button
-
+// The eye beside a password field: checked while what was typed is shown in clear. Tab
+// passes it by, so that the next field, not the eye, follows the password.
+IconButton {
     checkable: true
-    ToolTip.text: checked ? "Nascondi password" : "Mostra password"
-    ToolTip.visible: hovered
-    contentItem: Icon {
-        name: button.checked ? "visibility_off" : "visibility"
-        size: 22
-        color: Theme.onSurfaceVariant
-    }
+    focusPolicy: Qt.NoFocus
+    iconName: checked ? "visibility_off" : "visibility"
+    iconSize: 22
+    iconColor: Theme.onSurfaceVariant
+    tip: checked ? "Nascondi password" : "Mostra password"
 }

@@ -13,6 +13,8 @@ Button {
 
     flat: true
     font.capitalization: Font.MixedCase
+    Accessible.name: button.text
+    Accessible.onPressAction: if (button.enabled) button.clicked()
     font.weight: Font.DemiBold
     Material.foreground: Theme.primary
 

@@ -23,14 +23,12 @@ ToolBar {
         anchors.rightMargin: 8
         spacing: 8
 
-        ToolButton {
+        IconButton {
+            objectName: "backButton"
             visible: Navigator.canGoBack || bar.homeWhenNoBack
-            implicitWidth: 44
-            implicitHeight: 44
+            iconName: "arrow_back"
+            tip: "Indietro"
             onClicked: Navigator.canGoBack ? Navigator.back() : Navigator.goTo(Pages.Home)
-            ToolTip.text: "Indietro"
-            ToolTip.visible: hovered
-            contentItem: Icon { name: "arrow_back"; size: 24; color: Theme.onSurface }
         }
         Label {
             Layout.fillWidth: true

@@ -38,6 +38,7 @@ ColumnLayout {
         wrapMode: Text.WordWrap
         font.pixelSize: 12
         color: Theme.onSurfaceVariant
-        text: "Sicurezza password: " + meter.label + " · usa 12+ caratteri con numeri e simboli"
+        text: meter.label === "" ? "Usa 12+ caratteri con numeri e simboli"
+                                 : "Sicurezza password: " + meter.label + " · usa 12+ caratteri con numeri e simboli"
     }
 }

@@ -16,7 +16,7 @@ Page {
 
     function roleColour(role: int): color {
         switch (role) {
-        case EmployeesPageController.Owner: return "#FF8F00"
+        case EmployeesPageController.Owner: return Theme.highlight
         case EmployeesPageController.Admin: return Theme.primary
         case EmployeesPageController.DiningRoom: return Theme.secondary
         default: return Theme.tertiary
@@ -28,18 +28,6 @@ Page {
     header: TopBar {
         visible: controller.state !== EmployeesPageController.NoSession
         title: page.title
-
-        ToolButton {
-            objectName: "inviteAction"
-            visible: page.ownerView
-            implicitWidth: 44
-            implicitHeight: 44
-            onClicked: inviteDialog.open()
-            ToolTip.text: "Invita"
-            ToolTip.visible: hovered
-            Accessible.name: "Invita"
-            contentItem: Icon { name: "person_add"; color: Theme.onSurface }
-        }
     }
 
     EmployeesPageController {
@@ -186,7 +174,7 @@ Page {
                                     width: 8
                                     height: 8
                                     radius: 4
-                                    color: "#43A047"
+                                    color: Theme.success
                                 }
                                 Label {
                                     text: "Attivo"
@@ -198,18 +186,17 @@ Page {
                                 objectName: "revoked-" + entry.name
                                 visible: !entry.active
                                 label: "Revocato"
-                                color: Theme.outline
+                                color: Theme.onSurfaceVariant
                             }
                         }
                     }
-                    RoundButton {
+                    IconButton {
                         objectName: "revoke-" + entry.name
                         visible: entry.revocable
-                        flat: true
-                        contentItem: Icon { name: "person_remove"; color: Theme.error }
-                        ToolTip.visible: hovered
-                        ToolTip.text: "Revoca accesso"
-                        Accessible.name: "Revoca accesso"
+                        iconName: "person_remove"
+                        iconColor: Theme.error
+                        tip: "Revoca accesso"
+                        Accessible.name: "Revoca accesso a " + entry.name
                         onClicked: {
                             revokeDialog.memberId = entry.memberId
                             revokeDialog.question = entry.revokeQuestion
@@ -240,8 +227,11 @@ Page {
         anchors.bottom: parent.bottom
         anchors.margins: 16
         visible: page.ownerView
+        // The one "Invita" of the page: a second in the top bar read as a twin.
         text: "Invita"
         onClicked: inviteDialog.open()
+        Accessible.name: fab.text
+        Accessible.onPressAction: fab.clicked()
         Material.elevation: 6
         contentItem: Row {
             spacing: 10
@@ -282,6 +272,7 @@ Page {
 
                 objectName: "roleBox"
                 Layout.fillWidth: true
+                Accessible.name: "Ruolo"
                 model: controller.invitableRoles
             }
             Label {
@@ -322,6 +313,11 @@ Page {
                 text: codeDialog.code
                 readOnly: true
                 selectByMouse: true
+                // Reached by Tab and read out, not only seen: the code is what the owner passes on.
+                activeFocusOnTab: true
+                Accessible.role: Accessible.StaticText
+                Accessible.name: codeDialog.code
+                Accessible.description: "Codice invito"
                 font.family: "monospace"
                 font.pixelSize: 20
                 font.weight: Font.ExtraBold

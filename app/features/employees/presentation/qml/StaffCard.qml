@@ -1,22 +1,21 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvenna.Ui
 
 // The entry to staff management: the brand tile with the group icon, the title and
-// what it is for, a chevron; the whole card answers a tap.
-Card {
+// what it is for, a chevron; the whole card is one control.
+ActionCard {
     id: card
 
     signal activated()
 
-    implicitHeight: row.implicitHeight + 32
+    text: "Gestione dipendenti"
+    Accessible.description: "Invita il personale, assegna ruoli, revoca accessi"
+    onClicked: card.activated()
 
-    RowLayout {
-        id: row
-
-        anchors.fill: parent
-        anchors.margins: 16
+    contentItem: RowLayout {
         spacing: 16
 
         Rectangle {
@@ -25,7 +24,7 @@ Card {
             radius: 15
             gradient: BrandGradient {}
 
-            Icon { anchors.centerIn: parent; name: "groups"; color: "#ffffff" }
+            Icon { anchors.centerIn: parent; name: "groups"; color: Theme.onPrimary }
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -46,10 +45,5 @@ Card {
             }
         }
         Icon { name: "chevron_right"; color: Theme.onSurfaceVariant }
-    }
-    MouseArea {
-        anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: card.activated()
     }
 }

@@ -81,9 +81,16 @@ Item {
             Icon { name: "record_voice_over"; color: Theme.primary }
             Label { Layout.fillWidth: true; text: "Leggi gli ordini ad alta voce"; color: Theme.onSurface }
             Switch {
+                id: readAloud
+
                 objectName: "readAloudSwitch"
                 checked: controller.readAloud
                 onToggled: controller.readAloud = checked
+                Accessible.name: "Leggi gli ordini ad alta voce"
+                Accessible.onPressAction: {
+                    readAloud.toggle()
+                    readAloud.toggled()
+                }
             }
         }
 
@@ -109,8 +116,18 @@ Item {
             objectName: "boardTabs"
             Layout.fillWidth: true
             visible: !page.wide
-            TabButton { text: "Da preparare (" + controller.toPrepare.count + ")"; font.capitalization: Font.MixedCase }
-            TabButton { text: "In uscita (" + controller.outgoing.count + ")"; font.capitalization: Font.MixedCase }
+            TabButton {
+                text: "Da preparare (" + controller.toPrepare.count + ")"
+                font.capitalization: Font.MixedCase
+                Accessible.name: text
+                Accessible.onPressAction: clicked()
+            }
+            TabButton {
+                text: "In uscita (" + controller.outgoing.count + ")"
+                font.capitalization: Font.MixedCase
+                Accessible.name: text
+                Accessible.onPressAction: clicked()
+            }
         }
 
         Item {

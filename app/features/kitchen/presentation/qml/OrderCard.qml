@@ -78,11 +78,11 @@ Card {
                 elide: Text.ElideRight
             }
             Label { text: card.number; font.weight: Font.Bold; color: Theme.primary }
-            ToolButton {
+            IconButton {
                 objectName: "speakButton"
-                ToolTip.text: "Leggi ordine ad alta voce"
-                ToolTip.visible: hovered
-                contentItem: Icon { name: "volume_up"; color: Theme.primary }
+                tip: "Leggi ordine ad alta voce"
+                iconName: "volume_up"
+                iconColor: Theme.primary
                 onClicked: card.speak(card.orderId)
             }
         }
@@ -135,7 +135,7 @@ Card {
                         wrapMode: Text.Wrap
                     }
                     AllergenMarks { allergens: item.modelData.allergens; iconsOnly: true }
-                    StatusChip { visible: item.modelData.ready; label: "Pronto"; color: "#388E3C" }
+                    StatusChip { visible: item.modelData.ready; label: "Pronto"; color: Theme.success }
                 }
                 Label {
                     Layout.fillWidth: true
@@ -213,13 +213,13 @@ Card {
                 text: "IN USCITA"
                 onClicked: card.markOutgoing(card.orderId)
             }
-            ToolButton {
+            IconButton {
                 objectName: "cancelButton"
+                tip: "Annulla ordine"
                 visible: card.canCancel
                 enabled: !card.busy
-                ToolTip.text: "Annulla ordine"
-                ToolTip.visible: hovered
-                contentItem: Icon { name: "delete_outline"; color: card.busy ? Theme.outline : Theme.error }
+                iconName: "delete_outline"
+                iconColor: card.busy ? Theme.outline : Theme.error
                 onClicked: card.cancelRequested(card.orderId, card.number)
             }
         }

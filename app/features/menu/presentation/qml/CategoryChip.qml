@@ -23,6 +23,9 @@ AbstractButton {
     leftPadding: 12
     rightPadding: canWrite ? 4 : 12
     onClicked: chip.editRequested(chip.categoryId)
+    text: chip.name
+    Accessible.name: chip.text
+    Accessible.onPressAction: if (chip.enabled) chip.clicked()
 
     background: Rectangle {
         radius: 8
@@ -35,15 +38,17 @@ AbstractButton {
 
         spacing: 4
         Label { text: chip.name; color: Theme.onSecondaryContainer; font.weight: Font.Medium }
-        ToolButton {
+        IconButton {
             objectName: "deleteCategory"
+            tip: "Elimina"
+            Accessible.name: "Elimina categoria " + chip.name
             visible: chip.canWrite
             implicitWidth: 28
             implicitHeight: 28
             padding: 2
-            ToolTip.text: "Elimina"
-            ToolTip.visible: hovered
-            contentItem: Icon { name: "close"; size: 16; color: Theme.onSecondaryContainer }
+            iconName: "close"
+            iconSize: 16
+            iconColor: Theme.onSecondaryContainer
             onClicked: chip.deleteRequested(chip.categoryId, chip.name)
         }
     }

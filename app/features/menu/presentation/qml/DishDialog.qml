@@ -75,6 +75,10 @@ AppDialog {
                     id: description
 
                     objectName: "dishDescriptionField"
+                    Accessible.name: "Descrizione"
+                    // Tab moves on, as in every other field, instead of typing a tab into the note.
+                    Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                    Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                     Layout.fillWidth: true
                     Layout.maximumHeight: font.pixelSize * 2 * 1.4 + topPadding + bottomPadding
                     wrapMode: TextEdit.Wrap
@@ -96,6 +100,7 @@ AppDialog {
                     id: category
 
                     objectName: "dishCategoryField"
+                    Accessible.name: "Categoria"
                     Layout.fillWidth: true
                     model: dialog.controller.categories
                     textRole: "name"
@@ -110,7 +115,17 @@ AppDialog {
                 label: "Tempo preparazione (min, facoltativo)"
                 inputMethodHints: Qt.ImhDigitsOnly
             }
-            Switch { id: available; objectName: "dishAvailableSwitch"; text: "Disponibile" }
+            Switch {
+                id: available
+
+                objectName: "dishAvailableSwitch"
+                text: "Disponibile"
+                Accessible.name: available.text
+                Accessible.onPressAction: {
+                    available.toggle()
+                    available.toggled()
+                }
+            }
             Label { text: "Allergeni"; font.weight: Font.Bold; color: Theme.onSurface }
             Flow {
                 Layout.fillWidth: true

@@ -23,10 +23,26 @@ Card {
     objectName: "dish-" + name
     implicitHeight: content.implicitHeight + 24
 
-    MouseArea {
+    // The card opens the dish for whoever may change it: a control of its own, under
+    // the switch and the menu.
+    AbstractButton {
+        id: editArea
+
         anchors.fill: parent
-        enabled: row.canWrite
+        visible: row.canWrite
+        focusPolicy: Qt.StrongFocus
+        text: "Modifica " + row.name
+        Accessible.role: Accessible.Button
+        Accessible.name: editArea.text
+        Accessible.onPressAction: editArea.clicked()
         onClicked: row.editRequested(row.dishId)
+        background: Rectangle {
+            radius: 22
+            color: "transparent"
+            border.width: editArea.visualFocus ? 2 : 0
+            border.color: Theme.primary
+        }
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
     }
 
     RowLayout {
@@ -54,6 +70,13 @@ Card {
 
             objectName: "availabilitySwitch"
             enabled: row.canWrite
+            Accessible.name: "Disponibile: " + row.name
+            Accessible.onPressAction: {
+                if (!availability.enabled)
+                    return
+                availability.toggle()
+                availability.toggled()
+            }
             checked: row.on
             onToggled: {
                 row.availabilityChanged(row.dishId, availability.checked)
@@ -61,17 +84,20 @@ Card {
                 availability.checked = Qt.binding(() => row.on)
             }
         }
-        ToolButton {
+        IconButton {
             objectName: "dishMenuButton"
+            tip: "Azioni piatto"
+            Accessible.name: "Azioni piatto " + row.name
             visible: row.canWrite
-            contentItem: Icon { name: "more_vert"; color: Theme.onSurfaceVariant }
+            iconName: "more_vert"
+            iconColor: Theme.onSurfaceVariant
             onClicked: actions.open()
 
             Menu {
                 id: actions
 
-                MenuItem { text: "Modifica"; onTriggered: row.editRequested(row.dishId) }
-                MenuItem { objectName: "archiveAction"; text: "Archivia"; onTriggered: row.archiveRequested(row.dishId, row.name) }
+                MenuItem { text: "Modifica"; onTriggered: row.editRequested(row.dishId); Accessible.onPressAction: triggered() }
+                MenuItem { objectName: "archiveAction"; text: "Archivia"; onTriggered: row.archiveRequested(row.dishId, row.name); Accessible.onPressAction: triggered() }
             }
         }
     }

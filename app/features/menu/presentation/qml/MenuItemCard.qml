@@ -106,9 +106,9 @@ Card {
                 StatusChip {
                     objectName: "dishStatus"
                     label: card.statusLabel
-                    color: card.status === MenuPageController.Available ? "#388E3C"
+                    color: card.status === MenuPageController.Available ? Theme.success
                          : card.status === MenuPageController.Unavailable ? Theme.error
-                                                                          : Theme.outline
+                                                                          : Theme.onSurfaceVariant
                 }
             }
             Button {
@@ -118,8 +118,19 @@ Card {
                 enabled: card.canAdd
                 topInset: 0
                 bottomInset: 0
-                text: "Aggiungi"
-                onClicked: card.add()
+                // A moment of "Aggiunto" with a tick on the button itself, beside the
+                // bar's message, so the waiter sees the dish went in where the eyes are.
+                readonly property bool confirming: addedPause.running
+
+                text: confirming ? "Aggiunto" : "Aggiungi"
+                Accessible.name: "Aggiungi " + card.name
+                Accessible.onPressAction: if (addButton.enabled) addButton.clicked()
+                onClicked: {
+                    card.add()
+                    addedPause.restart()
+                }
+
+                Timer { id: addedPause; interval: 1500 }
 
                 contentItem: Item {
                     implicitWidth: addRow.implicitWidth + 8
@@ -133,7 +144,7 @@ Card {
 
                         Icon {
                             anchors.verticalCenter: parent.verticalCenter
-                            name: "add"
+                            name: addButton.confirming ? "check" : "add"
                             size: 18
                             color: addLabel.color
                         }

@@ -118,6 +118,8 @@ Item {
         highlighted: true
         contentItem: ButtonContent { iconName: "add"; text: "Piatto"; color: Theme.onPrimary; font.weight: Font.DemiBold }
         onClicked: page.openDish("")
+        Accessible.name: "Nuovo piatto"
+        Accessible.onPressAction: clicked()
     }
 
     AppDialog {

@@ -18,6 +18,11 @@ Item {
 
         property bool selected
 
+        Accessible.role: Accessible.CheckBox
+        Accessible.checkable: true
+        Accessible.checked: chip.selected
+        Accessible.name: chip.text
+        Accessible.onPressAction: chip.clicked()
         implicitHeight: 32
         implicitWidth: chipRow.implicitWidth + 24
         contentItem: Item {
@@ -87,7 +92,10 @@ Item {
         visible: controller.state === MenuPageController.Empty
         iconName: "restaurant_menu"
         title: "Menu vuoto"
-        message: "Il ristorante non ha ancora inserito piatti."
+        // Dishes are made in the kitchen: say where, and take whoever may make them there.
+        message: "Il ristorante non ha ancora inserito piatti. I piatti si aggiungono in Cucina → Menu."
+        actionText: controller.canManageMenu ? "Apri Cucina → Menu" : ""
+        onAction: controller.openMenuManagement()
     }
 
     ColumnLayout {
@@ -104,6 +112,7 @@ Item {
             id: search
 
             objectName: "searchField"
+            Accessible.name: "Cerca piatto o ingrediente"
             Layout.preferredWidth: content.columnWidth
             Layout.preferredHeight: 52
             Layout.alignment: Qt.AlignHCenter
@@ -125,15 +134,16 @@ Item {
                 name: "search"
                 color: Theme.onSurfaceVariant
             }
-            ToolButton {
+            IconButton {
                 objectName: "clearSearch"
+                tip: "Cancella ricerca"
                 anchors.right: parent.right
                 anchors.rightMargin: 4
                 anchors.verticalCenter: parent.verticalCenter
                 visible: search.text !== ""
-                Accessible.name: "Cancella ricerca"
                 onClicked: search.clear()
-                contentItem: Icon { name: "close"; color: Theme.onSurfaceVariant }
+                iconName: "close"
+                iconColor: Theme.onSurfaceVariant
             }
         }
 

@@ -13,7 +13,10 @@ Card {
     required property string tableLabel
     required property string subtitle
     required property bool acknowledged
-    required property color waitColor
+    required property string dishes
+    required property int waitLevel
+    // Green, orange, red in the theme's readable tone.
+    readonly property color waitColor: [Theme.success, Theme.warning, Theme.danger][card.waitLevel]
     required property string createdLabel
     required property string elapsedLabel
     required property string problemNote
@@ -66,11 +69,19 @@ Card {
                     color: Theme.onSurfaceVariant
                     elide: Text.ElideRight
                 }
+                Label {
+                    objectName: "dishes"
+                    Layout.fillWidth: true
+                    visible: card.dishes !== ""
+                    text: card.dishes
+                    color: Theme.onSurface
+                    wrapMode: Text.WordWrap
+                }
             }
             StatusChip {
                 objectName: "statusChip"
                 label: card.acknowledged ? "Preso in carico" : "Da prendere"
-                color: card.acknowledged ? "#1976D2" : card.waitColor
+                color: card.acknowledged ? Theme.info : card.waitColor
             }
         }
 

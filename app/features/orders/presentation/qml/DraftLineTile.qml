@@ -4,8 +4,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvenna.Ui
 
-// One line of the order: quantity and dish, its course, its changes, its note, its total; minus,
-// plus and delete; a press on the tile opens the line editor.
+// One line of the order: quantity and dish, its course, its changes, its note, its total;
+// edit, minus, plus and delete. The pencil says what a press on the tile does too: it
+// opens the line editor.
 ItemDelegate {
     id: tile
 
@@ -22,12 +23,19 @@ ItemDelegate {
 
     objectName: "line-" + position
     padding: 12
+    // A delegate takes no Tab by default; the line opens its editor from the keyboard too.
+    focusPolicy: Qt.StrongFocus
+    text: tile.title
+    Accessible.role: Accessible.Button
+    Accessible.description: "Modifica la riga"
+    Accessible.name: tile.text
+    Accessible.onPressAction: tile.clicked()
     onClicked: tile.editRequested(tile.position)
     Keys.onReturnPressed: tile.editRequested(tile.position)
 
     background: Rectangle {
         radius: 16
-        color: Theme.surfaceContainerLow
+        color: tile.hovered || tile.down ? Theme.surfaceContainerHigh : Theme.surfaceContainerLow
         border.width: tile.activeFocus ? 2 : 0
         border.color: Theme.primary
     }
@@ -76,25 +84,32 @@ ItemDelegate {
                 color: Theme.primary
             }
         }
-        ToolButton {
+        IconButton {
+            objectName: "edit"
+            iconName: "edit"
+            iconColor: Theme.primary
+            tip: "Modifica"
+            onClicked: tile.editRequested(tile.position)
+        }
+        IconButton {
             objectName: "minus"
-            ToolTip.text: "Togli uno"
-            ToolTip.visible: hovered
-            contentItem: Icon { name: "remove_circle_outline"; color: Theme.onSurfaceVariant }
+            iconName: "remove_circle_outline"
+            iconColor: Theme.onSurfaceVariant
+            tip: "Togli uno "
             onClicked: tile.quantityStepped(tile.position, -1)
         }
-        ToolButton {
+        IconButton {
             objectName: "plus"
-            ToolTip.text: "Aggiungi uno"
-            ToolTip.visible: hovered
-            contentItem: Icon { name: "add_circle_outline"; color: Theme.primary }
+            iconName: "add_circle_outline"
+            iconColor: Theme.primary
+            tip: "Aggiungi uno "
             onClicked: tile.quantityStepped(tile.position, 1)
         }
-        ToolButton {
+        IconButton {
             objectName: "delete"
-            ToolTip.text: "Elimina"
-            ToolTip.visible: hovered
-            contentItem: Icon { name: "delete_outline"; color: Theme.error }
+            iconName: "delete_outline"
+            iconColor: Theme.error
+            tip: "Elimina "
             onClicked: tile.removed(tile.position)
         }
     }

@@ -5,8 +5,8 @@ import QtQuick.Layouts
 import Orvenna.Ui
 import Orvenna.Orders
 
-// Changes one line: quantity, the course it goes with, what to leave out, add or vary,
-// and the dish's note.
+// Changes one line: quantity, the course it goes with, what to leave out, add, and how
+// the dish is to be made (one field for variants and notes alike).
 AppDialog {
     id: editor
 
@@ -26,7 +26,6 @@ AppDialog {
         removals.text = fields.removals
         additions.text = fields.additions
         variants.text = fields.variants
-        notes.text = fields.notes
         editor.open()
         removals.input.forceActiveFocus()
     }
@@ -34,7 +33,7 @@ AppDialog {
     objectName: "lineEditor"
     confirmText: "Salva"
     onConfirmed: editor.controller.saveLine(editor.position, editor.quantity, removals.text, additions.text,
-                                            variants.text, notes.text, editor.course)
+                                            variants.text, editor.course)
 
     ColumnLayout {
         anchors.left: parent.left
@@ -43,9 +42,11 @@ AppDialog {
 
         RowLayout {
             Label { Layout.fillWidth: true; text: "Quantità"; color: Theme.onSurface; font.weight: Font.DemiBold }
-            ToolButton {
+            IconButton {
                 objectName: "editorMinus"
-                contentItem: Icon { name: "remove_circle_outline"; color: Theme.onSurfaceVariant }
+                iconName: "remove_circle_outline"
+                iconColor: Theme.onSurfaceVariant
+                tip: "Togli uno"
                 onClicked: editor.quantity = Math.max(1, editor.quantity - 1)
             }
             Label {
@@ -55,9 +56,11 @@ AppDialog {
                 font.weight: Font.Bold
                 color: Theme.onSurface
             }
-            ToolButton {
+            IconButton {
                 objectName: "editorPlus"
-                contentItem: Icon { name: "add_circle_outline"; color: Theme.primary }
+                iconName: "add_circle_outline"
+                iconColor: Theme.primary
+                tip: "Aggiungi uno"
                 onClicked: editor.quantity += 1
             }
         }
@@ -84,18 +87,5 @@ AppDialog {
         FormField { id: removals; objectName: "removalsField"; Layout.fillWidth: true; label: "Senza (separati da virgola)"; hint: "pepe, mozzarella" }
         FormField { id: additions; objectName: "additionsField"; Layout.fillWidth: true; label: "Aggiunte (separate da virgola)"; hint: "parmigiano, limone" }
         FormField { id: variants; objectName: "variantsField"; Layout.fillWidth: true; label: "Variante / nota"; hint: "ben cotta, salsa a parte" }
-        ColumnLayout {
-            Layout.fillWidth: true
-            spacing: 4
-            Label { text: "Note piatto"; font.pixelSize: 12; color: Theme.onSurfaceVariant }
-            TextArea {
-                id: notes
-
-                objectName: "lineNotesField"
-                Layout.fillWidth: true
-                Layout.maximumHeight: font.pixelSize * 2 * 1.4 + topPadding + bottomPadding
-                wrapMode: TextEdit.Wrap
-            }
-        }
     }
 }

@@ -35,7 +35,7 @@ SectionCard {
     Label {
         Layout.fillWidth: true
         visible: controller.state === MenuPickerController.Empty
-        text: "Menu vuoto: aggiungi piatti da Sala → Menu."
+        text: "Menu vuoto: aggiungi piatti da Cucina → Menu."
         wrapMode: Text.Wrap
         color: Theme.onSurfaceVariant
     }
@@ -55,14 +55,13 @@ SectionCard {
             onTextChanged: controller.searchText = text
             onAccepted: controller.addFirst()
 
-            ToolButton {
+            IconButton {
+                tip: "Cancella"
                 visible: search.text !== ""
-                implicitWidth: 40
-                implicitHeight: 40
                 focusPolicy: Qt.NoFocus
-                ToolTip.text: "Cancella"
-                ToolTip.visible: hovered
-                contentItem: Icon { name: "close"; size: 20; color: Theme.onSurfaceVariant }
+                iconName: "close"
+                iconSize: 20
+                iconColor: Theme.onSurfaceVariant
                 onClicked: search.text = ""
             }
             Icon {
@@ -140,6 +139,11 @@ SectionCard {
                 objectName: "pickerDish-" + name
                 width: ListView.view.width
                 enabled: addable
+                text: "Aggiungi " + dish.name
+                Accessible.role: Accessible.Button
+                Accessible.description: dish.detail
+                Accessible.name: dish.text
+                Accessible.onPressAction: if (dish.enabled) dish.clicked()
                 onClicked: controller.add(dishId)
 
                 contentItem: RowLayout {
@@ -166,13 +170,13 @@ SectionCard {
                         allergens: dish.allergens
                         iconsOnly: true
                     }
-                    ToolButton {
+                    IconButton {
                         objectName: "pickerAdd-" + dish.name
+                        tip: "Aggiungi"
                         enabled: dish.addable
                         focusPolicy: Qt.NoFocus
-                        ToolTip.text: "Aggiungi"
-                        ToolTip.visible: hovered
-                        contentItem: Icon { name: "add_circle"; color: dish.addable ? Theme.primary : Theme.outline }
+                        iconName: "add_circle"
+                        iconColor: dish.addable ? Theme.primary : Theme.outline
                         onClicked: controller.add(dish.dishId)
                     }
                 }

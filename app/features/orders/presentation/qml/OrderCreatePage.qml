@@ -100,11 +100,11 @@ Item {
                     RowLayout {
                         Layout.fillWidth: true
                         Label { Layout.fillWidth: true; text: "Coperti"; color: Theme.onSurface; font.weight: Font.DemiBold }
-                        ToolButton {
+                        IconButton {
                             objectName: "coversMinus"
-                            ToolTip.text: "Meno coperti"
-                            ToolTip.visible: hovered
-                            contentItem: Icon { name: "remove_circle_outline"; color: Theme.onSurfaceVariant }
+                            tip: "Meno coperti"
+                            iconName: "remove_circle_outline"
+                            iconColor: Theme.onSurfaceVariant
                             onClicked: controller.changeCovers(-1)
                         }
                         Label {
@@ -116,11 +116,11 @@ Item {
                             font.weight: Font.Bold
                             color: Theme.onSurface
                         }
-                        ToolButton {
+                        IconButton {
                             objectName: "coversPlus"
-                            ToolTip.text: "Più coperti"
-                            ToolTip.visible: hovered
-                            contentItem: Icon { name: "add_circle_outline"; color: Theme.primary }
+                            tip: "Più coperti"
+                            iconName: "add_circle_outline"
+                            iconColor: Theme.primary
                             onClicked: controller.changeCovers(1)
                         }
                     }
@@ -134,6 +134,10 @@ Item {
                         }
                         TextArea {
                             objectName: "orderNotesField"
+                            Accessible.name: "Note generali ordine"
+                            // Tab moves on, as in every other field, instead of typing a tab into the note.
+                            Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                            Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                             Layout.fillWidth: true
                             Layout.maximumHeight: font.pixelSize * 2 * 1.4 + topPadding + bottomPadding
                             wrapMode: TextEdit.Wrap

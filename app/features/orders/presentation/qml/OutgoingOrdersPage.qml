@@ -111,6 +111,10 @@ Item {
                 id: description
 
                 objectName: "problemDescription"
+                Accessible.name: "Descrizione"
+                // Tab moves on, as in every other field, instead of typing a tab into the note.
+                Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                 Layout.fillWidth: true
                 // Up to three lines before it scrolls.
                 Layout.maximumHeight: implicitHeight > 0 ? font.pixelSize * 3 * 1.4 + topPadding + bottomPadding : -1

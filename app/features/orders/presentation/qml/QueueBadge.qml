@@ -18,6 +18,10 @@ AbstractButton {
     implicitWidth: row.implicitWidth + 24
     implicitHeight: 36
     onClicked: queue.open()
+    text: queue.badgeText
+    Accessible.role: Accessible.Button
+    Accessible.name: badge.text
+    Accessible.onPressAction: badge.clicked()
 
     OfflineQueueController { id: queue; objectName: "queueBadgeController" }
 

@@ -54,6 +54,11 @@ Item {
                 focusPolicy: Qt.StrongFocus
                 onClicked: selector.controller.selectTable(tableId)
                 Keys.onReturnPressed: selector.controller.selectTable(tableId)
+                text: "Tavolo " + tile.number
+                Accessible.role: Accessible.Button
+                Accessible.description: tile.detail
+                Accessible.name: tile.text
+                Accessible.onPressAction: if (tile.enabled) tile.clicked()
 
                 background: Rectangle {
                     radius: 14

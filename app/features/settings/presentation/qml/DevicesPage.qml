@@ -99,13 +99,13 @@ Page {
                         elide: Text.ElideRight
                     }
                 }
-                RoundButton {
+                IconButton {
                     objectName: "revoke-" + card.name
                     visible: !card.revoked
-                    flat: true
-                    contentItem: Icon { name: "block"; color: Theme.error }
-                    ToolTip.visible: hovered
-                    ToolTip.text: "Revoca dispositivo"
+                    iconName: "block"
+                    iconColor: Theme.error
+                    tip: "Revoca dispositivo"
+                    Accessible.name: "Revoca dispositivo " + card.name
                     onClicked: {
                         confirm.deviceId = card.deviceId
                         confirm.open()
@@ -114,7 +114,7 @@ Page {
                 StatusChip {
                     visible: card.revoked
                     label: "Revocato"
-                    color: Theme.outline
+                    color: Theme.onSurfaceVariant
                 }
             }
         }

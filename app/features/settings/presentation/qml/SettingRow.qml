@@ -25,11 +25,26 @@ Item {
     Layout.fillWidth: true
     implicitHeight: Math.max(layout.implicitHeight, 44)
 
-    MouseArea {
+    // A row that opens something is one control, for the keyboard and a screen reader.
+    AbstractButton {
+        id: opener
+
         anchors.fill: parent
-        enabled: row.opens
-        cursorShape: Qt.PointingHandCursor
+        visible: row.opens
+        focusPolicy: Qt.StrongFocus
+        text: row.title
+        Accessible.role: Accessible.Button
+        Accessible.name: row.title
+        Accessible.description: row.subtitle
+        Accessible.onPressAction: opener.clicked()
         onClicked: row.clicked()
+        background: Rectangle {
+            radius: 8
+            color: "transparent"
+            border.width: opener.visualFocus ? 2 : 0
+            border.color: Theme.primary
+        }
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
     }
     RowLayout {
         id: layout

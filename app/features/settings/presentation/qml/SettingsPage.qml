@@ -55,14 +55,13 @@ Page {
                         title: controller.restaurantName
                         subtitle: "Fuso orario: " + controller.timezone
 
-                        ToolButton {
+                        IconButton {
                             objectName: "renameButton"
+                            tip: "Modifica nome"
                             visible: controller.canManage
                             onClicked: renameDialog.open()
-                            ToolTip.text: "Modifica nome"
-                            ToolTip.visible: hovered
-                            Accessible.name: "Modifica nome"
-                            contentItem: Icon { name: "edit"; color: Theme.primary }
+                            iconName: "edit"
+                            iconColor: Theme.primary
                         }
                     }
                     RowLayout {
@@ -84,13 +83,12 @@ Page {
                                 color: Theme.onSurface
                             }
                         }
-                        ToolButton {
+                        IconButton {
                             objectName: "copyCodeButton"
+                            tip: "Copia"
                             onClicked: controller.copyJoinCode()
-                            ToolTip.text: "Copia"
-                            ToolTip.visible: hovered
-                            Accessible.name: "Copia"
-                            contentItem: Icon { name: "content_copy"; color: Theme.primary }
+                            iconName: "content_copy"
+                            iconColor: Theme.primary
                         }
                     }
                     Label {
@@ -117,14 +115,13 @@ Page {
                         subtitle: "Arancione dopo " + controller.warningMinutes + " min · Rosso dopo "
                                   + controller.dangerMinutes + " min"
 
-                        ToolButton {
+                        IconButton {
                             objectName: "thresholdsButton"
+                            tip: "Modifica soglie"
                             visible: controller.canManage
                             onClicked: thresholdsDialog.open()
-                            ToolTip.text: "Modifica soglie"
-                            ToolTip.visible: hovered
-                            Accessible.name: "Modifica soglie"
-                            contentItem: Icon { name: "edit"; color: Theme.primary }
+                            iconName: "edit"
+                            iconColor: Theme.primary
                         }
                     }
                 }
@@ -186,6 +183,8 @@ Page {
                                 controller.chooseSpeechProvider(option.modelData.choice)
                                 option.checked = Qt.binding(() => controller.speechProvider === option.modelData.choice)
                             }
+                            Accessible.name: option.text
+                            Accessible.onPressAction: option.clicked()
                             contentItem: ColumnLayout {
                                 spacing: 2
                                 Label {
@@ -218,13 +217,12 @@ Page {
                         title: "Prova conferma vocale"
                         subtitle: "«Confermato, tavolo 5 in uscita.»"
 
-                        ToolButton {
+                        IconButton {
                             objectName: "listenButton"
+                            tip: "Ascolta"
                             onClicked: controller.speakTestPhrase()
-                            ToolTip.text: "Ascolta"
-                            ToolTip.visible: hovered
-                            Accessible.name: "Ascolta"
-                            contentItem: Icon { name: "play_arrow"; color: Theme.primary }
+                            iconName: "play_arrow"
+                            iconColor: Theme.primary
                         }
                     }
                 }
@@ -270,6 +268,11 @@ Page {
                                     Layout.fillHeight: true
                                     text: segment.modelData.label
                                     onClicked: controller.chooseTheme(segment.modelData.choice)
+                                    Accessible.role: Accessible.RadioButton
+                                    Accessible.checkable: true
+                                    Accessible.checked: segment.chosen
+                                    Accessible.name: segment.text
+                                    Accessible.onPressAction: segment.clicked()
                                     contentItem: Item {
                                         Row {
                                             anchors.centerIn: parent
@@ -324,13 +327,12 @@ Page {
                                   ? controller.legalDetails.companyName
                                   : "Ragione sociale, partita IVA, indirizzo e PEC dei documenti"
 
-                        ToolButton {
+                        IconButton {
                             objectName: "legalDetailsButton"
+                            tip: "Modifica dati legali"
                             onClicked: legalDialog.open()
-                            ToolTip.text: "Modifica dati legali"
-                            ToolTip.visible: hovered
-                            Accessible.name: "Modifica dati legali"
-                            contentItem: Icon { name: "edit"; color: Theme.primary }
+                            iconName: "edit"
+                            iconColor: Theme.primary
                         }
                     }
                     SettingRow {
@@ -402,7 +404,8 @@ Page {
                 Layout.topMargin: 8
                 Layout.bottomMargin: 24
                 horizontalAlignment: Text.AlignHCenter
-                text: "Orvenna · versione 0.1.0"
+                objectName: "versionLabel"
+                text: "Orvenna · versione " + controller.version
                 font.pixelSize: 12
                 color: Theme.onSurfaceVariant
             }

@@ -50,6 +50,9 @@ Item {
 
                     MicOrb {
                         objectName: "listenIndicator"
+                        // It shows the state; the button below works it.
+                        Accessible.role: Accessible.Indicator
+                        Accessible.name: controller.hearing ? "In ascolto" : "Ascolto disattivato"
                         Layout.alignment: Qt.AlignHCenter
                         implicitWidth: 136
                         implicitHeight: 136
@@ -134,15 +137,16 @@ Item {
                         }
 
                         objectName: "commandField"
+                        Accessible.name: "Comando manuale"
                         Layout.fillWidth: true
                         placeholderText: "Tavolo 5 in uscita"
                         onAccepted: command.send()
                     }
-                    ToolButton {
+                    IconButton {
                         objectName: "commandSend"
-                        ToolTip.text: "Invia"
-                        ToolTip.visible: hovered
-                        contentItem: Icon { name: "send"; color: Theme.primary }
+                        tip: "Invia"
+                        iconName: "send"
+                        iconColor: Theme.primary
                         onClicked: command.send()
                     }
                 }
@@ -193,7 +197,7 @@ Item {
 
                         Icon {
                             name: entry.executed ? "check_circle" : "error"
-                            color: entry.executed ? "#2E7D32" : Theme.error
+                            color: entry.executed ? Theme.success : Theme.error
                         }
                         ColumnLayout {
                             Layout.fillWidth: true

@@ -22,6 +22,9 @@ AbstractButton {
     implicitWidth: 156
     implicitHeight: 156
     hoverEnabled: true
+    Accessible.role: Accessible.Button
+    Accessible.name: orb.text
+    Accessible.onPressAction: if (orb.enabled) orb.clicked()
 
     background: Item {
         Rectangle {

@@ -77,6 +77,7 @@ Page {
                 enabled: controller.idle
                 active: controller.listening
                 iconName: controller.listening ? "stop" : "mic"
+                text: "Parla"
                 onClicked: controller.record()
             }
             Label {

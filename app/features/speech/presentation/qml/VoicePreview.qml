@@ -41,7 +41,7 @@ SectionCard {
             }
             Icon {
                 name: line.recognised ? "check_circle" : "help_outline"
-                color: line.recognised ? "#388E3C" : Theme.error
+                color: line.recognised ? Theme.success : Theme.error
             }
         }
     }

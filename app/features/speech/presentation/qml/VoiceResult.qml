@@ -64,13 +64,13 @@ Card {
                 spacing: 4
 
                 Icon { visible: !line.adjustable; name: "help_outline"; color: Theme.error }
-                ToolButton {
+                IconButton {
                     objectName: "minus"
+                    tip: "Togli uno"
                     visible: line.adjustable
                     enabled: line.quantity >= 2
-                    ToolTip.text: "Togli uno"
-                    ToolTip.visible: hovered
-                    contentItem: Icon { name: "remove_circle_outline"; color: parent.enabled ? Theme.onSurfaceVariant : Theme.outlineVariant }
+                    iconName: "remove_circle_outline"
+                    iconColor: Theme.onSurfaceVariant
                     onClicked: card.controller.changeQuantity(line.position, -1)
                 }
                 Label {
@@ -80,12 +80,12 @@ Card {
                     font.weight: Font.Bold
                     color: Theme.onSurface
                 }
-                ToolButton {
+                IconButton {
                     objectName: "plus"
+                    tip: "Aggiungi uno"
                     visible: line.adjustable
-                    ToolTip.text: "Aggiungi uno"
-                    ToolTip.visible: hovered
-                    contentItem: Icon { name: "add_circle_outline"; color: Theme.primary }
+                    iconName: "add_circle_outline"
+                    iconColor: Theme.primary
                     onClicked: card.controller.changeQuantity(line.position, 1)
                 }
                 ColumnLayout {

@@ -79,27 +79,28 @@ Card {
                         required property var modelData
 
                         label: modelData.label
-                        color: modelData.ready ? "#388E3C" : Theme.primary
+                        color: modelData.ready ? Theme.success : Theme.primary
                     }
                 }
             }
         }
-        ToolButton {
+        IconButton {
             objectName: "tableMenu-" + card.number
+            tip: "Azioni tavolo"
             Layout.alignment: Qt.AlignTop
             visible: card.canManage
             enabled: !card.busy
-            Accessible.name: "Azioni tavolo"
             onClicked: actions.open()
-            contentItem: Icon { name: "more_vert"; color: Theme.onSurfaceVariant }
+            iconName: "more_vert"
+            iconColor: Theme.onSurfaceVariant
 
             Menu {
                 id: actions
 
                 y: parent.height
 
-                MenuItem { text: "Modifica"; onTriggered: card.edit() }
-                MenuItem { text: card.active ? "Disattiva" : "Riattiva"; onTriggered: card.toggleActive() }
+                MenuItem { text: "Modifica"; onTriggered: card.edit(); Accessible.name: text; Accessible.onPressAction: triggered() }
+                MenuItem { text: card.active ? "Disattiva" : "Riattiva"; onTriggered: card.toggleActive(); Accessible.name: text; Accessible.onPressAction: triggered() }
             }
         }
     }

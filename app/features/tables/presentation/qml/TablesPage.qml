@@ -112,6 +112,8 @@ Item {
             onClicked: addTablesDialog.openNew()
             ToolTip.visible: hovered
             ToolTip.text: "Aggiungi più tavoli"
+            Accessible.name: "Aggiungi più tavoli"
+            Accessible.onPressAction: addMany.clicked()
             contentItem: Icon { name: "playlist_add"; size: 20; color: Theme.onSecondaryContainer }
             background: Rectangle {
                 radius: 12
@@ -131,6 +133,8 @@ Item {
             rightPadding: 20
             text: "Tavolo"
             onClicked: tableDialog.openNew()
+            Accessible.name: "Nuovo tavolo"
+            Accessible.onPressAction: addOne.clicked()
             contentItem: Item {
                 implicitWidth: addOneRow.implicitWidth
                 implicitHeight: addOneRow.implicitHeight
