@@ -1,5 +1,6 @@
 // Orders from creation to the table, and the kitchen's spoken commands on them.
 #include "function_calls.h"
+#include "realtime_fixture.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
