@@ -26,6 +26,7 @@ private slots:
     void withoutAVoiceNothingIsSaid_data();
     void withoutAVoiceNothingIsSaid();
     void anEngineThatNeverEndsHoldsNobody();
+    void anEndReportedAfterTheWaitIsOverIsHarmless();
 };
 
 void TestTtsService::eachTextInterruptsTheOneBefore()
@@ -99,6 +100,30 @@ void TestTtsService::anEngineThatNeverEndsHoldsNobody()
     QTRY_VERIFY(done);
     QCOMPARE(engine.said, QStringList{u"Confermato, tavolo 5 in uscita."_s});
     QCOMPARE(patienceAskedFor, QStringList{u"Confermato, tavolo 5 in uscita."_s});
+}
+
+void TestTtsService::anEndReportedAfterTheWaitIsOverIsHarmless()
+{
+    // The board reads an order aloud and a command's confirmation cuts it short; the
+    // confirmation ends before the event loop has delivered the first end. The first wait
+    // must end once, and its late reports must reach nothing of it.
+    auto owned = std::make_unique<ScriptedEngine>();
+    ScriptedEngine &engine = *owned;
+    TtsService voice(std::move(owned));
+
+    bool firstDone = false;
+    bool secondDone = false;
+    {
+        QCoro::Task<> first = flagWhenDone(voice.speak(u"Tavolo 5: due carbonare."_s), firstDone);
+        QCoro::Task<> second = flagWhenDone(voice.speak(u"Confermato."_s), secondDone);
+        engine.endText();
+        QTRY_VERIFY(firstDone);
+        QTRY_VERIFY(secondDone);
+    }
+    bool third = false;
+    QCoro::Task<> last = flagWhenDone(voice.speak(u"Ordine annullato."_s), third);
+    engine.endText();
+    QTRY_VERIFY(third);
 }
 
 QTEST_GUILESS_MAIN(TestTtsService)

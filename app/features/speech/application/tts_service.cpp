@@ -1,8 +1,9 @@
 #include "features/speech/application/tts_service.h"
 
 #include <QLocale>
+#include <QTimer>
 
-#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 namespace orvenna {
 
@@ -33,11 +34,18 @@ QCoro::Task<> TtsService::speak(QString text)
     m_engine->stop();
     if (text.trimmed().isEmpty() || !m_engine->usable())
         co_return;
-    // Only the engine is used from here: it ends its wait when this text ends, when the
-    // next call or stop cuts it short, or when the patience runs out.
+    // Only the engine and this frame are used from here: the wait ends when this text
+    // ends, when the next call or stop cuts it short, or when the patience runs out. It is
+    // a timer of this frame rather than an awaiter on the engine's signal, so a "finished"
+    // still under way when the wait is over (a stop and the end of the text both report
+    // one) finds its connection gone with the frame instead of a freed awaiter.
     SpeechEngine *engine = m_engine.get();
+    QTimer done;
+    done.setSingleShot(true);
+    connect(engine, &SpeechEngine::finished, &done, [&done] { done.start(0); });
+    done.start(m_patience(text));
     engine->say(text);
-    co_await qCoro(engine, &SpeechEngine::finished, m_patience(text));
+    co_await done;
 }
 
 void TtsService::stop()
