@@ -338,7 +338,8 @@ void TestSalaScreens::departuresArriveAndAreTakenCareOf()
     };
     QCOMPARE(role(0, "tableLabel").toString(), u"4"_s);
     QCOMPARE(role(0, "subtitle").toString(), u"Ordine completo"_s);
-    QVERIFY(m_ui.find(u"departure-4-Ordine completo"_s));
+    // The model is ahead of the page: its card is drawn once the list is shown.
+    QTRY_VERIFY_WITH_TIMEOUT(m_ui.find(u"departure-4-Ordine completo"_s), 10000);
     m_ui.screenshot(u"sala-outgoing"_s);
 
     // Taken in charge: the blue chip, and no more "Prendi in carico".
