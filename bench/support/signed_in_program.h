@@ -20,7 +20,7 @@ public:
         m_window->setGeometry(10, 10, 1280, 720);
         m_window->show();
         QTest::qWaitForWindowExposed(m_window);
-        m_home = QTest::qWaitFor([&] { return m_program->router().page() == Page::Home; }, 10000);
+        m_home = QTest::qWaitFor([&] { return m_program->router().page() == orvenna::Page::Home; }, 10000);
     }
 
     bool atHome() const { return m_home; }
