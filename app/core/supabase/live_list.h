@@ -22,8 +22,10 @@ namespace orvenna {
 // puts it in place; without one, every change reads the whole list.
 // One read runs at a time: changes heard meanwhile are folded into the next one, and a
 // whole read that is due replaces the row reads, so that a slower, older read never
-// has the last word. Owned by whoever watches it; destroying it leaves the channel, and
-// a read still under way publishes nothing.
+// has the last word. It says it is live only once a whole read begun after the join has
+// been published: until then the rows shown may miss what changed while it was away.
+// Owned by whoever watches it; destroying it leaves the channel, and a read still under
+// way publishes nothing.
 template <typename Record> class LiveList {
 public:
     using Fetch = std::function<QCoro::Task<QList<Record>>()>;
@@ -36,16 +38,17 @@ public:
         : m_realtime(realtime)
     {
         m_channel = realtime.channel(channelName, bindings);
-        m_state = std::make_shared<State>(State{std::move(source), std::move(publish), std::move(fail), m_channel});
+        m_state = std::make_shared<State>(
+            State{std::move(source), std::move(publish), std::move(fail), std::move(healthChanged), m_channel});
         const std::weak_ptr<State> state = m_state;
         QObject::connect(m_channel, &RealtimeChannel::changed, m_channel,
             [state](
                 const QString &table, const QString &type, const QJsonObject &record, const QJsonObject &oldRecord) {
                 hear(state, TableChange{table, type, record, oldRecord});
             });
+        QObject::connect(m_channel, &RealtimeChannel::healthChanged, m_channel,
+            [state](FeedHealth health) { channelHealthChanged(state, health); });
         QObject::connect(m_channel, &RealtimeChannel::joined, m_channel, [state] { wantWhole(state); });
-        if (healthChanged)
-            QObject::connect(m_channel, &RealtimeChannel::healthChanged, m_channel, std::move(healthChanged));
         wantWhole(state);
     }
 
@@ -60,7 +63,7 @@ public:
     LiveList(const LiveList &) = delete;
     LiveList &operator=(const LiveList &) = delete;
 
-    FeedHealth health() const { return m_channel->health(); }
+    FeedHealth health() const { return m_state->shown; }
     // Why the server refused the feed for good, in the user's words; empty otherwise.
     QString refusal() const { return m_channel->refusal(); }
 
@@ -69,7 +72,11 @@ private:
         LiveSource<Record> source;
         Publish publish;
         Fail fail;
+        HealthChanged healthChanged;
         QObject *context = nullptr; // the channel, which goes with the list
+        // The health as told to the watcher, which turns live after the join's read.
+        FeedHealth shown = FeedHealth::connecting;
+        bool catchingUp = false;
         // The rows as last published; none before the first whole read or after a failed one.
         std::optional<QList<Record>> held;
         // Rows to bring up to date, the latest change deciding what to do with each.
@@ -95,6 +102,24 @@ private:
             state->wholeWanted = true;
         }
         start(state, weak);
+    }
+
+    static void channelHealthChanged(const std::weak_ptr<State> &weak, FeedHealth health)
+    {
+        const std::shared_ptr<State> state = weak.lock();
+        if (!state)
+            return;
+        // The channel turns live just before it reports the join, whose read follows.
+        state->catchingUp = health == FeedHealth::live && (state->catchingUp || state->shown != FeedHealth::live);
+        if (!state->catchingUp)
+            show(state, health);
+    }
+
+    static void show(const std::shared_ptr<State> &state, FeedHealth health)
+    {
+        state->shown = health;
+        if (state->healthChanged)
+            state->healthChanged(health);
     }
 
     static void wantWhole(const std::weak_ptr<State> &weak)
@@ -141,6 +166,7 @@ private:
         std::shared_ptr<State> state = weak.lock();
         state->wholeWanted = false;
         state->pending.clear(); // this read sees what they changed
+        const bool catchesUp = state->catchingUp;
         const Fetch fetch = state->source.fetchAll;
         state.reset(); // the list may be destroyed while the read runs
         std::optional<QList<Record>> rows;
@@ -154,10 +180,15 @@ private:
         if (!state)
             co_return;
         state->held = rows;
-        if (rows)
-            state->publish(*rows);
-        else
+        if (!rows) {
             state->fail(*failure);
+            co_return;
+        }
+        state->publish(*rows);
+        if (catchesUp && state->catchingUp) {
+            state->catchingUp = false;
+            show(state, FeedHealth::live);
+        }
     }
 
     static QCoro::Task<> readPending(std::weak_ptr<State> weak)

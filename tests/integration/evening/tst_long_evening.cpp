@@ -46,6 +46,8 @@ private:
     bool boardGoesDown();
     // Whether the board showed itself live throughout from `fromMs` to `toMs`.
     bool liveThroughout(qint64 fromMs, qint64 toMs);
+    // The board's "live" lines up to `toMs`, with their times, for a failure's message.
+    QString liveLines(qint64 toMs);
 
     EveningFloor m_floor{kTokenSeconds};
     // Every order's note with the moment the dining room was told it reached the
@@ -96,6 +98,16 @@ bool TestLongEvening::liveThroughout(qint64 fromMs, qint64 toMs)
         }
     }
     return live;
+}
+
+QString TestLongEvening::liveLines(qint64 toMs)
+{
+    QStringList said;
+    for (const StationProcess::Line &line : m_floor.kitchen().lines()) {
+        if (line.atMs <= toMs && line.text.startsWith(u"live "_s))
+            said.append(u"%1 at %2 ms"_s.arg(line.text).arg(line.atMs));
+    }
+    return said.join(u", "_s);
 }
 
 void TestLongEvening::boardIdleForThreeTokenLifetimes()
@@ -197,7 +209,10 @@ void TestLongEvening::everyOrderArrivedOnceAndNobodyNoticed()
         const qint64 seen = *m_floor.seenAt(note, 0);
         if (seen - *sentAt > kLiveLagMs)
             QVERIFY2(!liveThroughout(*sentAt, *sentAt + kLiveLagMs),
-                qPrintable(u"%1 took %2 ms while the board said it was live"_s.arg(note).arg(seen - *sentAt)));
+                qPrintable(u"%1, sent at %2 ms, took %3 ms while the board said it was live (%4)"_s.arg(note)
+                        .arg(*sentAt)
+                        .arg(seen - *sentAt)
+                        .arg(liveLines(seen))));
     }
 }
 

@@ -83,7 +83,11 @@ struct Harness {
         , realtime(client)
         , list(
               realtime, u"rows"_s, {}, backend.source(withRows), [this](const QList<Row> &rows) { published = rows; },
-              [](const AppException &) {})
+              [](const AppException &) {},
+              [this](FeedHealth health) {
+                  if (health == FeedHealth::live)
+                      liveWith = published;
+              })
         , channel(realtime.findChild<RealtimeChannel *>())
     {
     }
@@ -101,6 +105,8 @@ struct Harness {
     LiveList<Row> list;
     RealtimeChannel *channel;
     std::optional<QList<Row>> published;
+    // The rows shown when the list last said it was live.
+    std::optional<QList<Row>> liveWith;
 };
 
 } // namespace
@@ -112,6 +118,7 @@ private slots:
     void readsAsLittleAsTheChangeNeeds_data();
     void readsAsLittleAsTheChangeNeeds();
     void endsOnTheLatestRowsWhateverOrderReadsAnswerIn();
+    void saysLiveAgainOnlyWithWhatChangedWhileAway();
 };
 
 void TestLiveList::readsAsLittleAsTheChangeNeeds_data()
@@ -180,6 +187,25 @@ void TestLiveList::endsOnTheLatestRowsWhateverOrderReadsAnswerIn()
         QTest::qWait(int(backend.random.bounded(4)));
     }
     QTRY_COMPARE_WITH_TIMEOUT(*harness.published, backend.ordered(), 5000);
+}
+
+void TestLiveList::saysLiveAgainOnlyWithWhatChangedWhileAway()
+{
+    Backend backend;
+    backend.maxDelay = 40;
+    backend.rows = {{u"a"_s, {u"a"_s, 1, 0}}};
+    Harness harness(backend);
+    QTRY_VERIFY(harness.published);
+
+    // The socket drops, a row is added unheard, and the channel joins again.
+    emit harness.channel->healthChanged(FeedHealth::interrupted);
+    QCOMPARE(harness.list.health(), FeedHealth::interrupted);
+    backend.rows.insert(u"b"_s, {u"b"_s, 2, 0});
+    emit harness.channel->healthChanged(FeedHealth::live);
+    emit harness.channel->joined();
+    QCOMPARE(harness.list.health(), FeedHealth::interrupted);
+    QTRY_COMPARE(harness.list.health(), FeedHealth::live);
+    QCOMPARE(harness.liveWith, std::optional(backend.ordered()));
 }
 
 QTEST_GUILESS_MAIN(TestLiveList)
