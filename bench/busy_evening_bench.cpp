@@ -22,9 +22,12 @@
 #include "session_clone.h"
 #include "staffed_restaurant.h"
 
+#include "core/errors/app_exception.h"
 #include "features/orders/domain/order_modification.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QThread>
@@ -76,13 +79,22 @@ Shape shapeFor(int restaurants)
     return {2, 1, 10s, 5s, 10, 12, false};
 }
 
-// The clock of the whole run, when the evening ends, and the calls refused.
+// The clock of the whole run, when the evening ends, and the calls refused by what
+// they were and why, so that a refusal by the server is told from the client's own.
 struct Evening {
     QElapsedTimer clock;
     qint64 endsAt = 0;
     int refused = 0;
+    QMap<QString, int> refusals;
 
     bool over() const { return clock.nsecsElapsed() >= endsAt; }
+
+    void refuse(const QString &call, const QString &why)
+    {
+        ++refused;
+        ++refusals[call + u": "_s + why];
+    }
+    void refuse(const QString &call, std::exception_ptr error) { refuse(call, AppException::from(error).toString()); }
 };
 
 // What happened at one restaurant, in nanoseconds of the evening's clock.
@@ -134,12 +146,12 @@ protected:
     virtual QCoro::Task<> turn() = 0;
 
     // A call whose failure is only counted.
-    QCoro::Task<> counted(QCoro::Task<> call)
+    QCoro::Task<> counted(QString name, QCoro::Task<> call)
     {
         try {
             co_await std::move(call);
         } catch (...) {
-            ++m_evening.refused;
+            m_evening.refuse(name, std::current_exception());
         }
     }
 
@@ -186,7 +198,7 @@ protected:
             const QJsonObject reply = co_await send();
             m_tally.created.append({reply.value(u"order_id"_s).toString(), m_evening.clock.nsecsElapsed(), m_server});
         } catch (...) {
-            ++m_evening.refused;
+            m_evening.refuse(u"create-order"_s, std::current_exception());
         }
     }
 
@@ -243,19 +255,21 @@ bool onlyOneOnTable(const QList<Order> &orders, const Order &order, const OrderI
 
 // The cook's next step, looking from the order at `start` on and passing over those
 // `leaving`: an order nobody has started goes into preparation; otherwise one of its
-// dishes is ready.
+// fired dishes is ready.
 std::optional<Move> nextMove(const QList<Order> &orders, qsizetype start, const QSet<QString> &leaving)
 {
     for (qsizetype i = 0; i < orders.size(); ++i) {
         const Order &order = orders.at((start + i) % orders.size());
         if (order.status >= OrderStatus::outForDelivery || leaving.contains(order.id) || !order.tableNumber)
             continue;
-        for (const OrderItem &item : order.items) {
+        // A line of a later course waits for «marcia»: the kitchen does not make it yet,
+        // and «in preparazione» leaves it as it is.
+        for (const OrderItem &item : order.firedItems()) {
             if (item.status >= OrderItemStatus::ready)
                 continue;
             if (order.status <= OrderStatus::accepted)
-                return Move{u"ordine %1 in preparazione"_s.arg(order.orderNumber), item.id,
-                    OrderItemStatus::inPreparation};
+                return Move{
+                    u"ordine %1 in preparazione"_s.arg(order.orderNumber), item.id, OrderItemStatus::inPreparation};
             if (onlyOneOnTable(orders, order, item))
                 return Move{u"tavolo %1 %2 pronto"_s.arg(*order.tableNumber).arg(item.itemNameSnapshot), item.id,
                     OrderItemStatus::ready};
@@ -305,9 +319,11 @@ private:
                 m_tally.changes.append({move->itemId, move->status, m_evening.clock.nsecsElapsed()});
                 co_return;
             }
+            m_evening.refuse(u"kitchen command not carried out"_s,
+                QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
         } catch (...) {
+            m_evening.refuse(u"kitchen command"_s, std::current_exception());
         }
-        ++m_evening.refused;
     }
 
     std::vector<QCoro::Task<>> sendOut(const QList<Order> &orders)
@@ -325,8 +341,8 @@ private:
                 break;
             if (excess > 0 || order.status == OrderStatus::ready) {
                 m_sentOut.insert(order.id);
-                calls.push_back(
-                    counted(m_orders.markOutgoing(order.id, m_restaurantId, order.tableNumber.value_or(0))));
+                calls.push_back(counted(u"mark outgoing"_s,
+                    m_orders.markOutgoing(order.id, m_restaurantId, order.tableNumber.value_or(0))));
                 --excess;
             }
         }
@@ -363,11 +379,11 @@ protected:
                     break;
                 if (!m_delivered.contains(departure.id)) {
                     m_delivered.insert(departure.id);
-                    calls.push_back(counted(m_orders.markDelivered(departure.id, m_restaurantId)));
+                    calls.push_back(counted(u"mark delivered"_s, m_orders.markDelivered(departure.id, m_restaurantId)));
                 }
             }
         } catch (...) {
-            ++m_evening.refused;
+            m_evening.refuse(u"read departures"_s, std::current_exception());
         }
         co_await allOf(std::move(calls));
     }
@@ -491,7 +507,8 @@ void printCpu(const CpuSample &before, const CpuSample &after, double wall)
             100 * (after.database - before.database) / wall);
     std::printf("this benchmark's process CPU: %.1f s = %.0f%% of one core; main thread ready but waiting for a "
                 "core another %.1f s\n",
-        after.bench - before.bench, 100 * (after.bench - before.bench) / wall, after.benchWaiting - before.benchWaiting);
+        after.bench - before.bench, 100 * (after.bench - before.bench) / wall,
+        after.benchWaiting - before.benchWaiting);
 }
 
 void printLatencies(const char *what, const QList<double> &ms)
@@ -540,11 +557,13 @@ struct Latencies {
     QList<double> orderToOne, orderToEvery, changeToOne, changeToEvery;
     QList<double> orderToOneSameServer, orderToOneOtherServer;
     int ordersMissed = 0, changesMissed = 0;
+    // Each missed order or change: when it was made and how many of its boards showed it.
+    QStringList missed;
 };
 
 // Adds one restaurant's calls, seen on its own boards, to `out`.
-void measure(const Tally &tally, const std::list<BoardSightings> &boards, const QList<int> &boardServers,
-    Latencies &out)
+void measure(
+    const Tally &tally, const std::list<BoardSightings> &boards, const QList<int> &boardServers, Latencies &out)
 {
     for (const Tally::Created &created : tally.created) {
         const auto seen = [&](const BoardSightings &b) { return b.orderSeen(created.orderId); };
@@ -553,18 +572,33 @@ void measure(const Tally &tally, const std::list<BoardSightings> &boards, const 
             (boardServers.at(board) == created.server ? out.orderToOneSameServer : out.orderToOneOtherServer)
                 .append(ms);
         };
-        if (const auto latest = toEveryBoard(boards, created.at, seen, each))
+        if (const auto latest = toEveryBoard(boards, created.at, seen, each)) {
             out.orderToEvery.append(*latest);
-        else
-            ++out.ordersMissed;
+            continue;
+        }
+        ++out.ordersMissed;
+        const auto showing = std::count_if(boards.begin(), boards.end(),
+            [&](const BoardSightings &b) { return b.orderSeen(created.orderId).has_value(); });
+        out.missed.append(u"order %1 created at %2 s, shown on %3 of %4 boards"_s.arg(created.orderId)
+                              .arg(double(created.at) / 1e9, 0, 'f', 2)
+                              .arg(showing)
+                              .arg(boards.size()));
     }
     for (const Tally::Change &change : tally.changes) {
         const auto seen = [&](const BoardSightings &b) { return b.itemReached(change.itemId, change.status); };
         const auto each = [&](qsizetype, double ms) { out.changeToOne.append(ms); };
-        if (const auto latest = toEveryBoard(boards, change.at, seen, each))
+        if (const auto latest = toEveryBoard(boards, change.at, seen, each)) {
             out.changeToEvery.append(*latest);
-        else
-            ++out.changesMissed;
+            continue;
+        }
+        ++out.changesMissed;
+        const auto showing = std::count_if(boards.begin(), boards.end(),
+            [&](const BoardSightings &b) { return b.itemReached(change.itemId, change.status).has_value(); });
+        out.missed.append(u"line %1 to status %2 at %3 s, shown on %4 of %5 boards"_s.arg(change.itemId)
+                              .arg(int(change.status))
+                              .arg(double(change.at) / 1e9, 0, 'f', 2)
+                              .arg(showing)
+                              .arg(boards.size()));
     }
 }
 
@@ -601,14 +635,22 @@ public:
     bool ready()
     {
         const auto live = [](LiveBoard &board) { return board.waitLive(20000); };
-        if (!std::all_of(m_boards.begin(), m_boards.end(), live) || !live(m_kitchen->board())) {
-            std::fprintf(stderr, "a board's feed never went live\n");
+        for (LiveBoard &board : m_boards) {
+            if (!live(board)) {
+                std::fprintf(stderr, "a board's feed never went live: %s\n", qPrintable(board.state()));
+                return false;
+            }
+        }
+        if (!live(m_kitchen->board())) {
+            std::fprintf(
+                stderr, "the cook's board's feed never went live: %s\n", qPrintable(m_kitchen->board().state()));
             return false;
         }
         for (int i = 0; i < m_shape.alreadyWaiting; ++i)
             awaited(m_diningRooms.front().send());
         const auto showing = [this](LiveBoard &board) { return board.orders().size() >= m_shape.alreadyWaiting; };
-        if (!waitUntil([&] { return std::all_of(m_boards.begin(), m_boards.end(), showing) && showing(m_kitchen->board()); },
+        if (!waitUntil(
+                [&] { return std::all_of(m_boards.begin(), m_boards.end(), showing) && showing(m_kitchen->board()); },
                 30000)) {
             std::fprintf(stderr, "the boards never showed the orders already waiting\n");
             return false;
@@ -699,10 +741,13 @@ std::optional<double> evening(Run &run, int restaurants)
 {
     const Shape shape = shapeFor(restaurants);
     while (std::ssize(run.sites) < restaurants) {
-        Site &site = run.sites.emplace_back(
-            run.servers, int(run.sites.size()) % int(run.servers.size()), shape, run.evening);
-        if (!site.ready())
+        Site &site
+            = run.sites.emplace_back(run.servers, int(run.sites.size()) % int(run.servers.size()), shape, run.evening);
+        if (!site.ready()) {
+            std::fprintf(stderr, "restaurant %lld of %d was never ready\n", static_cast<long long>(run.sites.size()),
+                restaurants);
             return std::nullopt;
+        }
     }
     Site &first = run.sites.front();
     RoundTrips roundTrips(first.owner(), first.menu().tables.first().id, run.evening);
@@ -714,16 +759,19 @@ std::optional<double> evening(Run &run, int restaurants)
     const qint64 startedAt = run.evening.clock.nsecsElapsed();
     run.evening.endsAt = startedAt + qint64(run.seconds) * 1000000000;
     run.evening.refused = 0;
+    run.evening.refusals.clear();
 
     LoopLag loopLag;
     std::vector<QCoro::Task<>> actors;
     for (Site &site : run.sites)
         site.start(actors);
     actors.push_back(roundTrips.work());
-    const bool finished = waitUntil([&] {
-        return roundTrips.done()
-            && std::all_of(run.sites.begin(), run.sites.end(), [](const Site &site) { return site.done(); });
-    }, (run.seconds + 60) * 1000);
+    const bool finished = waitUntil(
+        [&] {
+            return roundTrips.done()
+                && std::all_of(run.sites.begin(), run.sites.end(), [](const Site &site) { return site.done(); });
+        },
+        (run.seconds + 60) * 1000);
     if (!finished) {
         std::fprintf(stderr, "the evening's machines never finished their last calls\n");
         return std::nullopt;
@@ -768,6 +816,8 @@ std::optional<double> evening(Run &run, int restaurants)
     std::printf("orders created: %lld (%.2f/s); status changes by the cooks: %lld (%.2f/s); calls refused: %d\n",
         static_cast<long long>(created), double(created) / wall, static_cast<long long>(changes),
         double(changes) / wall, run.evening.refused);
+    for (auto refusal = run.evening.refusals.cbegin(); refusal != run.evening.refusals.cend(); ++refusal)
+        std::printf("  refused %d x %s\n", refusal.value(), qPrintable(refusal.key()));
     std::printf("active orders on a cook's board: min %d, mean %.1f, max %d\n",
         *std::min_element(sizes.begin(), sizes.end()),
         double(std::accumulate(sizes.begin(), sizes.end(), 0)) / double(sizes.size()),
@@ -781,8 +831,10 @@ std::optional<double> evening(Run &run, int restaurants)
     printLatencies("status change -> one board (each board's):", latencies.changeToOne);
     printLatencies("status change -> every board (latest board):", latencies.changeToEvery);
     std::printf("lists published by the boards: %d (%.1f/s a board)\n", lists, double(lists) / boards / wall);
-    std::printf("never shown on some board: %d orders, %d status changes\n", latencies.ordersMissed,
-        latencies.changesMissed);
+    std::printf(
+        "never shown on some board: %d orders, %d status changes\n", latencies.ordersMissed, latencies.changesMissed);
+    for (const QString &order : std::as_const(latencies.missed))
+        std::printf("  %s (the evening ended at %.2f s)\n", qPrintable(order), double(run.evening.endsAt) / 1e9);
     printCpu(before, after, wall);
     qint64 grown = 0;
     for (qsizetype i = 0; i < rss.size(); ++i) {
@@ -826,9 +878,14 @@ int main(int argc, char **argv)
         return 1;
     }
     run.seconds = qEnvironmentVariableIsSet("BENCH_SECONDS") ? qEnvironmentVariableIntValue("BENCH_SECONDS")
-                                                                : (search ? 20 : 60);
+                                                             : (search ? 20 : 60);
 
-    ServerProcess first({u"--email-confirmation"_s, u"off"_s});
+    // Every restaurant's machines connect from this one loopback address, where a real
+    // server sees each restaurant from an address of its own: the cap per address would
+    // turn the evening's later restaurants away (503) and the machines' many connections
+    // need more than the default total.
+    ServerProcess first({u"--email-confirmation"_s, u"off"_s, u"--max-connections-per-address"_s, u"16000"_s,
+        u"--max-connections"_s, u"16000"_s});
     if (!first.isRunning())
         return 1;
     std::unique_ptr<ServerProcess> second = run.postgres ? first.sibling() : nullptr;

@@ -29,10 +29,24 @@ public:
     // Waits until the feed behind the list is live, so no change can slip past it.
     bool waitLive(int timeoutMs = 10000)
     {
-        return waitUntil([this] {
-            const auto value = m_scope.read(orvenna::activeOrdersProvider, m_restaurantId).value();
-            return value && value->health == orvenna::FeedHealth::live;
-        }, timeoutMs);
+        return waitUntil(
+            [this] {
+                const auto value = m_scope.read(orvenna::activeOrdersProvider, m_restaurantId).value();
+                return value && value->health == orvenna::FeedHealth::live;
+            },
+            timeoutMs);
+    }
+
+    // The feed's health and, when the server refuses it, why: what a board that never
+    // went live says of itself.
+    QString state()
+    {
+        const auto value = m_scope.read(orvenna::activeOrdersProvider, m_restaurantId).value();
+        if (!value)
+            return QStringLiteral("no value yet");
+        return QStringLiteral("health %1%2")
+            .arg(int(value->health))
+            .arg(value->refusal.isEmpty() ? QString() : QStringLiteral(", refused: ") + value->refusal);
     }
 
     QList<orvenna::Order> orders()
