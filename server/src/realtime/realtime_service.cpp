@@ -64,14 +64,15 @@ void RealtimeService::forwardQueued()
     const QList<RealtimeSocket *> sockets = m_sockets; // a socket may close as it is told
     for (RealtimeSocket *socket : sockets)
         socket->closeEndedChannels();
+    RowReadersLookup readers(m_context.db);
     for (const RowChange &change : changes)
-        forward(change);
+        forward(change, readers);
     // The first round at once: a light load is delivered before anything else is read.
     if (!m_turnsScheduled)
         takeTurns();
 }
 
-void RealtimeService::forward(const RowChange &change)
+void RealtimeService::forward(const RowChange &change, RowReadersLookup &readers)
 {
     if (m_users.isEmpty())
         return; // no channel of anyone signed in, who alone hear of changes
@@ -93,8 +94,8 @@ void RealtimeService::forward(const RowChange &change)
     auto delivery = std::make_shared<ChangeDelivery>(ChangeDelivery{.change = change,
         .data = data,
         .oldPrimaryKey = oldPrimaryKey,
-        .readers = readersOfRow(m_context, change.table, change.type == u"DELETE"_s ? change.oldRecord : change.record),
-        .oldReaders = {}});
+        .readers = readers.of(change.table, change.type == u"DELETE"_s ? change.oldRecord : change.record),
+        .oldReaders = change.type == u"UPDATE"_s ? readers.of(change.table, change.oldRecord) : RowReaders{}});
     QList<RealtimeSocket *> sockets;
     if (delivery->readers.everyone) {
         sockets = m_sockets;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "policy/row_visibility.h"
 #include "realtime/realtime_users.h"
 #include "server_context.h"
 
@@ -30,7 +31,7 @@ private:
     void queue(const RowChange &change);
     void forwardQueued();
     // Hands the change to the sockets carrying channels of someone who may read it.
-    void forward(const RowChange &change);
+    void forward(const RowChange &change, RowReadersLookup &readers);
     // Sockets weigh their waiting changes in turns of a bounded amount of work each, and
     // the thread that serves everyone's requests takes them between turns: however many
     // bindings one account holds, others' writes are answered and their sockets take

@@ -100,8 +100,8 @@ void RealtimeSocket::onJoin(const PhoenixMessage &message)
     if (m_channels.remove(message.topic))
         noteUsers();
     if (!m_joins.take({}))
-        return refuse(u"Too many joins on one connection: at most %1 at once, then one every %2 s"_s.arg(joinBurst)
-                .arg(joinIntervalSeconds));
+        return refuse(u"Too many joins on one connection: at most %1 at once, then one every %2 s"_s.arg(joinBurst).arg(
+            joinIntervalSeconds));
     if (m_channels.size() >= maxChannels)
         return refuse(u"Too many channels on one connection: at most %1"_s.arg(maxChannels));
 
@@ -306,7 +306,8 @@ void RealtimeSocket::closeEndedChannels()
     QStringList ended;
     for (const auto &channel : std::as_const(m_channels)) {
         const Caller &caller = channel->caller;
-        if (caller.signedIn() && channel->expiresAt > now && !m_context.sessions.isLive(caller.sessionId, caller.userId))
+        if (caller.signedIn() && channel->expiresAt > now
+            && !m_context.sessions.isLive(caller.sessionId, caller.userId))
             ended.append(channel->topic);
     }
     for (const QString &topic : std::as_const(ended))
@@ -379,10 +380,8 @@ int RealtimeSocket::deliver(ChangeDelivery &delivery)
         QJsonObject data = delivery.data;
         if (change.type == u"UPDATE"_s) {
             // The full row before is shown only to whoever could read it then.
-            if (!delivery.oldReaders)
-                delivery.oldReaders = readersOfRow(m_context, change.table, change.oldRecord);
-            data.insert(u"old_record"_s,
-                delivery.oldReaders->contains(caller) ? change.oldRecord : delivery.oldPrimaryKey);
+            data.insert(
+                u"old_record"_s, delivery.oldReaders.contains(caller) ? change.oldRecord : delivery.oldPrimaryKey);
         } else if (isDelete) {
             data.insert(u"old_record"_s, delivery.oldPrimaryKey);
         }

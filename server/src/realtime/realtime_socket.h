@@ -28,7 +28,7 @@ struct ChangeDelivery {
     QJsonObject data; // "postgres_changes" data without old_record
     QJsonObject oldPrimaryKey;
     RowReaders readers; // of the row the change is about
-    std::optional<RowReaders> oldReaders; // of UPDATE's row before, found on first need
+    RowReaders oldReaders; // of UPDATE's row before
 };
 
 // One client connection speaking Phoenix channels: joins, leaves, heartbeats and
