@@ -41,6 +41,9 @@ function seed(server, ownerId) {
   categories.forEach((c, i) => sql.push(`INSERT INTO categories (id, restaurant_id, name, sort_order) VALUES (${q(c)}, ${q(r)}, 'Categoria ${i}', ${i});`));
   const dishes = Array.from({ length: 200 }, () => randomUUID());
   dishes.forEach((d, i) => sql.push(`INSERT INTO menu_items (id, restaurant_id, category_id, name, description, price) VALUES (${q(d)}, ${q(r)}, ${q(categories[i % 10])}, 'Piatto ${i}', 'Descrizione del piatto ${i}', ${8 + (i % 15)});`));
+  // Two allergens a dish, as the kitchen's read brings them with every line.
+  const allergenCodes = ['glutine', 'uova', 'latte', 'pesce', 'frutta_a_guscio', 'sedano'];
+  dishes.forEach((d, i) => [0, 1].forEach((k) => sql.push(`INSERT INTO menu_item_allergens (menu_item_id, allergen_id) SELECT ${q(d)}, id FROM allergens WHERE code = ${q(allergenCodes[(i + k) % allergenCodes.length])};`)));
   let departure = null;
   for (let o = 0; o < 50; ++o) {
     const order = randomUUID();
@@ -121,7 +124,8 @@ try {
   const ids = seed(server, owner.user.id);
   const headers = { apikey: server.key, Authorization: `Bearer ${owner.session.access_token}` };
   const active = 'SUBMITTED,ACCEPTED,IN_PREPARATION,PARTIALLY_READY,READY,OUT_FOR_DELIVERY';
-  const ordersUrl = `${server.url}/rest/v1/orders?select=*,tables(table_number),order_items(*,order_item_modifications(*))`
+  // The kitchen board's own read: lines with their dish's allergens, and the departures.
+  const ordersUrl = `${server.url}/rest/v1/orders?select=*,tables(table_number),order_items(*,order_item_modifications(*),menu_items(menu_item_allergens(allergens(code,name)))),kitchen_departures(created_at,delivered_at)`
     + `&restaurant_id=eq.${ids.restaurant}&status=in.(${active})&order=created_at.asc`;
   const body = await (await fetch(ordersUrl, { headers })).text();
   if (JSON.parse(body).length !== 50) throw new Error('the active-orders read did not return the 50 seeded orders');
