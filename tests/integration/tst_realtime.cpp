@@ -66,6 +66,7 @@ private slots:
     void channelClosesWhenItsTokenStopsBeingValid_data();
     void channelClosesWhenItsTokenStopsBeingValid();
     void changesReachOnlyMatchingReaders();
+    void aMemberLetGoHearsNoLaterWrite();
     void bindingsAreCappedPerConnectionAndUser();
     void victimHearsItsChangesBesideCappedBindings();
     void writesAreAnsweredWhileHeavyBindingsAreWeighed();
@@ -396,6 +397,41 @@ void TestRealtime::changesReachOnlyMatchingReaders()
     QCOMPARE(afterLeave->front().topic, u"realtime:everything"_s);
 }
 
+// Who may read a change is looked up once for all the changes of a write: the next
+// write looks again, so a member let go in between hears nothing of it.
+void TestRealtime::aMemberLetGoHearsNoLaterWrite()
+{
+    ServerProcess server;
+    QVERIFY(server.isRunning());
+    RestFixture rows(server);
+    const SeededRestaurant first = rows.seedRestaurant(u"Da Gino"_s, u"gino@example.com"_s);
+    const QString cook = rows.addUser(u"cook@example.com"_s);
+    rows.addMember(first.restaurant, cook, u"kitchen"_s);
+    RealtimeClient client(server, u"2.0.0"_s, server.publishableKey());
+    QVERIFY(client.open());
+    const std::optional<PhoenixFrame> joined = client.join(u"departures"_s,
+        QJsonArray{binding(u"UPDATE"_s, u"kitchen_departures"_s, u"restaurant_id=eq."_s + first.restaurant)},
+        QString::fromUtf8(rows.token(cook)));
+    QVERIFY(joined && status(*joined) == u"ok"_s);
+    QCOMPARE(client.next()->event, u"system"_s);
+
+    const auto noteAndDrain = [&](const QString &note) {
+        const TestReply patch = sendRequest(server, "PATCH", u"/rest/v1/kitchen_departures?id=eq."_s + first.departure,
+            QJsonDocument(QJsonObject{{u"problem_note"_s, note}}).toJson(), rows.token(first.owner));
+        if (patch.status / 100 != 2)
+            qWarning("PATCH answered %d: %s", patch.status, patch.body.constData());
+        return client.drainUntilHeartbeat();
+    };
+    const std::optional<QList<PhoenixFrame>> whileMember = noteAndDrain(u"manca il sale"_s);
+    QVERIFY(whileMember);
+    QCOMPARE(events(*whileMember), QStringList{u"postgres_changes"_s});
+
+    rows.value(u"UPDATE restaurant_members SET status = 'removed' WHERE user_id = ?"_s, {cook});
+    const std::optional<QList<PhoenixFrame>> afterwards = noteAndDrain(u"troppo pepe"_s);
+    QVERIFY(afterwards);
+    QCOMPARE(events(*afterwards), QStringList());
+}
+
 void TestRealtime::bindingsAreCappedPerConnectionAndUser()
 {
     if (!m_server) {
@@ -468,8 +504,8 @@ void TestRealtime::victimHearsItsChangesBesideCappedBindings()
 
     for (const auto &[table, owner] :
         {std::pair{attacker.table1, attacker.owner}, std::pair{victim.table1, victim.owner}}) {
-        const TestReply patch = sendRequest(
-            server, "PATCH", u"/rest/v1/tables?id=eq."_s + table, R"({"capacity":6})", rows.token(owner));
+        const TestReply patch
+            = sendRequest(server, "PATCH", u"/rest/v1/tables?id=eq."_s + table, R"({"capacity":6})", rows.token(owner));
         QVERIFY2(patch.status / 100 == 2, patch.body.constData());
     }
     const std::optional<PhoenixFrame> change = listener.next(10000);
@@ -548,8 +584,8 @@ void TestRealtime::joinsAreRateLimitedPerConnection()
     QVERIFY(client.open());
     // Twice the burst at once: however slowly they are read, far fewer allowances come back meanwhile.
     const int sent = 2 * RealtimeSocket::joinBurst;
-    const QJsonObject payload{{u"config"_s, QJsonObject{{u"postgres_changes"_s, sixteen}}},
-        {u"access_token"_s, m_server->publishableKey()}};
+    const QJsonObject payload{
+        {u"config"_s, QJsonObject{{u"postgres_changes"_s, sixteen}}}, {u"access_token"_s, m_server->publishableKey()}};
     for (int join = 0; join < sent; ++join)
         client.send(QString::number(join), QString::number(join), u"realtime:again"_s, u"phx_join"_s, payload);
     int accepted = 0;
