@@ -740,15 +740,31 @@ struct Run {
 std::optional<double> evening(Run &run, int restaurants)
 {
     const Shape shape = shapeFor(restaurants);
+    int pacedSeconds = 0;
     while (std::ssize(run.sites) < restaurants) {
-        Site &site
-            = run.sites.emplace_back(run.servers, int(run.sites.size()) % int(run.servers.size()), shape, run.evening);
+        Site *added = nullptr;
+        try {
+            added = &run.sites.emplace_back(
+                run.servers, int(run.sites.size()) % int(run.servers.size()), shape, run.evening);
+        } catch (const std::exception &refused) {
+            // Every owner signs in from this one address, whose sign-ins the server
+            // limits (a burst, then one every 2 s): the next restaurant waits its turn.
+            if (!QByteArray(refused.what()).contains("RATE_LIMITED") || pacedSeconds > 600)
+                throw;
+            waitUntil([] { return false; }, 2500);
+            pacedSeconds += 3;
+            continue;
+        }
+        Site &site = *added;
         if (!site.ready()) {
             std::fprintf(stderr, "restaurant %lld of %d was never ready\n", static_cast<long long>(run.sites.size()),
                 restaurants);
             return std::nullopt;
         }
     }
+    if (pacedSeconds > 0)
+        std::fprintf(
+            stderr, "restaurants set up at the pace of the address's sign-in limit: about %d s waited\n", pacedSeconds);
     Site &first = run.sites.front();
     RoundTrips roundTrips(first.owner(), first.menu().tables.first().id, run.evening);
 
