@@ -8,9 +8,11 @@ namespace orvenna {
 
 namespace {
 
-// 1, 2, 5, 10, 20, 50…: the first at or above `tallest`, so the axis' ticks fall on round values.
+// 1, 2, 5, 10, 20, 50…: the first that leaves room above `tallest` for its label, so
+// the axis' ticks fall on round values.
 int roundTop(int tallest)
 {
+    tallest += std::max(1, tallest / 10);
     for (int scale = 1;; scale *= 10) {
         for (int step : {1, 2, 5}) {
             if (step * scale >= tallest)

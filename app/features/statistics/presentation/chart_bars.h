@@ -8,7 +8,7 @@
 namespace orvenna {
 
 // The bars of one chart: a label and a value each, in the order drawn, and the top of
-// the value axis, a round number at or above the tallest bar.
+// the value axis, a round number with room above the tallest bar for its label.
 class ChartBars : public QObject {
     Q_OBJECT
     QML_ELEMENT

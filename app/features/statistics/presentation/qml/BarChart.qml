@@ -48,9 +48,12 @@ ChartView {
                                           chart.seriesName, chart.lying ? amounts : categories,
                                           chart.lying ? categories : amounts)
         series.barWidth = 0.7
+        series.labelsVisible = true
+        series.labelsPosition = AbstractBarSeries.LabelsOutsideEnd
         const bars = series.append(chart.seriesName, [])
         bars.values = Qt.binding(() => chart.bars.values)
         bars.color = Qt.binding(() => Theme.primary)
         bars.borderColor = Qt.binding(() => Theme.primary)
+        bars.labelColor = Qt.binding(() => Theme.onSurface)
     }
 }
