@@ -138,6 +138,14 @@ void TestStatisticsScreens::ownerSeesLastWeek()
     QTRY_COMPARE_WITH_TIMEOUT(controller->state(), StatisticsPageController::State::Ready, 10000);
     QCOMPARE(controller->summary().section(u" · "_s, 0, 0), u"18 ordini"_s);
     QVERIFY(controller->canShowNext());
+
+    // This week's days end today: no day of the future is offered.
+    m_ui.click(u"weekChip"_s);
+    m_ui.click(u"nextButton"_s);
+    m_ui.click(u"dayChip"_s);
+    QCOMPARE(
+        controller->periodLabel(), StatisticsPeriod::of(StatisticsPeriod::Span::day, QDate::currentDate()).label());
+    QVERIFY(!controller->canShowNext());
 }
 
 void TestStatisticsScreens::administratorIsRefused()

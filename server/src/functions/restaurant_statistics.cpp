@@ -118,16 +118,17 @@ QJsonArray topDishes(Database &db, const Dialects &sql, const QVariantList &peri
 }
 
 // A line's time in the kitchen: from when it was fired to the first departure of its
-// order at or after that, which is the one that took it to the pass.
+// order at or after that, which is the one that took it to the pass. Lines not out yet
+// have no such departure and no time.
 QJsonArray slowestDishes(Database &db, const Dialects &sql, const QVariantList &period)
 {
-    const QString samples = u", line_times AS (SELECT i.item_name_snapshot AS grp, %1 AS seconds FROM order_items i "
-                            "JOIN period_orders o ON o.id = i.order_id "
-                            "WHERE i.status <> 'CANCELLED' AND i.fired_at IS NOT NULL), "
-                            "samples AS (SELECT grp, seconds FROM line_times WHERE seconds IS NOT NULL)"_s.arg(
-                                sql.seconds(u"i.fired_at"_s,
-                                    u"(SELECT MIN(d.created_at) FROM kitchen_departures d "
-                                    "WHERE d.order_id = i.order_id AND d.created_at >= i.fired_at)"_s));
+    const QString samples
+        = u", line_times AS (SELECT i.item_name_snapshot AS grp, i.fired_at, "
+          "MIN(d.created_at) AS out_at FROM order_items i "
+          "JOIN period_orders o ON o.id = i.order_id "
+          "JOIN kitchen_departures d ON d.order_id = i.order_id AND d.created_at >= i.fired_at "
+          "WHERE i.status <> 'CANCELLED' GROUP BY i.id, i.item_name_snapshot, i.fired_at), "
+          "samples AS (SELECT grp, %1 AS seconds FROM line_times)"_s.arg(sql.seconds(u"fired_at"_s, u"out_at"_s));
     const QString order = u"ORDER BY 3 DESC, %1 LIMIT %2"_s.arg(sql.byteOrder(u"grp"_s)).arg(kSlowestDishes);
     QJsonArray dishes;
     for (const QVariantList &row :

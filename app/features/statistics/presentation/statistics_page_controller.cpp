@@ -73,8 +73,9 @@ void StatisticsPageController::followSession()
 
 void StatisticsPageController::showDays(bool weekly)
 {
+    // From a week to its last day, or to today while the week is still going.
     showPeriod(StatisticsPeriod::of(weekly ? StatisticsPeriod::Span::week : StatisticsPeriod::Span::day,
-        weekly ? m_period.first : m_period.last()));
+        weekly ? m_period.first : std::min(m_period.last(), QDate::currentDate())));
 }
 
 void StatisticsPageController::showPrevious()

@@ -62,7 +62,7 @@ public:
     ChartBars *topDishes() { return &m_topDishes; }
     RowListModel *slowestDishes() { return &m_slowestDishes; }
 
-    // The day or the week that holds the first day shown.
+    // The week that holds the day shown, or a day of the week shown.
     Q_INVOKABLE void showDays(bool weekly);
     Q_INVOKABLE void showPrevious();
     Q_INVOKABLE void showNext();
