@@ -1,4 +1,5 @@
 // «Statistiche» with the real client and server, on a week of orders written with known times.
+#include "model_rows.h"
 #include "rest_fixture.h"
 #include "screen_harness.h"
 
@@ -41,12 +42,14 @@ private slots:
 private:
     // Lunch and dinner every day of `week`, busier at the weekend; each order served.
     void writeWeekOfOrders(const QString &restaurantId, const StatisticsPeriod &week);
+    // Signs `email` in, notes the home page's shortcuts and opens the statistics.
     StatisticsPageController *openStatistics(const QString &email);
 
     QTemporaryDir m_config;
     ScreenHarness m_ui;
     std::unique_ptr<RestFixture> m_fixture;
     int m_orderNumber = 0;
+    QVariantList m_homeShortcuts;
 };
 
 void TestStatisticsScreens::initTestCase()
@@ -95,6 +98,10 @@ void TestStatisticsScreens::writeWeekOfOrders(const QString &restaurantId, const
 StatisticsPageController *TestStatisticsScreens::openStatistics(const QString &email)
 {
     m_ui.signInHere(email);
+    auto *home = m_ui.controller<HomePageController>(u"homeController"_s);
+    if (!home || !QTest::qWaitFor([&] { return home->state() == HomePageController::State::Ready; }, 10000))
+        return nullptr;
+    m_homeShortcuts = columnOf(*home->shortcuts(), "label");
     m_ui.program().router().open(Page::Statistics);
     if (!m_ui.waitForPage(u"statisticsPage"_s))
         return nullptr;
@@ -110,6 +117,7 @@ void TestStatisticsScreens::ownerSeesLastWeek()
 
     auto *controller = openStatistics(restaurant.ownerEmail());
     QVERIFY(controller);
+    QVERIFY(m_homeShortcuts.contains(u"Statistiche"_s));
     // Today has no orders yet, and there is no tomorrow to go to.
     QTRY_COMPARE_WITH_TIMEOUT(controller->state(), StatisticsPageController::State::Empty, 10000);
     QVERIFY(!controller->canShowNext());
@@ -154,6 +162,7 @@ void TestStatisticsScreens::administratorIsRefused()
     const QString admin = restaurant.join(u"admin"_s, u"Ufficio"_s, u"windows"_s).currentUser()->email;
     auto *controller = openStatistics(admin);
     QVERIFY(controller);
+    QVERIFY(!m_homeShortcuts.contains(u"Statistiche"_s));
     QTRY_COMPARE_WITH_TIMEOUT(controller->state(), StatisticsPageController::State::NotAllowed, 10000);
     QVERIFY(m_ui.find(u"notAllowed"_s)->isVisible());
     QVERIFY(!m_ui.find(u"periodBar"_s)->isVisible());
