@@ -16,6 +16,7 @@
 #include "features/restaurant/application/restaurant_providers.h"
 #include "shell/program.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 using namespace orvenna;
 using namespace Qt::StringLiterals;
@@ -64,8 +66,13 @@ struct StartedProgram {
 
 int child(int argc, char **argv)
 {
-    QGuiApplication application(argc, argv);
     const QString probe = QString::fromLatin1(argv[1]);
+    // The program runs in a QApplication as the host makes it; the reference window in
+    // the least Qt Quick needs, so the ratio includes what the widgets' application costs.
+    const std::unique_ptr<QGuiApplication> running = probe.startsWith(u"minimal")
+        ? std::make_unique<QGuiApplication>(argc, argv)
+        : std::make_unique<QApplication>(argc, argv);
+    QGuiApplication &application = *running;
     if (probe.startsWith(u"minimal")) {
         QQmlApplicationEngine engine;
         engine.loadData(

@@ -1,13 +1,15 @@
 #include "shell/orvenna_app.h"
 #include "windows_host.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 int main(int argc, char **argv)
 {
     orvenna::host::attachParentConsole();
     orvenna::prepareProcess();
-    QGuiApplication application(argc, argv);
+    // A QApplication, not a QGuiApplication: the statistics' charts draw through the
+    // widgets' graphics scene.
+    QApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Orvenna"));
     QGuiApplication::setOrganizationName(QStringLiteral("Orvenna"));
     QGuiApplication::setApplicationVersion(QStringLiteral(ORVENNA_VERSION));

@@ -9,7 +9,8 @@ using namespace Qt::StringLiterals;
 
 QUrl Screen::url() const
 {
-    const QString module = feature == u"shell"_s ? u"Orvenna"_s : u"Orvenna/"_s + feature.at(0).toUpper() + feature.mid(1);
+    const QString module
+        = feature == u"shell"_s ? u"Orvenna"_s : u"Orvenna/"_s + feature.at(0).toUpper() + feature.mid(1);
     return QUrl(u"qrc:/qt/qml/"_s + module + u'/' + name + u".qml"_s);
 }
 
@@ -53,6 +54,7 @@ const QList<Route> &routes()
         {u"/employees"_s, Page::Employees, u"Dipendenti"_s, signedIn, {u"employees"_s, u"EmployeesPage"_s}},
         {u"/settings"_s, Page::Settings, u"Impostazioni"_s, signedIn, {u"settings"_s, u"SettingsPage"_s}},
         {u"/settings/devices"_s, Page::Devices, u"Dispositivi"_s, signedIn, {u"settings"_s, u"DevicesPage"_s}},
+        {u"/statistics"_s, Page::Statistics, u"Statistiche"_s, signedIn, {u"statistics"_s, u"StatisticsPage"_s}},
     };
     return table;
 }
@@ -86,8 +88,8 @@ QString locationOf(Page page)
 QString locationOf(Tab tab)
 {
     for (const Route &route : routes()) {
-        const auto found = std::find_if(
-            route.tabs.begin(), route.tabs.end(), [&](const DepartmentTab &t) { return t.tab == tab; });
+        const auto found
+            = std::find_if(route.tabs.begin(), route.tabs.end(), [&](const DepartmentTab &t) { return t.tab == tab; });
         if (found != route.tabs.end())
             return route.path + u"?tab="_s + QString::number(found - route.tabs.begin());
     }

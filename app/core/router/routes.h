@@ -28,6 +28,7 @@ enum class Page {
     Employees,
     Settings,
     Devices,
+    Statistics,
     // Any location outside the table.
     NotFound,
 };

@@ -26,6 +26,7 @@ QHash<QString, FunctionService::Function> allFunctions()
         {u"mark-delivered"_s, F{markDelivered}},
         {u"process-kitchen-command"_s, F{processKitchenCommand}},
         {u"transcription-limits"_s, F{transcriptionLimits}},
+        {u"restaurant-statistics"_s, F{restaurantStatistics}},
         // These two wait for an outside service; each writes at most one row.
         {u"parse-voice-order"_s, F{.waiting = parseVoiceOrder}},
         {u"transcribe-audio"_s, F{.waiting = transcribeAudio}},

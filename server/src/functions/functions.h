@@ -23,6 +23,7 @@ FunctionReply recallOrder(FunctionCall &call);
 FunctionReply fireCourseOfOrder(FunctionCall &call);
 FunctionReply processKitchenCommand(FunctionCall &call);
 FunctionReply transcriptionLimits(FunctionCall &call);
+FunctionReply restaurantStatistics(FunctionCall &call);
 // The password work of the two that may create or open an account without a session.
 QCoro::Task<> prepareRegistration(FunctionCall &call);
 QCoro::Task<> prepareJoining(FunctionCall &call);

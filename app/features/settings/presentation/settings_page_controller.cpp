@@ -162,8 +162,9 @@ void SettingsPageController::saveLegalDetails(
         m_app.messages.showMessage(*refusal);
         return;
     }
-    storeRestaurantChange(m_app.state.read(restaurantRepositoryProvider)
-                              ->updateSettings(session->restaurant.id, typed.writtenInto(session->restaurant.settings)));
+    storeRestaurantChange(
+        m_app.state.read(restaurantRepositoryProvider)
+            ->updateSettings(session->restaurant.id, typed.writtenInto(session->restaurant.settings)));
 }
 
 void SettingsPageController::copyJoinCode()
@@ -244,6 +245,11 @@ QCoro::Task<> SettingsPageController::runSignOut()
 void SettingsPageController::openDevices()
 {
     m_app.router.open(Page::Devices);
+}
+
+void SettingsPageController::openStatistics()
+{
+    m_app.router.open(Page::Statistics);
 }
 
 void SettingsPageController::openPrivacy()

@@ -87,6 +87,7 @@ public:
     Q_INVOKABLE void deleteAccount(const QString &typed);
     Q_INVOKABLE void signOut();
     Q_INVOKABLE void openDevices();
+    Q_INVOKABLE void openStatistics();
     Q_INVOKABLE void openPrivacy();
     Q_INVOKABLE void openTerms();
 

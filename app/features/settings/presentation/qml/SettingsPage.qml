@@ -149,6 +149,27 @@ Page {
             }
 
             FadeSlideIn {
+                objectName: "statisticsSection"
+                Layout.fillWidth: true
+                delay: 100
+                visible: controller.isOwner
+
+                SectionCard {
+                    width: parent.width
+                    title: "Andamento"
+                    iconName: "bar_chart"
+
+                    SettingRow {
+                        objectName: "statisticsRow"
+                        title: "Statistiche"
+                        subtitle: "Tempi dei ticket, ordini per ora, piatti più venduti e più lenti"
+                        opens: true
+                        onClicked: controller.openStatistics()
+                    }
+                }
+            }
+
+            FadeSlideIn {
                 Layout.fillWidth: true
                 delay: 120
 
