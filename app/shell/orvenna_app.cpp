@@ -1,12 +1,12 @@
 #include "shell/orvenna_app.h"
 
+#include "core/connection/connection_providers.h"
+#include "core/connection/server_choice.h"
+#include "core/preferences/preferences.h"
 #include "core/router/router.h"
 #include "core/supabase/keychain_session_store.h"
 #include "core/supabase/supabase_client.h"
 #include "data/local/app_database.h"
-#include "core/connection/connection_providers.h"
-#include "core/connection/server_choice.h"
-#include "core/preferences/preferences.h"
 #include "shell/app_env.h"
 #include "shell/program.h"
 #include "shell/single_instance.h"
@@ -82,8 +82,8 @@ ConnectOutcome connectToServer(QGuiApplication &application, const HostWindow &h
     ConnectOutcome outcome;
     Program program(nullptr);
     program.state().overrideWith(offeredServerProvider, Provider<OfferedServer>([offered](Ref) { return offered; }));
-    program.state().overrideWith(serverConnectedProvider,
-        Provider<std::function<void(const ServerChoice &)>>([&outcome, &application](Ref) {
+    program.state().overrideWith(
+        serverConnectedProvider, Provider<std::function<void(const ServerChoice &)>>([&outcome, &application](Ref) {
             return [&outcome, &application](const ServerChoice &server) {
                 outcome.connected = server;
                 application.exit(0);
@@ -102,12 +102,13 @@ int runOnServer(QGuiApplication &application, const HostWindow &host, SingleInst
         u"Orvenna"_s, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/session"_s);
     SupabaseClient client(server.url, server.publishableKey, store);
     Program program(&client);
-    program.state().overrideWith(serverChangeProvider, Provider<std::function<void()>>([&changeServer, &application](Ref) {
-        return std::function<void()>([&changeServer, &application] {
-            changeServer = true;
-            application.exit(0);
-        });
-    }));
+    program.state().overrideWith(
+        serverChangeProvider, Provider<std::function<void()>>([&changeServer, &application](Ref) {
+            return std::function<void()>([&changeServer, &application] {
+                changeServer = true;
+                application.exit(0);
+            });
+        }));
     // The window comes first; the stored sign-in (a slow credential store, a silent
     // backend) is settled behind a start-up page.
     program.router().goTo(Page::Starting);
@@ -118,7 +119,8 @@ int runOnServer(QGuiApplication &application, const HostWindow &host, SingleInst
         else
             pending->links.append(received);
     };
-    const QMetaObject::Connection links = QObject::connect(&instance, &SingleInstance::linkReceived, &application, open);
+    const QMetaObject::Connection links
+        = QObject::connect(&instance, &SingleInstance::linkReceived, &application, open);
     if (link.isValid())
         open(link);
     QQuickWindow *window = program.load(u"Main"_s);

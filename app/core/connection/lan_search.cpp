@@ -40,7 +40,8 @@ QString unescaped(const QString &field)
             continue;
         }
         const QByteArray digits = raw.mid(i + 1, 3);
-        if (digits.size() == 3 && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        if (digits.size() == 3
+            && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
             bytes.append(char(digits.toInt()));
             i += 3;
         } else {
@@ -80,7 +81,8 @@ QList<FoundServer> foundServers(const QByteArray &browserOutput)
         if (const QString path = txtValue(txt, u"path"_s); path.startsWith(u'/') && path != u"/")
             url.setPath(path);
         const QString name = unescaped(fields[3]);
-        const auto same = std::find_if(found.begin(), found.end(), [&](const FoundServer &s) { return s.name == name; });
+        const auto same
+            = std::find_if(found.begin(), found.end(), [&](const FoundServer &s) { return s.name == name; });
         const bool ipv4 = address.protocol() == QAbstractSocket::IPv4Protocol;
         if (same == found.end())
             found.append({name, url});
@@ -96,7 +98,8 @@ QCoro::Task<QList<FoundServer>> searchLocalNetwork()
     browser->setProcessChannelMode(QProcess::SeparateChannels);
     // Built beforehand: g++ 12 miscompiles braced temporaries inside co_await.
     const QString program = u"avahi-browse"_s;
-    const QStringList arguments{u"--resolve"_s, u"--parsable"_s, u"--terminate"_s, u"--no-db-lookup"_s, u"_orvenna._tcp"_s};
+    const QStringList arguments{
+        u"--resolve"_s, u"--parsable"_s, u"--terminate"_s, u"--no-db-lookup"_s, u"_orvenna._tcp"_s};
     co_await qCoro(*browser).start(program, arguments);
     if (browser->state() == QProcess::NotRunning && browser->error() == QProcess::FailedToStart)
         throw searchUnavailable();

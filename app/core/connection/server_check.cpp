@@ -53,7 +53,8 @@ QCoro::Task<ServerDescription> checkServer(QNetworkAccessManager &network, QUrl 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (isTlsFailure(reply->error()))
         throw AppException(u"SERVER_TLS_REFUSED"_s,
-            u"Il certificato TLS di %1 non è valido per questo indirizzo: il collegamento è stato rifiutato."_s.arg(shown));
+            u"Il certificato TLS di %1 non è valido per questo indirizzo: il collegamento è stato rifiutato."_s.arg(
+                shown));
     if (status == 0)
         throw AppException(u"SERVER_UNREACHABLE"_s,
             u"Nessuna risposta da %1: controlla l'indirizzo e che il server sia acceso."_s.arg(shown));

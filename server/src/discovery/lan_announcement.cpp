@@ -16,7 +16,8 @@ LanAnnouncement::LanAnnouncement(quint16 port, bool tls, QObject *parent)
     m_publisher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     connect(&m_publisher, &QProcess::errorOccurred, this, [](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
-            std::fprintf(stderr, "orvenna-server: not announced on the local network: avahi-publish is not installed\n");
+            std::fprintf(
+                stderr, "orvenna-server: not announced on the local network: avahi-publish is not installed\n");
     });
     connect(&m_publisher, &QProcess::finished, this, [](int code, QProcess::ExitStatus status) {
         if (status == QProcess::NormalExit && code != 0)

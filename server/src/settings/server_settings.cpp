@@ -39,7 +39,8 @@ constexpr Flag kFlags[] = {
     {"websocket-timeout-seconds", "N",
         "How long a WebSocket may stay silent before it is closed; clients beat every 25-30 s (default 60)."},
     {"jwt-secret-file", "FILE",
-        "File holding the JWT secret; every server process on one database must use the same (default: DIR/jwt_secret)."},
+        "File holding the JWT secret; every server process on one database must use the same (default: "
+        "DIR/jwt_secret)."},
     {"jwt-expiry", "SECONDS", "Lifetime of an access token; clients refresh it before it ends (default 3600)."},
     {"redirect-allow", "URLS", "Comma-separated redirect addresses allowed after sign-in."},
     {"google-authorize-url", "URL", "Google (OpenID) authorization endpoint."},
