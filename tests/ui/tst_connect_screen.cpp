@@ -7,15 +7,21 @@
 #include "shell/connect_page_controller.h"
 #include "shell/program.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <optional>
+
+#include <unistd.h>
 
 using namespace orvenna;
 using namespace Qt::StringLiterals;
@@ -40,6 +46,73 @@ public:
         });
         listen(QHostAddress::LocalHost);
     }
+};
+
+// An mDNS daemon of the test's own: Avahi on a private system bus, on the machine's
+// network interfaces, so that nothing outside the test is asked or changed. Avahi keeps
+// its pid file and socket in /run, so it needs root and no other Avahi running.
+class PrivateAvahi {
+public:
+    PrivateAvahi()
+    {
+        const QString bus = m_dir.filePath(u"bus"_s);
+        writeFile(u"bus.conf"_s,
+            u"<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+            u"\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            u"<busconfig><type>system</type><listen>unix:path=%1</listen><auth>EXTERNAL</auth>"
+            u"<policy context=\"default\"><allow user=\"*\"/><allow own=\"*\"/>"
+            u"<allow send_destination=\"*\" eavesdrop=\"true\"/><allow receive_sender=\"*\"/></policy></busconfig>\n"_s
+                .arg(bus));
+        writeFile(u"avahi.conf"_s,
+            u"[server]\nuse-ipv4=yes\nuse-ipv6=no\ndeny-interfaces=lo\nenable-dbus=yes\n"
+            u"[wide-area]\nenable-wide-area=no\n"_s);
+        m_busAddress = u"unix:path="_s + bus;
+        m_bus.start(u"dbus-daemon"_s, {u"--nofork"_s, u"--config-file="_s + m_dir.filePath(u"bus.conf"_s)});
+        if (!m_bus.waitForStarted() || !waitFor([&bus] { return QFile::exists(bus); }))
+            return;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"DBUS_SYSTEM_BUS_ADDRESS"_s, m_busAddress);
+        m_daemon.setProcessEnvironment(environment);
+        m_daemon.setProcessChannelMode(QProcess::MergedChannels);
+        m_daemon.start(u"avahi-daemon"_s,
+            {u"--no-drop-root"_s, u"--no-chroot"_s, u"--no-rlimits"_s, u"-f"_s, m_dir.filePath(u"avahi.conf"_s)});
+        m_ready = m_daemon.waitForStarted()
+            && waitFor([this] { return m_log.append(m_daemon.readAll()).contains("Server startup complete"); });
+    }
+    ~PrivateAvahi()
+    {
+        for (QProcess *process : {&m_daemon, &m_bus}) {
+            process->terminate();
+            if (!process->waitForFinished(3000))
+                process->kill();
+            process->waitForFinished();
+        }
+    }
+
+    bool isReady() const { return m_ready; }
+    QByteArray log() const { return m_log; }
+    QString busAddress() const { return m_busAddress; }
+
+private:
+    void writeFile(const QString &name, const QString &text)
+    {
+        QFile file(m_dir.filePath(name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(text.toUtf8());
+    }
+    bool waitFor(const std::function<bool()> &condition)
+    {
+        for (int i = 0; i < 100 && !condition(); ++i)
+            QTest::qWait(100);
+        return condition();
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_bus;
+    QProcess m_daemon;
+    QString m_busAddress;
+    QByteArray m_log;
+    bool m_ready = false;
 };
 
 // «Collega il server» as the desktop program opens it, with its preferences in a
@@ -102,6 +175,7 @@ private slots:
     void storedServerReopensAndReachesSignIn();
     void addressGivenAtStartIsCheckedAtOnce();
     void searchSaysWhenNoDaemonAnswers();
+    void announcedServerIsFoundAndConnects();
 
 private:
     ServerProcess m_server;
@@ -222,6 +296,46 @@ void TestConnectScreen::searchSaysWhenNoDaemonAnswers()
     QCOMPARE(screen.controller()->found()->count(), 0);
     QVERIFY(screen.item(u"connectButton"_s)->isEnabled());
     screen.screenshot(u"connect-no-mdns"_s);
+}
+
+// A server that announces itself is listed by the search, and choosing it connects.
+void TestConnectScreen::announcedServerIsFoundAndConnects()
+{
+    if (::geteuid() != 0)
+        QSKIP("Avahi keeps its pid file and socket in /run: its daemon starts only as root");
+    PrivateAvahi avahi;
+    QVERIFY2(avahi.isReady(), avahi.log().constData());
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", avahi.busAddress().toUtf8());
+    const auto restoreBus = qScopeGuard([] { qunsetenv("DBUS_SYSTEM_BUS_ADDRESS"); });
+    // Listening beyond this machine, announced where the daemon publishes.
+    ServerProcess announced({u"--listen"_s, u"0.0.0.0:0"_s, u"--announce"_s, u"on"_s});
+    QVERIFY(announced.isRunning());
+
+    ConnectScreen screen(m_scratch.filePath(u"found.ini"_s));
+    QVERIFY(QTest::qWaitForWindowExposed(screen.window));
+    RowListModel &found = *screen.controller()->found();
+    const auto row = [&found, &announced]() -> int {
+        for (int i = 0; i < found.count(); ++i)
+            if (QUrl(found.data(found.index(i), found.roleNames().key("address")).toString()).port()
+                == announced.port())
+                return i;
+        return -1;
+    };
+    // The announcement reaches the daemon's cache a moment after the server starts.
+    for (int attempt = 0; attempt < 10 && row() < 0; ++attempt) {
+        screen.controller()->search();
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.controller()->searching(), 15000);
+    }
+    QVERIFY2(row() >= 0, qPrintable(screen.controller()->searchMessage()));
+    QVERIFY(found.data(found.index(row()), found.roleNames().key("name")).toString().startsWith(u"Orvenna su "_s));
+    screen.screenshot(u"connect-found"_s);
+    QQuickItem *item = screen.item(u"foundServer"_s + QString::number(row()));
+    QVERIFY(item);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(screen.window, Qt::LeftButton, {}, centre.toPoint());
+    QTRY_VERIFY_WITH_TIMEOUT(screen.connected, 15000);
+    QCOMPARE(screen.connected->url.port(), int(announced.port()));
+    QCOMPARE(screen.connected->publishableKey, announced.publishableKey());
 }
 
 QTEST_MAIN(TestConnectScreen)

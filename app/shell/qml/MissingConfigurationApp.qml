@@ -111,7 +111,7 @@ ApplicationWindow {
                     }
                     contentItem: RowLayout {
                         spacing: 12
-                        Icon { name: "dns"; size: 24; color: Theme.primary }
+                        Icon { Layout.preferredWidth: 24; name: "dns"; size: 24; color: Theme.primary }
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 2
