@@ -89,7 +89,9 @@ curl -sf "http://127.0.0.1:$port/.well-known/orvenna" | grep -q "\"publishable_k
 
 # The installed program (its library from the scratch root, through its run path) is
 # given the address alone: it asks the server for the key, stores both and opens on it.
-HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch" QT_QPA_PLATFORM=offscreen \
+# Its user name is its own, so a program the user runs meanwhile is not the one it
+# hands over to as a second instance.
+HOME="$scratch/home" USER=orvenna-package-test XDG_RUNTIME_DIR="$scratch" QT_QPA_PLATFORM=offscreen \
     "$root/usr/bin/Orvenna" --server "http://127.0.0.1:$port" >"$out_dir/program.log" 2>&1 &
 program_pid=$!
 settings="$scratch/home/.config/Orvenna/Orvenna.conf"

@@ -8,10 +8,23 @@
 
 namespace orvenna {
 
+namespace {
+
+// As the user typed it on «Collega il server»: without the slash the client adds.
+QString shownAddress(const QUrl &base)
+{
+    QString shown = base.toDisplayString();
+    if (shown.endsWith(u'/'))
+        shown.chop(1);
+    return shown;
+}
+
+} // namespace
+
 ServerRowController::ServerRowController(QObject *parent)
     : QObject(parent)
     , m_app(AppContext::current())
-    , m_address(m_app.state.read(supabaseClientProvider)->baseUrl().toDisplayString())
+    , m_address(shownAddress(m_app.state.read(supabaseClientProvider)->baseUrl()))
     , m_canChange(bool(m_app.state.read(serverChangeProvider)))
 {
 }
