@@ -62,15 +62,6 @@ QCoro::Task<> settleSession(SupabaseClient &client, Program &program, std::share
         program.completeSignIn(link);
 }
 
-} // namespace
-
-void prepareProcess()
-{
-    AppDatabase::setTemporaryDirectory();
-}
-
-namespace {
-
 // The connect page until a server answers (stored then) or the window is closed.
 struct ConnectOutcome {
     int exitCode = 0;
@@ -142,6 +133,11 @@ int runOnServer(QGuiApplication &application, const HostWindow &host, SingleInst
 }
 
 } // namespace
+
+void prepareProcess()
+{
+    AppDatabase::setTemporaryDirectory();
+}
 
 int runOrvenna(QGuiApplication &application, const HostWindow &host, const QStringList &arguments)
 {
