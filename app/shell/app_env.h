@@ -5,13 +5,14 @@
 namespace orvenna {
 
 // The backend the program was built for: its base URL and publishable key, fixed at
-// build time (CMake cache variables SUPABASE_URL and SUPABASE_ANON_KEY).
+// build time (CMake cache variables SUPABASE_URL and SUPABASE_ANON_KEY). The server
+// given on the command line or stored by «Collega il server» comes before it; blank
+// values (spaces only) name no server.
 struct AppEnv {
     QString supabaseUrl;
     QString supabaseAnonKey;
 
     static AppEnv fromBuild();
-    bool isConfigured() const { return !supabaseUrl.trimmed().isEmpty() && !supabaseAnonKey.trimmed().isEmpty(); }
 };
 
 } // namespace orvenna

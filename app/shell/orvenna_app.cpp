@@ -1,5 +1,8 @@
 #include "shell/orvenna_app.h"
 
+#include "core/connection/connection_providers.h"
+#include "core/connection/server_choice.h"
+#include "core/preferences/preferences.h"
 #include "core/router/router.h"
 #include "core/supabase/keychain_session_store.h"
 #include "core/supabase/supabase_client.h"
@@ -13,6 +16,7 @@
 #include <QStandardPaths>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include <qcoro/qcorotask.h>
@@ -58,34 +62,44 @@ QCoro::Task<> settleSession(SupabaseClient &client, Program &program, std::share
         program.completeSignIn(link);
 }
 
-} // namespace
+// The connect page until a server answers (stored then) or the window is closed.
+struct ConnectOutcome {
+    int exitCode = 0;
+    std::optional<ServerChoice> connected;
+};
 
-void prepareProcess()
+ConnectOutcome connectToServer(QGuiApplication &application, const HostWindow &host, const OfferedServer &offered)
 {
-    AppDatabase::setTemporaryDirectory();
+    ConnectOutcome outcome;
+    Program program(nullptr);
+    program.state().overrideWith(offeredServerProvider, Provider<OfferedServer>([offered](Ref) { return offered; }));
+    program.state().overrideWith(
+        serverConnectedProvider, Provider<std::function<void(const ServerChoice &)>>([&outcome, &application](Ref) {
+            return [&outcome, &application](const ServerChoice &server) {
+                outcome.connected = server;
+                application.exit(0);
+            };
+        }));
+    outcome.exitCode = present(application, program.load(u"MissingConfigurationApp"_s), host, host.title);
+    return outcome;
 }
 
-int runOrvenna(QGuiApplication &application, const HostWindow &host, const QStringList &arguments)
+// The program on `server` until its window is closed, or until the user asks for
+// another server (then `changeServer` is set).
+int runOnServer(QGuiApplication &application, const HostWindow &host, SingleInstance &instance, const QUrl &link,
+    const ServerChoice &server, bool &changeServer)
 {
-    const AppEnv env = AppEnv::fromBuild();
-    if (!env.isConfigured()) {
-        Program program(nullptr);
-        return present(application, program.load(u"MissingConfigurationApp"_s), host, QString());
-    }
-
-    SingleInstance instance(u"orvenna-"_s + qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME")));
-    const QUrl link = SingleInstance::linkIn(arguments);
-    if (instance.handOver(link)) {
-        qInfo("Orvenna è già aperto: la sua finestra viene portata in primo piano.");
-        return 0;
-    }
-    if (!instance.listen())
-        qWarning("Un altro programma usa già il canale dei collegamenti di accesso.");
-
     KeychainSessionStore store(
         u"Orvenna"_s, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/session"_s);
-    SupabaseClient client(QUrl(env.supabaseUrl), env.supabaseAnonKey, store);
+    SupabaseClient client(server.url, server.publishableKey, store);
     Program program(&client);
+    program.state().overrideWith(
+        serverChangeProvider, Provider<std::function<void()>>([&changeServer, &application](Ref) {
+            return std::function<void()>([&changeServer, &application] {
+                changeServer = true;
+                application.exit(0);
+            });
+        }));
     // The window comes first; the stored sign-in (a slow credential store, a silent
     // backend) is settled behind a start-up page.
     program.router().goTo(Page::Starting);
@@ -96,7 +110,8 @@ int runOrvenna(QGuiApplication &application, const HostWindow &host, const QStri
         else
             pending->links.append(received);
     };
-    QObject::connect(&instance, &SingleInstance::linkReceived, &application, open);
+    const QMetaObject::Connection links
+        = QObject::connect(&instance, &SingleInstance::linkReceived, &application, open);
     if (link.isValid())
         open(link);
     QQuickWindow *window = program.load(u"Main"_s);
@@ -110,10 +125,51 @@ int runOrvenna(QGuiApplication &application, const HostWindow &host, const QStri
     if (window)
         settleSession(client, program, pending);
     const int exitCode = present(application, window, host, host.title);
+    QObject::disconnect(links);
     // No event runs after this: writes still queued (a sign-out just before closing) are
     // applied now.
     store.flush();
     return exitCode;
+}
+
+} // namespace
+
+void prepareProcess()
+{
+    AppDatabase::setTemporaryDirectory();
+}
+
+int runOrvenna(QGuiApplication &application, const HostWindow &host, const QStringList &arguments)
+{
+    SingleInstance instance(u"orvenna-"_s + qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME")));
+    QUrl link = SingleInstance::linkIn(arguments);
+    if (instance.handOver(link)) {
+        qInfo("Orvenna è già aperto: la sua finestra viene portata in primo piano.");
+        return 0;
+    }
+    if (!instance.listen())
+        qWarning("Un altro programma usa già il canale dei collegamenti di accesso.");
+
+    const AppEnv built = AppEnv::fromBuild();
+    ServerChoice server = chooseServer(arguments, Preferences(), {QUrl(built.supabaseUrl), built.supabaseAnonKey});
+    // A server given without its key is checked on the connect page, at once.
+    OfferedServer offered{server.url, true};
+    for (;;) {
+        if (!server.isComplete()) {
+            const ConnectOutcome outcome = connectToServer(application, host, offered);
+            if (!outcome.connected)
+                return outcome.exitCode;
+            server = *outcome.connected;
+        }
+        bool changeServer = false;
+        const int exitCode = runOnServer(application, host, instance, link, server, changeServer);
+        if (!changeServer)
+            return exitCode;
+        // The link was for the server left; the new one starts without it.
+        link = QUrl();
+        offered = {server.url, false};
+        server = {};
+    }
 }
 
 } // namespace orvenna

@@ -28,7 +28,8 @@ Q_DECL_EXPORT void prepareProcess();
 
 // The application module's entry: starts the program inside the host's application
 // object and returns the exit code once the window is closed. Of the arguments only a
-// sign-in link is read.
+// sign-in link and `--server URL` (the server for this run, before the stored one and
+// the one built in) are read.
 Q_DECL_EXPORT int runOrvenna(QGuiApplication &application, const HostWindow &window, const QStringList &arguments);
 
 } // namespace orvenna

@@ -1,3 +1,4 @@
+#include "discovery/lan_announcement.h"
 #include "server_app.h"
 #include "settings/data_folder.h"
 
@@ -7,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <malloc.h>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -90,6 +92,9 @@ int main(int argc, char *argv[])
                 "orvenna-server: warning: plain HTTP beyond this machine; passwords cross the "
                 "network unencrypted. Use --tls-cert and --tls-key.\n");
         stopOnSignals();
+        std::unique_ptr<LanAnnouncement> announcement;
+        if (settings.announceOnLan)
+            announcement = std::make_unique<LanAnnouncement>(settings.port, !settings.tlsCert.isEmpty());
         std::printf("orvenna-server listening on %s://%s\n", settings.tlsCert.isEmpty() ? "http" : "https",
             qPrintable(settings.listenText()));
         std::fflush(stdout);

@@ -1,5 +1,6 @@
 #include "server_app.h"
 
+#include "discovery/server_description.h"
 #include "store/migrations.h"
 
 #include <QFile>
@@ -44,6 +45,8 @@ ServerApp::ServerApp(const ServerSettings &settings)
 {
     m_http.route(u"/auth/v1"_s, [this](HttpRequest request) { return m_auth.handle(std::move(request)); });
     m_http.route(u"/rest/v1"_s, [this](HttpRequest request) { return m_rest.handle(std::move(request)); });
+    m_http.route(kServerDescriptionPath.toString(),
+        [this](HttpRequest request) -> QCoro::Task<HttpResponse> { co_return describeServer(request, m_settings); });
     m_http.route(u"/functions/v1"_s, [this](HttpRequest request) { return m_functions.handle(std::move(request)); });
 }
 

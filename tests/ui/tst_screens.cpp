@@ -52,7 +52,6 @@ private slots:
     void legalDocumentsShowNoPlaceholder_data();
     void legalDocumentsShowNoPlaceholder();
     // Last: it closes the program the others share.
-    void missingConfiguration();
 
 private:
     // The owner of a restaurant of this test's own, signed in here on the home page. One
@@ -311,31 +310,6 @@ void TestScreens::signInActionEndsTheSession()
     QCOMPARE(m_ui.program().router().location(), u"/auth"_s);
 }
 
-void TestScreens::missingConfiguration()
-{
-    // A build without a backend: the program made the way the host makes it then.
-    m_ui.stop();
-    Program program(nullptr);
-    QQuickWindow *window = program.load(u"MissingConfigurationApp"_s);
-    QVERIFY(window);
-    window->setGeometry(10, 10, 1280, 720);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    QStringList shown;
-    visualFind(window->contentItem(), [&shown](QQuickItem *item) {
-        const QVariant text = item->property("text");
-        if (item->isVisible() && text.isValid())
-            shown.append(text.toString());
-        return false;
-    });
-    QVERIFY2(shown.contains(u"Configurazione Supabase mancante"_s), qPrintable(shown.join(u" | "_s)));
-    QVERIFY(std::any_of(shown.begin(), shown.end(), [](const QString &text) {
-        return text.contains(u"-DSUPABASE_URL="_s) && text.contains(u"-DSUPABASE_ANON_KEY="_s);
-    }));
-    QTest::qWait(300);
-    QVERIFY(window->grabWindow().save(qEnvironmentVariable("ORVENNA_SCREENSHOTS") + u"/missing-configuration.png"_s));
-}
-
 StaffedRestaurant &TestScreens::ownerAtHome()
 {
     if (!m_restaurant)
@@ -380,8 +354,8 @@ void TestScreens::greetingFollowsTheClockAndContentIsPulledToRefresh()
         home->tick();
         m_ui.program().router().back();
         QVERIFY(m_ui.waitForPage(u"homePage"_s));
-        QVERIFY2(m_ui.find(u"greeting"_s)->property("text").toString() == turn.greeting,
-            qPrintable(turn.later.toString()));
+        QVERIFY2(
+            m_ui.find(u"greeting"_s)->property("text").toString() == turn.greeting, qPrintable(turn.later.toString()));
         if (turn.later == QTime(21, 0))
             m_ui.screenshot(u"home-evening"_s);
     }
@@ -415,7 +389,8 @@ void TestScreens::legalDocumentsShowNoPlaceholder()
         // The owner gave the company and its VAT number, not yet the address or the PEC.
         StaffedRestaurant &restaurant = ownerAtHome();
         ownerEmail = restaurant.ownerEmail();
-        const QJsonObject legal{{u"ragione_sociale"_s, u"Trattoria Rossi S.r.l."_s}, {u"partita_iva"_s, u"01234567890"_s}};
+        const QJsonObject legal{
+            {u"ragione_sociale"_s, u"Trattoria Rossi S.r.l."_s}, {u"partita_iva"_s, u"01234567890"_s}};
         awaited(restaurant.owner().update(RestQuery(u"restaurants"_s).eq(u"id"_s, restaurant.restaurantId()),
             {{u"settings"_s, QJsonObject{{u"legal"_s, legal}}}}));
         m_ui.program().state().invalidate(restaurantSessionProvider);

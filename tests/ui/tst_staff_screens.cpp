@@ -4,6 +4,7 @@
 
 #include "staffed_restaurant.h"
 
+#include "core/connection/connection_providers.h"
 #include "core/preferences/preference_providers.h"
 #include "core/router/router.h"
 #include "features/employees/application/employees_providers.h"
@@ -46,8 +47,8 @@ QJsonObject restaurantRow(StaffedRestaurant &restaurant)
 QString joinRefusal(const ServerProcess &server, const QString &joinCode)
 {
     // A whole request, so that the answer is about the restaurant, not the body.
-    const QJsonObject body{{u"join_code"_s, joinCode}, {u"email"_s, u"nuovo.arrivo@example.it"_s},
-        {u"password"_s, u"Trattoria-2026!"_s}};
+    const QJsonObject body{
+        {u"join_code"_s, joinCode}, {u"email"_s, u"nuovo.arrivo@example.it"_s}, {u"password"_s, u"Trattoria-2026!"_s}};
     const TestReply reply = sendRequest(
         server, "POST", u"/functions/v1/join-restaurant"_s, QJsonDocument(body).toJson(QJsonDocument::Compact));
     return reply.json().object().value(u"error"_s).toObject().value(u"code"_s).toString();
@@ -78,6 +79,7 @@ private slots:
     void deletionNeedsTheWord_data();
     void deletionNeedsTheWord();
     void choicesAreApplied();
+    void ownerChangesTheServerAfterSigningOut();
 
 private:
     // Signs `email` in and opens `location` on top of home.
@@ -91,6 +93,8 @@ private:
 
     QTemporaryDir m_config;
     ScreenHarness m_ui;
+    // How many times the settings asked the program to reopen on another server.
+    int m_serverChanges = 0;
     // How many times the staff of each restaurant was read.
     QHash<QString, int> m_memberReads;
 };
@@ -108,6 +112,8 @@ void TestStaffScreens::initTestCase()
             ++m_memberReads[restaurantId];
             return ref.watch(employeesRepositoryProvider)->fetchMembers(restaurantId);
         }));
+    m_ui.program().state().overrideWith(serverChangeProvider,
+        Provider<std::function<void()>>([this](Ref) { return std::function<void()>([this] { ++m_serverChanges; }); }));
 }
 
 void TestStaffScreens::cleanupTestCase()
@@ -428,6 +434,24 @@ void TestStaffScreens::deletionNeedsTheWord()
         QCOMPARE(m_ui.page()->objectName(), u"settingsPage"_s);
         QVERIFY(m_ui.client().currentUser());
     }
+}
+
+// «Server» shows the address; the owner's change signs out first, then asks the
+// program to reopen on «Collega il server».
+void TestStaffScreens::ownerChangesTheServerAfterSigningOut()
+{
+    StaffedRestaurant restaurant(m_ui.server());
+    QVERIFY(openSettings(restaurant.ownerEmail()));
+    QQuickItem *row = m_ui.find(u"serverRow"_s);
+    QVERIFY(row);
+    QCOMPARE(row->property("subtitle").toString(), m_ui.server().baseUrl());
+    m_ui.screenshot(u"settings-server"_s);
+
+    m_ui.click(u"changeServerButton"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(m_ui.findText(u"Esci e cambia server"_s), 5000);
+    m_ui.clickText(u"Esci e cambia server"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_serverChanges, 1, 10000);
+    QVERIFY(!m_ui.client().currentUser());
 }
 
 void TestStaffScreens::choicesAreApplied()

@@ -22,6 +22,8 @@ constexpr Flag kFlags[] = {
         "sqlite:///path/file.sqlite or postgresql://user:pass@host:port/db (default: DIR/orvenna.sqlite)."},
     {"publishable-key", "KEY", "Publishable key clients must send (default: generated once and kept in DIR)."},
     {"email-confirmation", "on|off", "Whether new accounts must confirm their e-mail (default on)."},
+    {"announce", "on|off|auto",
+        "Announce the server on the local network through Avahi (default auto: when listening beyond this machine)."},
     {"smtp-url", "URL", "smtp://user:pass@host:port for sending e-mail (default: .eml files in DIR/outbox)."},
     {"mail-from", "ADDR", "Sender address of e-mails."},
     {"site-url", "URL", "Public address of this server, used in e-mail links."},
@@ -37,7 +39,8 @@ constexpr Flag kFlags[] = {
     {"websocket-timeout-seconds", "N",
         "How long a WebSocket may stay silent before it is closed; clients beat every 25-30 s (default 60)."},
     {"jwt-secret-file", "FILE",
-        "File holding the JWT secret; every server process on one database must use the same (default: DIR/jwt_secret)."},
+        "File holding the JWT secret; every server process on one database must use the same (default: "
+        "DIR/jwt_secret)."},
     {"jwt-expiry", "SECONDS", "Lifetime of an access token; clients refresh it before it ends (default 3600)."},
     {"redirect-allow", "URLS", "Comma-separated redirect addresses allowed after sign-in."},
     {"google-authorize-url", "URL", "Google (OpenID) authorization endpoint."},
@@ -126,6 +129,10 @@ SettingsOutcome parseServerSettings(const QStringList &arguments, const QProcess
     if (!confirmation.isEmpty() && confirmation != u"on" && confirmation != u"off")
         return {std::nullopt, u"--email-confirmation expects on or off"_s, 2};
     s.emailConfirmation = confirmation != u"off";
+    const QString announce = value("announce");
+    if (!announce.isEmpty() && announce != u"on" && announce != u"off" && announce != u"auto")
+        return {std::nullopt, u"--announce expects on, off or auto"_s, 2};
+    s.announceOnLan = announce == u"on" || ((announce.isEmpty() || announce == u"auto") && !s.host.isLoopback());
     s.smtpUrl = value("smtp-url");
     s.mailFrom = value("mail-from");
     s.siteUrl = value("site-url");

@@ -21,6 +21,7 @@ struct ServerSettings {
     QString databaseUrl; // empty: SQLite file in dataDir
     QString publishableKey; // empty until the data folder is prepared, unless given
     bool emailConfirmation = true;
+    bool announceOnLan = false; // published as _orvenna._tcp through Avahi
     QString smtpUrl;
     QString mailFrom;
     QString siteUrl;

@@ -19,6 +19,7 @@ QVariantMap described(const ServerSettings &s)
         {u"data-dir"_s, s.dataDir},
         {u"database"_s, s.databaseUrl},
         {u"email-confirmation"_s, s.emailConfirmation},
+        {u"announce"_s, s.announceOnLan},
         {u"max-body-bytes"_s, s.http.maxBodyBytes},
         {u"idle-timeout-seconds"_s, qint64(s.http.idleTimeout.count())},
         {u"jwt-expiry"_s, s.jwtExpirySeconds},
@@ -65,7 +66,8 @@ void TestServerSettings::parse_data()
     const QStringList dir{u"--data-dir"_s, u"/srv/orvenna"_s};
     QTest::newRow("defaults") << dir << QStringList()
                               << QVariantMap{{u"listen"_s, u"127.0.0.1:54321"_s}, {u"email-confirmation"_s, true},
-                                     {u"max-body-bytes"_s, qint64(1) << 20}, {u"jwt-expiry"_s, qint64(3600)},
+                                     {u"announce"_s, false}, {u"max-body-bytes"_s, qint64(1) << 20},
+                                     {u"jwt-expiry"_s, qint64(3600)},
                                      {u"jwt-secret-file"_s, u"/srv/orvenna/jwt_secret"_s},
                                      {u"publishable-key"_s, QString()}, {u"stt-model"_s, u"whisper-1"_s},
                                      {u"redirect-allow"_s, u"io.supabase.orvenna://login-callback"_s},
@@ -102,6 +104,15 @@ void TestServerSettings::parse_data()
     QTest::newRow("confirmation neither on nor off")
         << dir + QStringList{u"--email-confirmation"_s, u"yes"_s} << QStringList() << QVariantMap()
         << u"--email-confirmation expects on or off"_s;
+    // Announced on the network by default only where the network can reach it.
+    QTest::newRow("announced beyond loopback") << dir + QStringList{u"--listen"_s, u"0.0.0.0:54321"_s} << QStringList()
+                                               << QVariantMap{{u"announce"_s, true}} << QString();
+    QTest::newRow("announcement turned off")
+        << dir + QStringList{u"--listen"_s, u"0.0.0.0:1"_s} << QStringList{u"ORVENNA_ANNOUNCE=off"_s}
+        << QVariantMap{{u"announce"_s, false}} << QString();
+    QTest::newRow("announcement neither on, off nor auto")
+        << dir + QStringList{u"--announce"_s, u"yes"_s} << QStringList() << QVariantMap()
+        << u"--announce expects on, off or auto"_s;
     QTest::newRow("certificate without key") << dir + QStringList{u"--tls-cert"_s, u"c.pem"_s} << QStringList()
                                              << QVariantMap() << u"--tls-cert and --tls-key go together"_s;
     QTest::newRow("limit zero") << dir + QStringList{u"--max-connections"_s, u"0"_s} << QStringList() << QVariantMap()

@@ -43,7 +43,9 @@ QStringList voskLibraryCandidates()
     // Vosk's Windows build keeps the Unix name (libvosk.dll); it ships beside the program.
     candidates << QCoreApplication::applicationDirPath() + u"/libvosk.dll"_s << u"libvosk"_s;
 #else
-    candidates << u"/usr/local/lib/orvenna/libvosk.so"_s << u"vosk"_s;
+    // The package's copy beside the program's own library, then the one scripts/setup installs.
+    candidates << QCoreApplication::applicationDirPath() + u"/../lib/orvenna/libvosk.so"_s
+               << u"/usr/local/lib/orvenna/libvosk.so"_s << u"vosk"_s;
 #endif
     return candidates;
 }

@@ -138,6 +138,7 @@ Page {
                     title: "Dispositivi"
                     iconName: "devices"
 
+                    ServerRow { owner: controller.isOwner }
                     SettingRow {
                         objectName: "devicesRow"
                         title: "Dispositivi collegati"
