@@ -277,16 +277,19 @@ void TestScreens::replacedMessageGetsItsFullTime()
         m_ui.window()->contentItem(), [](QQuickItem *item) { return item->objectName() == u"messageBar"; });
     QVERIFY(bar);
     MessageBar &messages = m_ui.program().messages();
+    // A second instead of four: the times below keep their proportions.
+    constexpr int usualMs = 1000;
+    messages.setUsualDuration(usualMs);
     messages.showMessage(u"Codice copiato"_s);
     QVERIFY(bar->isVisible());
-    QTest::qWait(3000);
+    QTest::qWait(usualMs * 3 / 4);
     if (waitsForTheUser)
         messages.showAppError(std::make_exception_ptr(AppException::fromCode(u"FORBIDDEN"_s)));
     else
         messages.showMessage(u"Codice reinviato. Controlla la tua email."_s);
 
-    // Past the end of the first message's 4 seconds, well inside the second's.
-    QTest::qWait(1500);
+    // Past the end of the first message's time, well inside the second's.
+    QTest::qWait(usualMs * 3 / 8);
     QVERIFY(bar->isVisible());
     if (waitsForTheUser) {
         QCOMPARE(bar->property("actionText").toString(), u"Contatta il titolare"_s);
@@ -294,6 +297,7 @@ void TestScreens::replacedMessageGetsItsFullTime()
     } else
         QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 10000);
     QVERIFY(!bar->isVisible());
+    messages.setUsualDuration(MessageBar::usualDuration);
 }
 
 // "Accedi" under an error the server's refusal of the session caused: the sign-in page
@@ -380,8 +384,8 @@ void TestScreens::greetingFollowsTheClockAndContentIsPulledToRefresh()
         home->tick();
         m_ui.program().router().back();
         QVERIFY(m_ui.waitForPage(u"homePage"_s));
-        QVERIFY2(m_ui.find(u"greeting"_s)->property("text").toString() == turn.greeting,
-            qPrintable(turn.later.toString()));
+        QVERIFY2(
+            m_ui.find(u"greeting"_s)->property("text").toString() == turn.greeting, qPrintable(turn.later.toString()));
         if (turn.later == QTime(21, 0))
             m_ui.screenshot(u"home-evening"_s);
     }
@@ -415,7 +419,8 @@ void TestScreens::legalDocumentsShowNoPlaceholder()
         // The owner gave the company and its VAT number, not yet the address or the PEC.
         StaffedRestaurant &restaurant = ownerAtHome();
         ownerEmail = restaurant.ownerEmail();
-        const QJsonObject legal{{u"ragione_sociale"_s, u"Trattoria Rossi S.r.l."_s}, {u"partita_iva"_s, u"01234567890"_s}};
+        const QJsonObject legal{
+            {u"ragione_sociale"_s, u"Trattoria Rossi S.r.l."_s}, {u"partita_iva"_s, u"01234567890"_s}};
         awaited(restaurant.owner().update(RestQuery(u"restaurants"_s).eq(u"id"_s, restaurant.restaurantId()),
             {{u"settings"_s, QJsonObject{{u"legal"_s, legal}}}}));
         m_ui.program().state().invalidate(restaurantSessionProvider);

@@ -178,7 +178,7 @@ void TestStaffScreens::administratorIsNotShownTheStaff()
     const QString admin = restaurant.join(u"admin"_s, u"Ufficio"_s, u"windows"_s).currentUser()->email;
     openAs(admin, u"/employees"_s, u"employeesPage"_s);
     auto *controller = pageController<EmployeesPageController>(u"employeesController"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(controller->state(), EmployeesPageController::State::NotAllowed, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(controller->state(), PageState::NotAllowed, 10000);
     QVERIFY(m_ui.find(u"ownerOnly"_s)->isVisible());
     QVERIFY(!m_ui.find(u"inviteButton"_s)->isVisible());
     QVERIFY(!m_ui.find(u"membersList"_s)->isVisible());
@@ -229,7 +229,7 @@ void TestStaffScreens::invitationCodeLetsACookJoin()
     StaffedRestaurant restaurant(m_ui.server());
     openAs(restaurant.ownerEmail(), u"/employees"_s, u"employeesPage"_s);
     auto *controller = pageController<EmployeesPageController>(u"employeesController"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(controller->state(), EmployeesPageController::State::Ready, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(controller->state(), PageState::Ready, 10000);
 
     m_ui.click(u"inviteButton"_s);
     QQuickItem *roles = nullptr;
