@@ -323,7 +323,7 @@ void TestSalaScreens::departuresArriveAndAreTakenCareOf()
 {
     openSala(2);
     OutgoingOrdersPageController *outgoing = outgoingPage();
-    QTRY_COMPARE_WITH_TIMEOUT(outgoing->state(), OutgoingOrdersPageController::State::Empty, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(outgoing->state(), PageState::Empty, 15000);
     m_ui.screenshot(u"sala-outgoing-empty"_s);
 
     // The kitchen, on another machine, puts both orders out; they appear by themselves.
@@ -505,7 +505,7 @@ void TestSalaScreens::queueShowsWhatTheKitchenHasNotGot()
     // The server back, the waiting order reaches the kitchen and leaves the list.
     QVERIFY(m_ui.server().start());
     m_network->report({ConnectionKind::wifi});
-    QTRY_COMPARE_WITH_TIMEOUT(queue->state(), OfflineQueueController::State::Empty, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(queue->state(), PageState::Empty, 15000);
     QCOMPARE(serverOrders().size(), before + 1);
     QVERIFY(m_ui.find(u"queueEmpty"_s)->isVisible());
     m_ui.screenshot(u"sala-queue-empty"_s);

@@ -32,9 +32,23 @@ void PageController::setBusy(bool busy)
     updateProperty(this, m_busy, busy, &PageController::busyChanged);
 }
 
-QCoro::Task<bool> PageController::run(QCoro::Task<> action)
+QCoro::Task<bool> PageController::run(QCoro::Task<> action, std::function<void()> retry)
 {
-    return runAction(this, m_app.messages, std::move(action), [this](bool busy) { setBusy(busy); });
+    return runAction(this, m_app.messages, std::move(action),
+        {[this] { setBusy(true); }, [this] { setBusy(false); }, std::move(retry)});
+}
+
+QCoro::Task<bool> PageController::runOnRow(const QString &rowId, QCoro::Task<> action, std::function<void()> retry)
+{
+    const auto busy = [this, rowId](bool isBusy) {
+        if (isBusy)
+            m_busyRows.insert(rowId);
+        else
+            m_busyRows.remove(rowId);
+        showRows();
+    };
+    return runAction(
+        this, m_app.messages, std::move(action), {[busy] { busy(true); }, [busy] { busy(false); }, std::move(retry)});
 }
 
 } // namespace orvenna

@@ -3,10 +3,13 @@
 #include "shared/ui/page_state.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcorotask.h>
+
+#include <functional>
 
 namespace orvenna {
 
@@ -55,8 +58,15 @@ protected:
     void setBusy(bool busy);
 
     // Runs one action of the page's feature under the page's busy flag (runAction):
-    // true when it succeeded and the page still lives.
-    QCoro::Task<bool> run(QCoro::Task<> action);
+    // true when it succeeded and the page still lives. `retry` is the failure's «Riprova».
+    QCoro::Task<bool> run(QCoro::Task<> action, std::function<void()> retry = {});
+    // The same for an action on one row (an order, a table): that row is busy meanwhile,
+    // and `showRows` draws the rows again as it starts and as it ends.
+    QCoro::Task<bool> runOnRow(const QString &rowId, QCoro::Task<> action, std::function<void()> retry = {});
+    bool isRowBusy(const QString &rowId) const { return m_busyRows.contains(rowId); }
+    // What a page calls when it follows another restaurant: the busy rows were the last one's.
+    void forgetBusyRows() { m_busyRows.clear(); }
+    virtual void showRows() { }
 
     AppContext &m_app;
 
@@ -65,6 +75,7 @@ private:
     QString m_errorMessage;
     bool m_refreshing = false;
     bool m_busy = false;
+    QSet<QString> m_busyRows;
 };
 
 } // namespace orvenna

@@ -111,7 +111,7 @@ QCoro::Task<> EmployeesPageController::runInvite(MemberRole role)
 void EmployeesPageController::revoke(const QString &memberId)
 {
     if (!m_list.restaurantId().isEmpty())
-        runAction(this, m_app.messages, EmployeesActions::revoke(m_app.state, memberId, m_list.restaurantId()));
+        run(EmployeesActions::revoke(m_app.state, memberId, m_list.restaurantId()));
 }
 
 void EmployeesPageController::copyCode(const QString &code)

@@ -33,8 +33,8 @@ public:
     using Data = std::remove_cvref_t<decltype(*std::declval<Value>().value())>;
     // Who the page is for; everybody in a restaurant when none is given.
     using Audience = std::function<bool(const RestaurantSession &)>;
-    // Whether the data read leaves the page with nothing to show; lists by their length
-    // when none is given.
+    // Whether the data read leaves the page with nothing to show; lists (and a feed's
+    // items) by their length when none is given.
     using Emptiness = std::function<bool(const Data &)>;
 
     // `changed` runs after every change of the session or the value; the page shows its
@@ -117,6 +117,8 @@ private:
             return m_emptiness(data);
         if constexpr (requires { data.isEmpty(); })
             return data.isEmpty();
+        else if constexpr (requires { data.items.isEmpty(); })
+            return data.items.isEmpty();
         else
             return false;
     }

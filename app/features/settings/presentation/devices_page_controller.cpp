@@ -4,7 +4,6 @@
 #include "features/settings/application/settings_providers.h"
 #include "shared/ui/app_context.h"
 #include "shared/ui/formatters.h"
-#include "shared/ui/run_action.h"
 
 namespace orvenna {
 
@@ -50,7 +49,7 @@ void DevicesPageController::retry()
 void DevicesPageController::revoke(const QString &deviceId)
 {
     if (!m_list.restaurantId().isEmpty())
-        runAction(this, m_app.messages, DevicesActions::revoke(m_app.state, deviceId, m_list.restaurantId()));
+        run(DevicesActions::revoke(m_app.state, deviceId, m_list.restaurantId()));
 }
 
 } // namespace orvenna
