@@ -242,7 +242,7 @@ void TestKitchenScreens::menuIsKeptFromTheKitchen()
     openKitchen();
     m_ui.click(u"tab-Menu"_s);
     auto *menu = m_ui.controller<MenuManagementPageController>(u"menuManagementController"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(menu->state(), MenuManagementPageController::State::Ready, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(menu->state(), PageState::Ready, 10000);
     QVERIFY(menu->canWrite());
     const auto idOf = [](RowListModel *model, const QString &name) {
         for (int row = 0; row < model->count(); ++row) {

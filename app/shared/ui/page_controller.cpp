@@ -34,8 +34,13 @@ void PageController::setBusy(bool busy)
 
 QCoro::Task<bool> PageController::run(QCoro::Task<> action, std::function<void()> retry)
 {
+    // Busy while any of its actions runs: two may overlap where a page allows it.
+    const auto running = [this](int change) {
+        m_running += change;
+        setBusy(m_running > 0);
+    };
     return runAction(this, m_app.messages, std::move(action),
-        {[this] { setBusy(true); }, [this] { setBusy(false); }, std::move(retry)});
+        {[running] { running(1); }, [running] { running(-1); }, std::move(retry)});
 }
 
 QCoro::Task<bool> PageController::runOnRow(const QString &rowId, QCoro::Task<> action, std::function<void()> retry)

@@ -75,6 +75,7 @@ private:
     QString m_errorMessage;
     bool m_refreshing = false;
     bool m_busy = false;
+    int m_running = 0;
     QSet<QString> m_busyRows;
 };
 
