@@ -1,6 +1,5 @@
 #include "shell/home_page_controller.h"
 
-#include "core/preferences/preference_providers.h"
 #include "core/router/router.h"
 #include "core/supabase/supabase_providers.h"
 #include "features/auth/application/auth_providers.h"
@@ -95,8 +94,8 @@ void HomePageController::refresh()
         showSession(**session.value());
     if (state != State::Ready || !m_isOwner)
         stopFirstSteps();
-    updateProperty(this, m_refreshing, state == State::Ready && session.isLoading(),
-        &HomePageController::refreshingChanged);
+    updateProperty(
+        this, m_refreshing, state == State::Ready && session.isLoading(), &HomePageController::refreshingChanged);
     updateProperty(this, m_state, state, &HomePageController::stateChanged);
 }
 
@@ -113,8 +112,7 @@ void HomePageController::showSession(const RestaurantSession &session)
     if (member.canManageTables())
         shortcuts.append({u"Tavoli"_s, u"table_restaurant"_s, locationOf(Tab::salaTables)});
     if (member.canManageMenu())
-        shortcuts.append(
-            {u"Menu"_s, u"restaurant_menu"_s, menuWorkshop(member.role)});
+        shortcuts.append({u"Menu"_s, u"restaurant_menu"_s, menuWorkshop(member.role)});
     if (member.canCreateOrders())
         shortcuts.append({u"Nuovo ordine"_s, u"add_shopping_cart"_s, locationOf(Tab::salaOrder)});
     m_shortcuts.setRows(std::move(shortcuts));
@@ -193,9 +191,6 @@ void HomePageController::openDepartment(Page department)
 
 void HomePageController::open(const QString &location)
 {
-    const Page page = Router::pageOf(location);
-    if (page == Page::Sala || page == Page::Kitchen)
-        m_app.state.read(preferencesProvider)->setText(u"last_department"_s, page == Page::Sala ? u"sala"_s : u"kitchen"_s);
     m_app.router.push(location);
 }
 

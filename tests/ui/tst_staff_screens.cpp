@@ -46,8 +46,8 @@ QJsonObject restaurantRow(StaffedRestaurant &restaurant)
 QString joinRefusal(const ServerProcess &server, const QString &joinCode)
 {
     // A whole request, so that the answer is about the restaurant, not the body.
-    const QJsonObject body{{u"join_code"_s, joinCode}, {u"email"_s, u"nuovo.arrivo@example.it"_s},
-        {u"password"_s, u"Trattoria-2026!"_s}};
+    const QJsonObject body{
+        {u"join_code"_s, joinCode}, {u"email"_s, u"nuovo.arrivo@example.it"_s}, {u"password"_s, u"Trattoria-2026!"_s}};
     const TestReply reply = sendRequest(
         server, "POST", u"/functions/v1/join-restaurant"_s, QJsonDocument(body).toJson(QJsonDocument::Compact));
     return reply.json().object().value(u"error"_s).toObject().value(u"code"_s).toString();
@@ -449,8 +449,7 @@ void TestStaffScreens::choicesAreApplied()
     m_ui.screenshot(u"settings-audio"_s);
     content->setProperty("contentY", content->property("contentHeight").toReal() - content->height());
     m_ui.screenshot(u"settings-lower"_s);
-    QCOMPARE(
-        m_ui.program().state().read(preferencesProvider)->text(u"speech_provider"_s).value_or(QString()), u"cloud"_s);
+    QCOMPARE(m_ui.program().state().read(preferencesProvider)->text(speechProviderKey).value_or(QString()), u"cloud"_s);
 
     // A theme segment applies at once.
     m_ui.click(m_ui.find(u"theme-Scuro"_s));
@@ -459,7 +458,7 @@ void TestStaffScreens::choicesAreApplied()
     QCOMPARE(m_ui.program().state().read(themeModeProvider), ThemeMode::light);
 
     // The rows follow the stored value, whoever stores it.
-    m_ui.program().state().read(preferencesProvider)->setText(u"speech_provider"_s, u"device"_s);
+    m_ui.program().state().read(preferencesProvider)->setText(speechProviderKey, u"device"_s);
     m_ui.program().state().invalidate(speechProviderPreferenceProvider);
     QTRY_VERIFY_WITH_TIMEOUT(device->property("checked").toBool(), 5000);
     QVERIFY(!cloud->property("checked").toBool());

@@ -22,8 +22,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kSpeechProviderKey = u"speech_provider"_s;
-
 // The thresholds as stored, or the usual ones when another writer stored something
 // that is not a number: the page still opens.
 OutgoingThresholds shownThresholds(const Restaurant &restaurant)
@@ -162,8 +160,9 @@ void SettingsPageController::saveLegalDetails(
         m_app.messages.showMessage(*refusal);
         return;
     }
-    storeRestaurantChange(m_app.state.read(restaurantRepositoryProvider)
-                              ->updateSettings(session->restaurant.id, typed.writtenInto(session->restaurant.settings)));
+    storeRestaurantChange(
+        m_app.state.read(restaurantRepositoryProvider)
+            ->updateSettings(session->restaurant.id, typed.writtenInto(session->restaurant.settings)));
 }
 
 void SettingsPageController::copyJoinCode()
@@ -175,7 +174,7 @@ void SettingsPageController::copyJoinCode()
 void SettingsPageController::chooseSpeechProvider(SpeechChoice choice)
 {
     m_app.state.read(preferencesProvider)
-        ->setText(kSpeechProviderKey, choice == SpeechChoice::Cloud ? u"cloud"_s : u"device"_s);
+        ->setText(speechProviderKey, choice == SpeechChoice::Cloud ? u"cloud"_s : u"device"_s);
     m_app.state.invalidate(speechProviderPreferenceProvider);
 }
 
