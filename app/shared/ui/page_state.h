@@ -14,7 +14,8 @@ QML_ELEMENT
 enum State {
     // Signed out, or signed in to no restaurant.
     NoSession,
-    // The member's role or permissions do not open this page.
+    // The page is not open as things stand: the member's role or permissions, or what
+    // it needs first (the voice order, a table chosen for the draft).
     NotAllowed,
     // Nothing read yet.
     Loading,

@@ -16,8 +16,10 @@ Item {
     property real cardWidth: 420
     // Without a session: a plain line instead of the padlock card.
     property bool plainNoSession: false
+    property color plainNoSessionColor: Theme.onSurfaceVariant
 
     property string notAllowedName
+    property string notAllowedIcon: "lock"
     property string notAllowedTitle
     property string notAllowedMessage
 
@@ -40,7 +42,7 @@ Item {
         anchors.centerIn: parent
         visible: root.plainNoSession && root.pageState === PageState.NoSession
         text: "Sessione non disponibile"
-        color: Theme.onSurfaceVariant
+        color: root.plainNoSessionColor
     }
     EmptyState {
         anchors.centerIn: parent
@@ -54,7 +56,7 @@ Item {
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, root.cardWidth)
         visible: root.pageState === PageState.NotAllowed
-        iconName: "lock"
+        iconName: root.notAllowedIcon
         title: root.notAllowedTitle
         message: root.notAllowedMessage
     }
