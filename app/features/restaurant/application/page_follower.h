@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 namespace orvenna {
 
@@ -17,6 +18,16 @@ inline bool ownerOnly(const RestaurantSession &session)
 {
     return session.member.role == MemberRole::owner;
 }
+
+namespace detail {
+// What a page shows of a followed value: an AsyncValue's data, or a plain value itself.
+template <typename V> struct FollowedData {
+    using Type = V;
+};
+template <typename T> struct FollowedData<AsyncValue<T>> {
+    using Type = T;
+};
+} // namespace detail
 
 // What one page of a restaurant follows: the current session and, while the member may
 // see the page, one value of a family provider for the session's restaurant (its
@@ -30,7 +41,7 @@ inline bool ownerOnly(const RestaurantSession &session)
 template <typename P> class PageFollower {
 public:
     using Value = typename P::Value;
-    using Data = std::remove_cvref_t<decltype(*std::declval<Value>().value())>;
+    using Data = typename detail::FollowedData<Value>::Type;
     // Who the page is for; everybody in a restaurant when none is given.
     using Audience = std::function<bool(const RestaurantSession &)>;
     // Whether the data read leaves the page with nothing to show; lists (and a feed's
@@ -99,6 +110,18 @@ private:
     void read()
     {
         const Value value = m_state.read(m_provider, m_restaurantId);
+        if constexpr (std::is_same_v<Value, Data>) {
+            // A plain value is there as soon as it is asked for.
+            m_data = value;
+            show(PageState::Ready);
+            return;
+        } else {
+            readAsync(value);
+        }
+    }
+
+    void readAsync(const Value &value)
+    {
         if (value.value())
             m_data = *value.value();
         m_errorMessage = value.error() ? value.error()->message() : QString();
