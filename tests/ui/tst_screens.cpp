@@ -196,8 +196,7 @@ void TestScreens::kitchenMemberAndNoRestaurant()
     const QJsonObject revoke{{u"restaurant_id"_s, restaurantId}, {u"member_id"_s, member}};
     awaited(owner.invoke(u"revoke-member"_s, revoke));
     QMetaObject::invokeMethod(home, "retry");
-    QTRY_COMPARE_WITH_TIMEOUT(
-        home->property("state").value<HomePageController::State>(), HomePageController::State::NoRestaurant, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(home->property("state").value<PageState::State>(), PageState::NoSession, 10000);
     QVERIFY(m_ui.program().root()->syncedRestaurant().isEmpty());
     m_ui.screenshot(u"home-no-restaurant"_s);
 }

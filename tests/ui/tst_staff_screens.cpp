@@ -126,8 +126,7 @@ SettingsPageController *TestStaffScreens::openSettings(const QString &email)
 {
     openAs(email, u"/settings"_s, u"settingsPage"_s);
     auto *controller = pageController<SettingsPageController>(u"settingsController"_s);
-    if (!controller
-        || !QTest::qWaitFor([&] { return controller->state() == SettingsPageController::State::Ready; }, 10000))
+    if (!controller || !QTest::qWaitFor([&] { return controller->state() == PageState::Ready; }, 10000))
         return nullptr;
     m_ui.program().messages().dismiss();
     return controller;

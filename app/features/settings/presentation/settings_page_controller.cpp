@@ -41,8 +41,12 @@ QString SettingsPageController::version()
 }
 
 SettingsPageController::SettingsPageController(QObject *parent)
-    : QObject(parent)
-    , m_app(AppContext::current())
+    : SettingsPageController(AppContext::current(), parent)
+{
+}
+
+SettingsPageController::SettingsPageController(AppContext &app, QObject *parent)
+    : PageController(app, parent)
 {
     m_session = m_app.state.watch(restaurantSessionProvider, [this] { showSession(); });
     m_speechSource = m_app.state.watch(speechProviderPreferenceProvider, [this] { showSpeechProvider(); });
@@ -63,12 +67,12 @@ void SettingsPageController::showSession()
 {
     const auto read = m_app.state.read(restaurantSessionProvider);
     const auto session = knownRestaurantSession(m_app.state);
-    State state = State::Ready;
+    PageState::State state = PageState::Ready;
     if (session)
         showRestaurant(*session);
     else
-        state = read.isLoading() && !read.value() ? State::Loading : State::NoSession;
-    updateProperty(this, m_state, state, &SettingsPageController::stateChanged);
+        state = read.isLoading() && !read.value() ? PageState::Loading : PageState::NoSession;
+    setState(state);
 }
 
 void SettingsPageController::showRestaurant(const RestaurantSession &session)
