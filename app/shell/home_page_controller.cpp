@@ -49,11 +49,6 @@ QString greetingAt(QTime time)
     return u"Buonasera"_s;
 }
 
-HomePageController::HomePageController(QObject *parent)
-    : HomePageController(AppContext::current(), parent)
-{
-}
-
 HomePageController::HomePageController(AppContext &app, QObject *parent)
     : PageController(app, parent)
     , m_clock([] { return QTime::currentTime(); })

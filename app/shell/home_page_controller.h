@@ -55,8 +55,8 @@ class HomePageController : public PageController {
     Q_PROPERTY(int stepsDone READ stepsDone NOTIFY stepsDoneChanged)
 
 public:
-    explicit HomePageController(QObject *parent = nullptr);
-    HomePageController(AppContext &app, QObject *parent = nullptr);
+    // The program's context unless a test hands in its own.
+    explicit HomePageController(AppContext &app = AppContext::current(), QObject *parent = nullptr);
     ~HomePageController() override;
 
     QString greeting() const { return m_greeting; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/ui/app_context.h"
 #include "shared/ui/page_state.h"
 
 #include <QObject>
@@ -12,8 +13,6 @@
 #include <functional>
 
 namespace orvenna {
-
-class AppContext;
 
 // What every page controller has: the page's state, the failure of its last read, a
 // re-read under way beside the rows shown, and an action under way. Pages compare

@@ -47,11 +47,6 @@ QString revokeQuestion(const RestaurantMember &member)
     return who + u" non potrà più accedere al ristorante. I dispositivi collegati verranno revocati."_s;
 }
 
-EmployeesPageController::EmployeesPageController(QObject *parent)
-    : EmployeesPageController(AppContext::current(), parent)
-{
-}
-
 EmployeesPageController::EmployeesPageController(AppContext &app, QObject *parent)
     : PageController(app, parent)
     , m_members({

@@ -34,8 +34,8 @@ public:
     enum class Role { Owner, Admin, DiningRoom, Kitchen };
     Q_ENUM(Role)
 
-    explicit EmployeesPageController(QObject *parent = nullptr);
-    EmployeesPageController(AppContext &app, QObject *parent = nullptr);
+    // The program's context unless a test hands in its own.
+    explicit EmployeesPageController(AppContext &app = AppContext::current(), QObject *parent = nullptr);
     ~EmployeesPageController() override;
 
     RowListModel *members() { return &m_members; }

@@ -87,11 +87,6 @@ QList<RecordListModel<KitchenOrdersPageController::Card>::Column> recallColumns(
 
 } // namespace
 
-KitchenOrdersPageController::KitchenOrdersPageController(QObject *parent)
-    : KitchenOrdersPageController(AppContext::current(), parent)
-{
-}
-
 KitchenOrdersPageController::KitchenOrdersPageController(AppContext &app, QObject *parent)
     : PageController(app, parent)
     , m_toPrepare(cardColumns())

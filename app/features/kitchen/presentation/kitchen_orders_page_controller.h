@@ -49,8 +49,8 @@ class KitchenOrdersPageController : public PageController {
     Q_PROPERTY(RowListModel *recallable READ recallable CONSTANT)
 
 public:
-    explicit KitchenOrdersPageController(QObject *parent = nullptr);
-    KitchenOrdersPageController(AppContext &app, QObject *parent = nullptr);
+    // The program's context unless a test hands in its own.
+    explicit KitchenOrdersPageController(AppContext &app = AppContext::current(), QObject *parent = nullptr);
     ~KitchenOrdersPageController() override;
 
     RowListModel *toPrepare() { return &m_toPrepare; }

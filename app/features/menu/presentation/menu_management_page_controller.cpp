@@ -26,11 +26,6 @@ QString allergenNames(const MenuItem &dish)
 
 } // namespace
 
-MenuManagementPageController::MenuManagementPageController(QObject *parent)
-    : MenuManagementPageController(AppContext::current(), parent)
-{
-}
-
 MenuManagementPageController::MenuManagementPageController(AppContext &app, QObject *parent)
     : PageController(app, parent)
     , m_categories({

@@ -27,8 +27,8 @@ class MenuManagementPageController : public PageController {
     Q_PROPERTY(RowListModel *allergens READ allergens CONSTANT)
 
 public:
-    explicit MenuManagementPageController(QObject *parent = nullptr);
-    MenuManagementPageController(AppContext &app, QObject *parent = nullptr);
+    // The program's context unless a test hands in its own.
+    explicit MenuManagementPageController(AppContext &app = AppContext::current(), QObject *parent = nullptr);
     ~MenuManagementPageController() override;
 
     bool canWrite() const { return m_canWrite; }

@@ -63,11 +63,6 @@ RowListModel::Row dishRow(const MenuCatalog &catalog, const MenuItem &dish)
 
 } // namespace
 
-MenuPageController::MenuPageController(QObject *parent)
-    : MenuPageController(AppContext::current(), parent)
-{
-}
-
 MenuPageController::MenuPageController(AppContext &app, QObject *parent)
     : PageController(app, parent)
     , m_categories({

@@ -42,8 +42,8 @@ public:
     enum class DishStatus { Available, Unavailable, Archived };
     Q_ENUM(DishStatus)
 
-    explicit MenuPageController(QObject *parent = nullptr);
-    MenuPageController(AppContext &app, QObject *parent = nullptr);
+    // The program's context unless a test hands in its own.
+    explicit MenuPageController(AppContext &app = AppContext::current(), QObject *parent = nullptr);
     ~MenuPageController() override;
 
     QString query() const { return m_query; }

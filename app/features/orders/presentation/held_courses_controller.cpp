@@ -20,11 +20,6 @@ QString tableOf(const Order &order)
 
 } // namespace
 
-HeldCoursesController::HeldCoursesController(QObject *parent)
-    : HeldCoursesController(AppContext::current(), parent)
-{
-}
-
 HeldCoursesController::HeldCoursesController(AppContext &app, QObject *parent)
     : PageController(app, parent)
     , m_orders({

@@ -22,8 +22,8 @@ class HeldCoursesController : public PageController {
     Q_PROPERTY(RowListModel *orders READ orders CONSTANT)
 
 public:
-    explicit HeldCoursesController(QObject *parent = nullptr);
-    HeldCoursesController(AppContext &app, QObject *parent = nullptr);
+    // The program's context unless a test hands in its own.
+    explicit HeldCoursesController(AppContext &app = AppContext::current(), QObject *parent = nullptr);
     ~HeldCoursesController() override;
 
     RowListModel *orders() { return &m_orders; }

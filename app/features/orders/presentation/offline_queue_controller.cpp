@@ -40,11 +40,6 @@ QCoro::Task<QString> retried(ProviderContainer &state, QString restaurantId, QSt
 
 } // namespace
 
-OfflineQueueController::OfflineQueueController(QObject *parent)
-    : OfflineQueueController(AppContext::current(), parent)
-{
-}
-
 OfflineQueueController::OfflineQueueController(AppContext &app, QObject *parent)
     : PageController(app, parent)
     , m_orders({

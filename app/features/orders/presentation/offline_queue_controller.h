@@ -26,8 +26,8 @@ class OfflineQueueController : public PageController {
     Q_PROPERTY(RowListModel *orders READ orders CONSTANT)
 
 public:
-    explicit OfflineQueueController(QObject *parent = nullptr);
-    OfflineQueueController(AppContext &app, QObject *parent = nullptr);
+    // The program's context unless a test hands in its own.
+    explicit OfflineQueueController(AppContext &app = AppContext::current(), QObject *parent = nullptr);
     ~OfflineQueueController() override;
 
     int count() const { return m_count; }

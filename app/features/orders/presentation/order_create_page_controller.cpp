@@ -26,11 +26,6 @@ QString quantityAndName(const DraftLine &line)
 
 } // namespace
 
-OrderCreatePageController::OrderCreatePageController(QObject *parent)
-    : OrderCreatePageController(AppContext::current(), parent)
-{
-}
-
 OrderCreatePageController::OrderCreatePageController(AppContext &app, QObject *parent)
     : PageController(app, parent)
     , m_draft(m_app.state.read(orderDraftControllerProvider))

@@ -42,8 +42,8 @@ class OrderCreatePageController : public PageController {
     Q_PROPERTY(bool submitting READ submitting NOTIFY canSendChanged)
 
 public:
-    explicit OrderCreatePageController(QObject *parent = nullptr);
-    OrderCreatePageController(AppContext &app, QObject *parent = nullptr);
+    // The program's context unless a test hands in its own.
+    explicit OrderCreatePageController(AppContext &app = AppContext::current(), QObject *parent = nullptr);
     ~OrderCreatePageController() override;
 
     RowListModel *tables() { return &m_tables; }

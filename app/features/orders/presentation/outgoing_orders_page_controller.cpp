@@ -26,11 +26,6 @@ QString subtitleOf(const KitchenDeparture &departure)
 
 } // namespace
 
-OutgoingOrdersPageController::OutgoingOrdersPageController(QObject *parent)
-    : OutgoingOrdersPageController(AppContext::current(), parent)
-{
-}
-
 OutgoingOrdersPageController::OutgoingOrdersPageController(AppContext &app, QObject *parent)
     : PageController(app, parent)
     , m_clock([] { return QDateTime::currentDateTime(); })

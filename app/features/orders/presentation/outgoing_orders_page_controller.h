@@ -29,8 +29,8 @@ class OutgoingOrdersPageController : public PageController {
     Q_PROPERTY(RowListModel *departures READ departures CONSTANT)
 
 public:
-    explicit OutgoingOrdersPageController(QObject *parent = nullptr);
-    OutgoingOrdersPageController(AppContext &app, QObject *parent = nullptr);
+    // The program's context unless a test hands in its own.
+    explicit OutgoingOrdersPageController(AppContext &app = AppContext::current(), QObject *parent = nullptr);
     ~OutgoingOrdersPageController() override;
 
     RowListModel *departures() { return &m_departures; }

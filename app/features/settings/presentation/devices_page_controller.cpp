@@ -9,11 +9,6 @@ namespace orvenna {
 
 using namespace Qt::StringLiterals;
 
-DevicesPageController::DevicesPageController(QObject *parent)
-    : DevicesPageController(AppContext::current(), parent)
-{
-}
-
 DevicesPageController::DevicesPageController(AppContext &app, QObject *parent)
     : PageController(app, parent)
     , m_devices({

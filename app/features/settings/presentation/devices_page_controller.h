@@ -20,8 +20,8 @@ class DevicesPageController : public PageController {
     Q_PROPERTY(RowListModel *devices READ devices CONSTANT)
 
 public:
-    explicit DevicesPageController(QObject *parent = nullptr);
-    DevicesPageController(AppContext &app, QObject *parent = nullptr);
+    // The program's context unless a test hands in its own.
+    explicit DevicesPageController(AppContext &app = AppContext::current(), QObject *parent = nullptr);
     ~DevicesPageController() override;
 
     RowListModel *devices() { return &m_devices; }

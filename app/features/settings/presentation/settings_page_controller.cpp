@@ -40,11 +40,6 @@ QString SettingsPageController::version()
     return QStringLiteral(ORVENNA_VERSION);
 }
 
-SettingsPageController::SettingsPageController(QObject *parent)
-    : SettingsPageController(AppContext::current(), parent)
-{
-}
-
 SettingsPageController::SettingsPageController(AppContext &app, QObject *parent)
     : PageController(app, parent)
 {

@@ -51,8 +51,8 @@ public:
     enum class ThemeChoice { Light, Dark, System };
     Q_ENUM(ThemeChoice)
 
-    explicit SettingsPageController(QObject *parent = nullptr);
-    SettingsPageController(AppContext &app, QObject *parent = nullptr);
+    // The program's context unless a test hands in its own.
+    explicit SettingsPageController(AppContext &app = AppContext::current(), QObject *parent = nullptr);
     ~SettingsPageController() override;
 
     QString restaurantName() const { return m_restaurantName; }

@@ -8,11 +8,6 @@ namespace orvenna {
 
 using namespace Qt::StringLiterals;
 
-KitchenListenPageController::KitchenListenPageController(QObject *parent)
-    : KitchenListenPageController(AppContext::current(), parent)
-{
-}
-
 KitchenListenPageController::KitchenListenPageController(AppContext &app, QObject *parent)
     : PageController(app, parent)
     , m_log({

@@ -43,8 +43,8 @@ class KitchenListenPageController : public PageController {
     Q_PROPERTY(RowListModel *log READ log CONSTANT)
 
 public:
-    explicit KitchenListenPageController(QObject *parent = nullptr);
-    KitchenListenPageController(AppContext &app, QObject *parent = nullptr);
+    // The program's context unless a test hands in its own.
+    explicit KitchenListenPageController(AppContext &app = AppContext::current(), QObject *parent = nullptr);
     ~KitchenListenPageController() override;
 
     bool hasSession() const { return m_listen != nullptr; }

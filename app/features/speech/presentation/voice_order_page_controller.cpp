@@ -11,11 +11,6 @@ namespace orvenna {
 
 using namespace Qt::StringLiterals;
 
-VoiceOrderPageController::VoiceOrderPageController(QObject *parent)
-    : VoiceOrderPageController(AppContext::current(), parent)
-{
-}
-
 VoiceOrderPageController::VoiceOrderPageController(AppContext &app, QObject *parent)
     : PageController(app, parent)
     , m_draft(m_app.state.read(orderDraftControllerProvider))

@@ -57,8 +57,8 @@ public:
     enum class Phase { Idle, Preparing, Listening, Interpreting, Result, Failed };
     Q_ENUM(Phase)
 
-    explicit VoiceOrderPageController(QObject *parent = nullptr);
-    VoiceOrderPageController(AppContext &app, QObject *parent = nullptr);
+    // The program's context unless a test hands in its own.
+    explicit VoiceOrderPageController(AppContext &app = AppContext::current(), QObject *parent = nullptr);
     ~VoiceOrderPageController() override;
 
     QString hint() const;

@@ -13,11 +13,6 @@ namespace orvenna {
 
 using namespace Qt::StringLiterals;
 
-TablesPageController::TablesPageController(QObject *parent)
-    : TablesPageController(AppContext::current(), parent)
-{
-}
-
 TablesPageController::TablesPageController(AppContext &app, QObject *parent)
     : PageController(app, parent)
     , m_source(m_app.state, tablesProvider, [this] { showTables(); })

@@ -30,8 +30,8 @@ class TablesPageController : public PageController {
     Q_PROPERTY(RowListModel *tables READ tables CONSTANT)
 
 public:
-    explicit TablesPageController(QObject *parent = nullptr);
-    TablesPageController(AppContext &app, QObject *parent = nullptr);
+    // The program's context unless a test hands in its own.
+    explicit TablesPageController(AppContext &app = AppContext::current(), QObject *parent = nullptr);
     ~TablesPageController() override;
 
     bool canManage() const { return m_canManage; }
