@@ -10,6 +10,16 @@ QCoro::Task<> signOut(ProviderContainer &state)
     return state.read(authRepositoryProvider)->signOut();
 }
 
+QCoro::Task<> deleteAccount(ProviderContainer &state)
+{
+    const std::shared_ptr<AuthRepository> auth = state.read(authRepositoryProvider);
+    co_await auth->deleteAccount();
+    try {
+        co_await auth->signOut();
+    } catch (...) {
+    }
+}
+
 QCoro::Task<> createRestaurant(ProviderContainer &state, QString ownerName, QString restaurantName)
 {
     co_await state.read(authRepositoryProvider)->createRestaurantForCurrentUser(ownerName, restaurantName);

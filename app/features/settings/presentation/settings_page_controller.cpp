@@ -3,15 +3,16 @@
 #include "core/preferences/preference_providers.h"
 #include "core/router/routes.h"
 #include "core/supabase/supabase_providers.h"
-#include "features/auth/application/auth_providers.h"
+#include "features/auth/application/auth_actions.h"
+#include "features/restaurant/application/restaurant_actions.h"
 #include "features/restaurant/application/restaurant_providers.h"
 #include "features/restaurant/domain/legal_details.h"
 #include "features/restaurant/domain/outgoing_thresholds.h"
-#include "features/settings/application/settings_providers.h"
 #include "features/speech/application/speech_providers.h"
 #include "shared/ui/app_context.h"
 #include "shared/ui/message_bar.h"
 #include "shared/ui/property_update.h"
+#include "shared/ui/run_action.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -109,18 +110,7 @@ void SettingsPageController::rename(const QString &name)
 {
     const auto session = knownRestaurantSession(m_app.state);
     if (session && m_canManage && !name.trimmed().isEmpty())
-        storeRestaurantChange(m_app.state.read(restaurantRepositoryProvider)->updateName(session->restaurant.id, name));
-}
-
-QCoro::Task<> SettingsPageController::storeRestaurantChange(QCoro::Task<> change)
-{
-    AppContext &app = m_app;
-    try {
-        co_await std::move(change);
-        app.state.invalidate(restaurantSessionProvider);
-    } catch (...) {
-        app.messages.showAppError(std::current_exception());
-    }
+        runAction(this, m_app.messages, RestaurantActions::rename(m_app.state, session->restaurant.id, name));
 }
 
 void SettingsPageController::saveThresholds(const QString &warning, const QString &danger)
@@ -134,9 +124,9 @@ void SettingsPageController::saveThresholds(const QString &warning, const QStrin
             m_app.messages.showMessage(*refusal);
             return;
         }
-        storeRestaurantChange(
-            m_app.state.read(restaurantRepositoryProvider)
-                ->updateSettings(session->restaurant.id, typed.writtenInto(session->restaurant.settings)));
+        runAction(this, m_app.messages,
+            RestaurantActions::updateSettings(
+                m_app.state, session->restaurant.id, typed.writtenInto(session->restaurant.settings)));
     } catch (...) {
         // The stored thresholds are not numbers: a field left as it was has nothing to keep.
         m_app.messages.showAppError(std::current_exception());
@@ -159,9 +149,9 @@ void SettingsPageController::saveLegalDetails(
         m_app.messages.showMessage(*refusal);
         return;
     }
-    storeRestaurantChange(
-        m_app.state.read(restaurantRepositoryProvider)
-            ->updateSettings(session->restaurant.id, typed.writtenInto(session->restaurant.settings)));
+    runAction(this, m_app.messages,
+        RestaurantActions::updateSettings(
+            m_app.state, session->restaurant.id, typed.writtenInto(session->restaurant.settings)));
 }
 
 void SettingsPageController::copyJoinCode()
@@ -204,21 +194,16 @@ void SettingsPageController::deleteAccount(const QString &typed)
 
 QCoro::Task<> SettingsPageController::runDeleteAccount()
 {
-    // The page goes with the account: only the program's own objects are used after each wait.
-    AppContext &app = m_app;
-    const std::shared_ptr<AuthRepository> auth = app.state.read(authRepositoryProvider);
+    // The page goes with the account: only the program's own objects are used after the wait.
+    Router &router = m_app.router;
+    MessageBar &messages = m_app.messages;
     try {
-        co_await auth->deleteAccount();
+        co_await AuthActions::deleteAccount(m_app.state);
     } catch (...) {
-        app.messages.showAppError(std::current_exception());
+        messages.showAppError(std::current_exception());
         co_return;
     }
-    try {
-        co_await auth->signOut();
-    } catch (...) {
-        // The account is gone already; a sign-out the server cannot confirm changes nothing.
-    }
-    app.router.goTo(Page::Auth);
+    router.goTo(Page::Auth);
 }
 
 void SettingsPageController::signOut()
@@ -230,13 +215,9 @@ QCoro::Task<> SettingsPageController::runSignOut()
 {
     // The local session ends before the server is told, so a failure to tell it still
     // leaves this machine signed out; the guard keeps a user still signed in at home.
-    AppContext &app = m_app;
-    try {
-        co_await app.state.read(authRepositoryProvider)->signOut();
-    } catch (...) {
-        app.messages.showAppError(std::current_exception());
-    }
-    app.router.goTo(Page::Auth);
+    Router &router = m_app.router;
+    co_await runAction(this, m_app.messages, AuthActions::signOut(m_app.state));
+    router.goTo(Page::Auth);
 }
 
 void SettingsPageController::openDevices()

@@ -108,8 +108,6 @@ private:
     void showRestaurant(const RestaurantSession &session);
     void showSpeechProvider();
     void showThemeMode();
-    // Waits for a change of the restaurant to be stored, then reads the session again.
-    QCoro::Task<> storeRestaurantChange(QCoro::Task<> change);
     QCoro::Task<> runDeleteAccount();
     QCoro::Task<> runSignOut();
     QCoro::Task<> runSpeakTestPhrase();
