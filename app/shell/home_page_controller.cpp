@@ -1,8 +1,8 @@
 #include "shell/home_page_controller.h"
 
-#include "core/preferences/preference_providers.h"
 #include "core/router/router.h"
 #include "core/supabase/supabase_providers.h"
+#include "features/auth/application/auth_actions.h"
 #include "features/auth/application/auth_providers.h"
 #include "features/auth/domain/form_rules.h"
 #include "features/employees/application/employees_providers.h"
@@ -14,10 +14,10 @@
 #include "shared/ui/app_context.h"
 #include "shared/ui/message_bar.h"
 #include "shared/ui/property_update.h"
+#include "shared/ui/run_action.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QPointer>
 
 namespace orvenna {
 
@@ -49,9 +49,8 @@ QString greetingAt(QTime time)
     return u"Buonasera"_s;
 }
 
-HomePageController::HomePageController(QObject *parent)
-    : QObject(parent)
-    , m_app(AppContext::current())
+HomePageController::HomePageController(AppContext &app, QObject *parent)
+    : PageController(app, parent)
     , m_clock([] { return QTime::currentTime(); })
     , m_greeting(greetingAt(m_clock()))
     , m_shortcuts({"label", "iconName", "location"})
@@ -82,22 +81,20 @@ void HomePageController::refresh()
 {
     const auto session = m_app.state.read(restaurantSessionProvider);
     // Shown on the error page without data, and beside the data when there is some.
-    updateProperty(this, m_errorMessage, session.error() ? session.error()->message() : QString(),
-        &HomePageController::errorMessageChanged);
-    State state = State::Ready;
+    setErrorMessage(session.error() ? session.error()->message() : QString());
+    PageState::State state = PageState::Ready;
     if (session.error() && !(session.value() && *session.value()))
-        state = State::Error;
+        state = PageState::Error;
     else if (!session.value())
-        state = State::Loading;
+        state = PageState::Loading;
     else if (!*session.value())
-        state = State::NoRestaurant;
+        state = PageState::NoSession;
     else
         showSession(**session.value());
-    if (state != State::Ready || !m_isOwner)
+    if (state != PageState::Ready || !m_isOwner)
         stopFirstSteps();
-    updateProperty(
-        this, m_refreshing, state == State::Ready && session.isLoading(), &HomePageController::refreshingChanged);
-    updateProperty(this, m_state, state, &HomePageController::stateChanged);
+    setRefreshing(state == PageState::Ready && session.isLoading());
+    setState(state);
 }
 
 void HomePageController::showSession(const RestaurantSession &session)
@@ -194,10 +191,6 @@ void HomePageController::openDepartment(Page department)
 
 void HomePageController::open(const QString &location)
 {
-    const Page page = Router::pageOf(location);
-    if (page == Page::Sala || page == Page::Kitchen)
-        m_app.state.read(preferencesProvider)
-            ->setText(u"last_department"_s, page == Page::Sala ? u"sala"_s : u"kitchen"_s);
     m_app.router.push(location);
 }
 
@@ -209,19 +202,9 @@ void HomePageController::copyJoinCode()
 
 void HomePageController::signOut()
 {
-    runSignOut();
-}
-
-QCoro::Task<> HomePageController::runSignOut()
-{
     // The sign-out event moves the router to the sign-in page; the page may be gone
-    // when the call returns, so a failure is told through the application's bar.
-    AppContext &app = m_app;
-    try {
-        co_await app.state.read(authRepositoryProvider)->signOut();
-    } catch (...) {
-        app.messages.showAppError(std::current_exception());
-    }
+    // when the call returns, and a failure is told through the application's bar.
+    runAction(this, m_app.messages, AuthActions::signOut(m_app.state));
 }
 
 QString HomePageController::nameError(const QString &name) const
@@ -233,23 +216,8 @@ bool HomePageController::createRestaurant(const QString &restaurantName, const Q
 {
     if (!nameError(restaurantName).isEmpty() || !nameError(ownerName).isEmpty())
         return false;
-    runCreate(restaurantName, ownerName);
+    run(AuthActions::createRestaurant(m_app.state, ownerName, restaurantName));
     return true;
-}
-
-QCoro::Task<> HomePageController::runCreate(QString restaurantName, QString ownerName)
-{
-    const QPointer<HomePageController> self(this);
-    AppContext &app = m_app;
-    updateProperty(this, m_busy, true, &HomePageController::busyChanged);
-    try {
-        co_await app.state.read(authRepositoryProvider)->createRestaurantForCurrentUser(ownerName, restaurantName);
-        app.state.invalidate(restaurantSessionProvider);
-    } catch (...) {
-        app.messages.showAppError(std::current_exception());
-    }
-    if (self)
-        updateProperty(this, m_busy, false, &HomePageController::busyChanged);
 }
 
 } // namespace orvenna

@@ -4,6 +4,8 @@
 #include "core/state/subscription.h"
 #include "shared/ui/row_list_model.h"
 
+#include "shared/ui/page_controller.h"
+
 #include <QObject>
 #include <QString>
 #include <QTime>
@@ -25,13 +27,13 @@ QString greetingAt(QTime time);
 
 // The home page: the restaurant session, the departments and shortcuts the member may
 // use, the owner's first steps, and the creation of a restaurant for a user without one.
-class HomePageController : public QObject {
+class HomePageController : public PageController {
     Q_OBJECT
     QML_ELEMENT
-    // What the page shows: a spinner, the failure, the creation of a restaurant, or the restaurant.
-    Q_PROPERTY(State state READ state NOTIFY stateChanged)
-    // The last failure to read the session; shown beside the data when there is some.
-    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    // `state` is a spinner, the failure, the creation of a restaurant (NoSession: signed
+    // in to none) or the restaurant; `errorMessage`, the last failure to read the
+    // session, is shown beside the restaurant when there is one; `busy` while a
+    // restaurant is being created.
     // The greeting of the hour, following the clock while the page stays open.
     Q_PROPERTY(QString greeting READ greeting NOTIFY greetingChanged)
     Q_PROPERTY(QString restaurantName READ restaurantName NOTIFY restaurantNameChanged)
@@ -51,20 +53,12 @@ class HomePageController : public QObject {
     Q_PROPERTY(RowListModel *firstSteps READ firstSteps CONSTANT)
     // How many of the first steps are done.
     Q_PROPERTY(int stepsDone READ stepsDone NOTIFY stepsDoneChanged)
-    // A restaurant is being created.
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
-    // The session is being read again while the restaurant stays on screen.
-    Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
 
 public:
-    enum class State { Loading, Error, NoRestaurant, Ready };
-    Q_ENUM(State)
-
-    explicit HomePageController(QObject *parent = nullptr);
+    // The program's context unless a test hands in its own.
+    explicit HomePageController(AppContext &app = AppContext::current(), QObject *parent = nullptr);
     ~HomePageController() override;
 
-    State state() const { return m_state; }
-    QString errorMessage() const { return m_errorMessage; }
     QString greeting() const { return m_greeting; }
     QString restaurantName() const { return m_restaurantName; }
     QString joinCode() const { return m_joinCode; }
@@ -75,8 +69,6 @@ public:
     RowListModel *shortcuts() { return &m_shortcuts; }
     RowListModel *firstSteps() { return &m_firstSteps; }
     int stepsDone() const { return m_stepsDone; }
-    bool busy() const { return m_busy; }
-    bool refreshing() const { return m_refreshing; }
 
     // Reads the session again: the retry after a failure, the content pulled down.
     Q_INVOKABLE void retry();
@@ -97,8 +89,6 @@ public:
     Q_INVOKABLE QString nameError(const QString &name) const;
 
 signals:
-    void stateChanged();
-    void errorMessageChanged();
     void restaurantNameChanged();
     void joinCodeChanged();
     void roleLabelChanged();
@@ -106,8 +96,6 @@ signals:
     void canEnterSalaChanged();
     void canEnterKitchenChanged();
     void stepsDoneChanged();
-    void busyChanged();
-    void refreshingChanged();
     void greetingChanged();
 
 private:
@@ -116,15 +104,10 @@ private:
     void watchFirstSteps(const QString &restaurantId);
     void showFirstSteps();
     void stopFirstSteps();
-    QCoro::Task<> runCreate(QString restaurantName, QString ownerName);
-    QCoro::Task<> runSignOut();
 
-    AppContext &m_app;
     Subscription m_session;
     QString m_stepsRestaurant;
     std::vector<Subscription> m_stepSources;
-    State m_state = State::Loading;
-    QString m_errorMessage;
     std::function<QTime()> m_clock;
     QTimer m_ticker;
     QString m_greeting;
@@ -137,8 +120,6 @@ private:
     RowListModel m_shortcuts;
     RowListModel m_firstSteps;
     int m_stepsDone = 0;
-    bool m_busy = false;
-    bool m_refreshing = false;
 };
 
 } // namespace orvenna

@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTest>
 
 using namespace orvenna;
@@ -33,7 +34,8 @@ bool ScreenHarness::start(const QStringList &serverArguments, const std::functio
     return m_server->isRunning() && open(m_server->baseUrl(), m_server->publishableKey(), prepare);
 }
 
-bool ScreenHarness::open(const QString &baseUrl, const QString &publishableKey, const std::function<void(Program &)> &prepare)
+bool ScreenHarness::open(
+    const QString &baseUrl, const QString &publishableKey, const std::function<void(Program &)> &prepare)
 {
     m_store = std::make_unique<FileSessionStore>(m_storeDir.path());
     m_client = std::make_unique<SupabaseClient>(QUrl(baseUrl + u'/'), publishableKey, *m_store);
@@ -160,12 +162,42 @@ void ScreenHarness::clickText(const QString &text)
     click(button);
 }
 
+void ScreenHarness::waitUntilDrawn()
+{
+    // Entrances end first: a section waiting for its turn draws no frame until it starts.
+    const auto entering = [this] {
+        return visualFind(m_window->contentItem(), [](QQuickItem *item) {
+            const QVariant progress = item->property("progress");
+            return item->isVisible() && item->property("delay").isValid() && progress.isValid()
+                && progress.toReal() < 1;
+        });
+    };
+    (void)QTest::qWaitFor([&] { return entering() == nullptr; }, 2000);
+    // Then the frame that shows the last change, and frames after it until none comes:
+    // a colour's fade draws one frame after another until it ends. A page that animates
+    // for ever (a spinner) is taken once the longest fade is over.
+    int frames = 0;
+    const QMetaObject::Connection counting
+        = QObject::connect(m_window, &QQuickWindow::frameSwapped, m_window, [&frames] { ++frames; });
+    m_window->update();
+    QElapsedTimer clock;
+    clock.start();
+    (void)QTest::qWaitFor([&] { return frames > 0; }, 1000);
+    constexpr int longestFadeMs = 450;
+    constexpr int stillFrames = 3;
+    for (int seen = -1; seen != frames && clock.elapsed() < longestFadeMs;) {
+        seen = frames;
+        (void)QTest::qWaitFor([&] { return frames != seen; }, stillFrames * 16);
+    }
+    QObject::disconnect(counting);
+}
+
 void ScreenHarness::screenshot(const QString &name)
 {
     const QString folder = qEnvironmentVariable("ORVENNA_SCREENSHOTS");
     for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
         m_program->state().set(themeModeProvider, mode);
-        QTest::qWait(450); // entrance animations and the theme change settle
+        waitUntilDrawn();
         const QImage image = m_window->grabWindow();
         QVERIFY(!image.isNull());
         // Every page shot is also read as a screen reader would read it.

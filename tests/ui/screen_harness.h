@@ -78,6 +78,8 @@ public:
     void clickText(const QString &text);
     // Saves the window in the light and in the dark theme under `name`.
     void screenshot(const QString &name);
+    // Waits until the window shows what changed and has stopped moving.
+    void waitUntilDrawn();
     // Signs out whoever is in and signs `email` in through the sign-in page, up to home.
     void signInHere(const QString &email);
 

@@ -116,7 +116,7 @@ void TestKitchenScreens::newOrdersAppearAndAreReadAloud()
     sendOrder();
     openKitchen();
     KitchenOrdersPageController *kitchen = board();
-    QTRY_COMPARE_WITH_TIMEOUT(kitchen->state(), KitchenOrdersPageController::State::Ready, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(kitchen->state(), PageState::Ready, 10000);
     QCOMPARE(kitchen->toPrepare()->count(), 1);
     // Live, and saying since when.
     QVERIFY(!kitchen->interrupted());
@@ -149,7 +149,7 @@ void TestKitchenScreens::newOrdersAppearAndAreReadAloud()
 void TestKitchenScreens::boardColumnsFollowTheWidth()
 {
     openKitchen();
-    QTRY_COMPARE_WITH_TIMEOUT(board()->state(), KitchenOrdersPageController::State::Ready, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(board()->state(), PageState::Ready, 10000);
     QVERIFY(!m_ui.find(u"boardTabs"_s)->isVisible());
     QVERIFY(m_ui.find(u"outgoingColumn"_s)->isVisible());
     m_ui.window()->resize(900, 720);
@@ -242,7 +242,7 @@ void TestKitchenScreens::menuIsKeptFromTheKitchen()
     openKitchen();
     m_ui.click(u"tab-Menu"_s);
     auto *menu = m_ui.controller<MenuManagementPageController>(u"menuManagementController"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(menu->state(), MenuManagementPageController::State::Ready, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(menu->state(), PageState::Ready, 10000);
     QVERIFY(menu->canWrite());
     const auto idOf = [](RowListModel *model, const QString &name) {
         for (int row = 0; row < model->count(); ++row) {

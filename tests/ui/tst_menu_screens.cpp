@@ -107,7 +107,7 @@ void TestMenuScreens::initTestCase()
     m_restaurant = std::make_unique<StaffedRestaurant>(m_ui.server());
     m_dishes = seedMenu(*m_restaurant);
     QVERIFY(openMenuAs(m_restaurant->ownerEmail()));
-    QTRY_COMPARE_WITH_TIMEOUT(m_page->state(), MenuPageController::State::Ready, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->state(), PageState::Ready, 10000);
 }
 
 void TestMenuScreens::cleanupTestCase()
@@ -256,19 +256,19 @@ void TestMenuScreens::emptyAndUnreachableMenu()
 {
     StaffedRestaurant bare(m_ui.server());
     QVERIFY(openMenuAs(bare.ownerEmail()));
-    QTRY_COMPARE_WITH_TIMEOUT(m_page->state(), MenuPageController::State::Empty, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->state(), PageState::Empty, 10000);
     QVERIFY(m_ui.findText(u"Menu vuoto"_s));
     m_ui.screenshot(u"menu-empty"_s);
 
     // The server goes away: the error view; back again, its retry reads the menu.
     m_ui.server().kill();
     m_ui.program().state().invalidate(menuCatalogProvider, bare.restaurantId());
-    QTRY_COMPARE_WITH_TIMEOUT(m_page->state(), MenuPageController::State::Error, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->state(), PageState::Error, 20000);
     QVERIFY(m_ui.findText(u"Impossibile caricare il menu."_s));
     m_ui.screenshot(u"menu-error"_s);
     QVERIFY(m_ui.server().start());
     m_ui.clickText(u"Riprova"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(m_page->state(), MenuPageController::State::Empty, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->state(), PageState::Empty, 20000);
 }
 
 QTEST_MAIN(TestMenuScreens)

@@ -202,7 +202,7 @@ void TestSalaScreens::orderGoesFromTheTableToTheKitchen()
 {
     openSala(1);
     OrderCreatePageController *order = orderPage();
-    QTRY_COMPARE_WITH_TIMEOUT(order->state(), OrderCreatePageController::State::Ready, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(order->state(), PageState::Ready, 10000);
     // Archived dishes are listed too.
     QTRY_COMPARE_WITH_TIMEOUT(m_ui.find(u"pickerDishList"_s)->property("count").toInt(), 4, 10000);
     // Nothing chosen: no voice order, no sending.
@@ -302,7 +302,7 @@ void TestSalaScreens::orderTakenOfflineIsSentOnceBack()
 {
     openSala(1);
     OrderCreatePageController *order = orderPage();
-    QTRY_COMPARE_WITH_TIMEOUT(order->state(), OrderCreatePageController::State::Ready, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(order->state(), PageState::Ready, 10000);
     sendWithTheServerAway(u"2"_s, u"Carbonara"_s);
     QVERIFY(m_ui.findText(u"Sei offline. L'ordine è stato salvato sul dispositivo e verrà inviato automaticamente al "
                           u"ritorno della connessione."_s));
@@ -323,7 +323,7 @@ void TestSalaScreens::departuresArriveAndAreTakenCareOf()
 {
     openSala(2);
     OutgoingOrdersPageController *outgoing = outgoingPage();
-    QTRY_COMPARE_WITH_TIMEOUT(outgoing->state(), OutgoingOrdersPageController::State::Empty, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(outgoing->state(), PageState::Empty, 15000);
     m_ui.screenshot(u"sala-outgoing-empty"_s);
 
     // The kitchen, on another machine, puts both orders out; they appear by themselves.
@@ -453,7 +453,7 @@ void TestSalaScreens::queueShowsWhatTheKitchenHasNotGot()
 
     // Taken with the server away: waiting.
     openSala(1);
-    QTRY_COMPARE_WITH_TIMEOUT(orderPage()->state(), OrderCreatePageController::State::Ready, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(orderPage()->state(), PageState::Ready, 10000);
     sendWithTheServerAway(u"4"_s, u"Tiramisù"_s);
     m_ui.click(m_ui.findShown(u"dialogConfirm"_s));
 
@@ -505,7 +505,7 @@ void TestSalaScreens::queueShowsWhatTheKitchenHasNotGot()
     // The server back, the waiting order reaches the kitchen and leaves the list.
     QVERIFY(m_ui.server().start());
     m_network->report({ConnectionKind::wifi});
-    QTRY_COMPARE_WITH_TIMEOUT(queue->state(), OfflineQueueController::State::Empty, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(queue->state(), PageState::Empty, 15000);
     QCOMPARE(serverOrders().size(), before + 1);
     QVERIFY(m_ui.find(u"queueEmpty"_s)->isVisible());
     m_ui.screenshot(u"sala-queue-empty"_s);

@@ -195,8 +195,7 @@ void TestScreens::kitchenMemberAndNoRestaurant()
     const QJsonObject revoke{{u"restaurant_id"_s, restaurantId}, {u"member_id"_s, member}};
     awaited(owner.invoke(u"revoke-member"_s, revoke));
     QMetaObject::invokeMethod(home, "retry");
-    QTRY_COMPARE_WITH_TIMEOUT(
-        home->property("state").value<HomePageController::State>(), HomePageController::State::NoRestaurant, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(home->property("state").value<PageState::State>(), PageState::NoSession, 10000);
     QVERIFY(m_ui.program().root()->syncedRestaurant().isEmpty());
     m_ui.screenshot(u"home-no-restaurant"_s);
 }
@@ -276,16 +275,19 @@ void TestScreens::replacedMessageGetsItsFullTime()
         m_ui.window()->contentItem(), [](QQuickItem *item) { return item->objectName() == u"messageBar"; });
     QVERIFY(bar);
     MessageBar &messages = m_ui.program().messages();
+    // A second instead of four: the times below keep their proportions.
+    constexpr int usualMs = 1000;
+    messages.setUsualDuration(usualMs);
     messages.showMessage(u"Codice copiato"_s);
     QVERIFY(bar->isVisible());
-    QTest::qWait(3000);
+    QTest::qWait(usualMs * 3 / 4);
     if (waitsForTheUser)
         messages.showAppError(std::make_exception_ptr(AppException::fromCode(u"FORBIDDEN"_s)));
     else
         messages.showMessage(u"Codice reinviato. Controlla la tua email."_s);
 
-    // Past the end of the first message's 4 seconds, well inside the second's.
-    QTest::qWait(1500);
+    // Past the end of the first message's time, well inside the second's.
+    QTest::qWait(usualMs * 3 / 8);
     QVERIFY(bar->isVisible());
     if (waitsForTheUser) {
         QCOMPARE(bar->property("actionText").toString(), u"Contatta il titolare"_s);
@@ -293,6 +295,7 @@ void TestScreens::replacedMessageGetsItsFullTime()
     } else
         QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 10000);
     QVERIFY(!bar->isVisible());
+    messages.setUsualDuration(MessageBar::usualDuration);
 }
 
 // "Accedi" under an error the server's refusal of the session caused: the sign-in page

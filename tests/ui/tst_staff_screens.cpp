@@ -132,8 +132,7 @@ SettingsPageController *TestStaffScreens::openSettings(const QString &email)
 {
     openAs(email, u"/settings"_s, u"settingsPage"_s);
     auto *controller = pageController<SettingsPageController>(u"settingsController"_s);
-    if (!controller
-        || !QTest::qWaitFor([&] { return controller->state() == SettingsPageController::State::Ready; }, 10000))
+    if (!controller || !QTest::qWaitFor([&] { return controller->state() == PageState::Ready; }, 10000))
         return nullptr;
     m_ui.program().messages().dismiss();
     return controller;
@@ -184,7 +183,7 @@ void TestStaffScreens::administratorIsNotShownTheStaff()
     const QString admin = restaurant.join(u"admin"_s, u"Ufficio"_s, u"windows"_s).currentUser()->email;
     openAs(admin, u"/employees"_s, u"employeesPage"_s);
     auto *controller = pageController<EmployeesPageController>(u"employeesController"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(controller->state(), EmployeesPageController::State::NotAllowed, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(controller->state(), PageState::NotAllowed, 10000);
     QVERIFY(m_ui.find(u"ownerOnly"_s)->isVisible());
     QVERIFY(!m_ui.find(u"inviteButton"_s)->isVisible());
     QVERIFY(!m_ui.find(u"membersList"_s)->isVisible());
@@ -235,7 +234,7 @@ void TestStaffScreens::invitationCodeLetsACookJoin()
     StaffedRestaurant restaurant(m_ui.server());
     openAs(restaurant.ownerEmail(), u"/employees"_s, u"employeesPage"_s);
     auto *controller = pageController<EmployeesPageController>(u"employeesController"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(controller->state(), EmployeesPageController::State::Ready, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(controller->state(), PageState::Ready, 10000);
 
     m_ui.click(u"inviteButton"_s);
     QQuickItem *roles = nullptr;
@@ -473,8 +472,7 @@ void TestStaffScreens::choicesAreApplied()
     m_ui.screenshot(u"settings-audio"_s);
     content->setProperty("contentY", content->property("contentHeight").toReal() - content->height());
     m_ui.screenshot(u"settings-lower"_s);
-    QCOMPARE(
-        m_ui.program().state().read(preferencesProvider)->text(u"speech_provider"_s).value_or(QString()), u"cloud"_s);
+    QCOMPARE(m_ui.program().state().read(preferencesProvider)->text(speechProviderKey).value_or(QString()), u"cloud"_s);
 
     // A theme segment applies at once.
     m_ui.click(m_ui.find(u"theme-Scuro"_s));
@@ -483,7 +481,7 @@ void TestStaffScreens::choicesAreApplied()
     QCOMPARE(m_ui.program().state().read(themeModeProvider), ThemeMode::light);
 
     // The rows follow the stored value, whoever stores it.
-    m_ui.program().state().read(preferencesProvider)->setText(u"speech_provider"_s, u"device"_s);
+    m_ui.program().state().read(preferencesProvider)->setText(speechProviderKey, u"device"_s);
     m_ui.program().state().invalidate(speechProviderPreferenceProvider);
     QTRY_VERIFY_WITH_TIMEOUT(device->property("checked").toBool(), 5000);
     QVERIFY(!cloud->property("checked").toBool());

@@ -99,7 +99,7 @@ StatisticsPageController *TestStatisticsScreens::openStatistics(const QString &e
 {
     m_ui.signInHere(email);
     auto *home = m_ui.controller<HomePageController>(u"homeController"_s);
-    if (!home || !QTest::qWaitFor([&] { return home->state() == HomePageController::State::Ready; }, 10000))
+    if (!home || !QTest::qWaitFor([&] { return home->state() == PageState::Ready; }, 10000))
         return nullptr;
     m_homeShortcuts = columnOf(*home->shortcuts(), "label");
     m_ui.program().router().open(Page::Statistics);
@@ -119,14 +119,14 @@ void TestStatisticsScreens::ownerSeesLastWeek()
     QVERIFY(controller);
     QVERIFY(m_homeShortcuts.contains(u"Statistiche"_s));
     // Today has no orders yet, and there is no tomorrow to go to.
-    QTRY_COMPARE_WITH_TIMEOUT(controller->state(), StatisticsPageController::State::Empty, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(controller->state(), PageState::Empty, 10000);
     QVERIFY(!controller->canShowNext());
     m_ui.screenshot(u"statistics-empty-day"_s);
 
     m_ui.click(u"weekChip"_s);
     m_ui.click(u"previousButton"_s);
     QCOMPARE(controller->periodLabel(), lastWeek.label());
-    QTRY_COMPARE_WITH_TIMEOUT(controller->state(), StatisticsPageController::State::Ready, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(controller->state(), PageState::Ready, 10000);
     // 6 + 8 + … + 18 orders.
     QCOMPARE(controller->summary().section(u" · "_s, 0, 0), u"84 ordini"_s);
     QCOMPARE(controller->ticketTimes()->count(), 3);
@@ -143,7 +143,7 @@ void TestStatisticsScreens::ownerSeesLastWeek()
     m_ui.click(u"dayChip"_s);
     // The day shown is the week's last: Sunday, the busiest.
     QCOMPARE(controller->periodLabel(), StatisticsPeriod::of(StatisticsPeriod::Span::day, lastWeek.last()).label());
-    QTRY_COMPARE_WITH_TIMEOUT(controller->state(), StatisticsPageController::State::Ready, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(controller->state(), PageState::Ready, 10000);
     QCOMPARE(controller->summary().section(u" · "_s, 0, 0), u"18 ordini"_s);
     QVERIFY(controller->canShowNext());
 
@@ -163,7 +163,7 @@ void TestStatisticsScreens::administratorIsRefused()
     auto *controller = openStatistics(admin);
     QVERIFY(controller);
     QVERIFY(!m_homeShortcuts.contains(u"Statistiche"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(controller->state(), StatisticsPageController::State::NotAllowed, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(controller->state(), PageState::NotAllowed, 10000);
     QVERIFY(m_ui.find(u"notAllowed"_s)->isVisible());
     QVERIFY(!m_ui.find(u"periodBar"_s)->isVisible());
 }

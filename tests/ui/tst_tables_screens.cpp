@@ -121,7 +121,7 @@ void TestTablesScreens::addingManyContinuesFromTheHighestNumber()
     StaffedRestaurant restaurant(m_ui.server());
     const QString restaurantId = restaurant.restaurantId();
     QVERIFY(openTablesAs(restaurant.ownerEmail()));
-    QTRY_COMPARE_WITH_TIMEOUT(m_page->state(), TablesPageController::State::Empty, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->state(), PageState::Empty, 10000);
     QCOMPARE(m_page->nextNumber(), 1);
     QVERIFY(m_ui.findText(u"Aggiungi tavolo"_s));
     m_ui.screenshot(u"tables-empty-manager"_s);

@@ -10,10 +10,10 @@
 #include "features/orders/application/order_draft_controller.h"
 #include "features/orders/application/orders_providers.h"
 #include "features/orders/data/orders_repository.h"
-#include "features/speech/presentation/voice_order_page_controller.h"
 #include "features/speech/application/speech_providers.h"
 #include "features/speech/application/tts_service.h"
 #include "features/speech/presentation/kitchen_listen_page_controller.h"
+#include "features/speech/presentation/voice_order_page_controller.h"
 #include "shared/ui/message_bar.h"
 
 #include <QJsonArray>
@@ -143,7 +143,7 @@ void TestVoiceScreens::openVoiceOrder()
     QVERIFY(m_ui.waitForPage(u"salaShell"_s));
     m_ui.program().router().push(u"/voice"_s);
     QVERIFY(m_ui.waitForPage(u"voiceOrderPage"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(voice()->state(), VoiceOrderPageController::State::Ready, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(voice()->state(), PageState::Ready, 10000);
 }
 
 void TestVoiceScreens::say(const QString &words)
@@ -285,8 +285,8 @@ void TestVoiceScreens::typedCommandFailureIsTheTypedCommands()
     m_ui.program().router().go(u"/home"_s);
     QVERIFY(m_ui.waitForPage(u"homePage"_s));
     const QString restaurant = m_restaurant->restaurantId();
-    const QString tableId = awaited(m_restaurant->owner().insertSingle(
-        u"tables"_s, {{u"restaurant_id"_s, restaurant}, {u"table_number"_s, table}}))
+    const QString tableId = awaited(
+        m_restaurant->owner().insertSingle(u"tables"_s, {{u"restaurant_id"_s, restaurant}, {u"table_number"_s, table}}))
                                 .value(u"id"_s)
                                 .toString();
     OrdersRepository owner(m_restaurant->owner());
@@ -294,10 +294,10 @@ void TestVoiceScreens::typedCommandFailureIsTheTypedCommands()
         {{u"menu_item_id"_s, m_carbonara.value(u"id"_s)}, {u"quantity"_s, 1}, {u"modifications"_s, QJsonArray()}}};
     QStringList orders;
     for (int i = 0; i < 2; ++i)
-        orders.append(awaited(owner.createOrder(
-            restaurant, tableId, 2, QString(), items, QUuid::createUuid().toString(QUuid::WithoutBraces)))
-                .value(u"order_id"_s)
-                .toString());
+        orders.append(awaited(owner.createOrder(restaurant, tableId, 2, QString(), items,
+                                  QUuid::createUuid().toString(QUuid::WithoutBraces)))
+                          .value(u"order_id"_s)
+                          .toString());
 
     m_ui.program().router().go(u"/kitchen"_s);
     QVERIFY(m_ui.waitForPage(u"kitchenShell"_s));
@@ -342,7 +342,7 @@ void TestVoiceScreens::voiceOrderNeedsATable()
     draft().clearTable();
     m_ui.program().router().push(u"/voice"_s);
     QVERIFY(m_ui.waitForPage(u"voiceOrderPage"_s));
-    QTRY_COMPARE(voice()->state(), VoiceOrderPageController::State::NoTable);
+    QTRY_COMPARE(voice()->state(), PageState::NotAllowed);
     QVERIFY(m_ui.findText(u"Seleziona prima un tavolo"_s));
     QVERIFY(m_ui.findText(u"Torna alla schermata ordine e scegli il tavolo."_s));
     QVERIFY(!m_ui.find(u"micButton"_s)->isVisible());

@@ -9,7 +9,7 @@ namespace {
 QCoro::Task<QString> readSpeechProvider(Ref ref)
 {
     const std::shared_ptr<Preferences> preferences = ref.watch(preferencesProvider);
-    co_return preferences->text(u"speech_provider"_s).value_or(u"device"_s);
+    co_return preferences->text(speechProviderKey).value_or(u"device"_s);
 }
 
 } // namespace

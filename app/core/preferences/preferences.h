@@ -8,6 +8,10 @@
 
 namespace orvenna {
 
+// The stored choice of speech recogniser: "cloud" for the cloud's, anything else the
+// device's own.
+inline const QString speechProviderKey = QStringLiteral("speech_provider");
+
 // The machine's key-value preferences (the speech recogniser choice and the like).
 // Secrets never go here: the signed-in session has its own store.
 class Preferences {

@@ -21,6 +21,11 @@ MessageBar *MessageBar::create(QQmlEngine *, QJSEngine *)
     return sharedWithQml(AppContext::current().messages);
 }
 
+void MessageBar::show(const QString &text, const QString &actionText, std::function<void()> action)
+{
+    show(text, actionText, std::move(action), m_usualDuration);
+}
+
 void MessageBar::show(const QString &text, const QString &actionText, std::function<void()> action, int durationMs)
 {
     m_text = text;
@@ -40,6 +45,11 @@ void MessageBar::showAppError(std::exception_ptr error, std::function<void()> on
         show(failure.message(), appErrorActionLabel(*action), std::move(onRetry));
     else
         show(failure.message());
+}
+
+void MessageBar::showMessage(const QString &text)
+{
+    show(text);
 }
 
 void MessageBar::showMessage(const QString &text, int durationMs)

@@ -29,7 +29,8 @@ class MessageBar : public QObject {
     Q_PROPERTY(int timeout READ timeout NOTIFY changed)
 
 public:
-    // How long a message without a button stays, in milliseconds.
+    // How long a message without a button stays, in milliseconds, unless the program
+    // asks for another time (a test that must see a message leave).
     static constexpr int usualDuration = 4000;
 
     explicit MessageBar(Router &router, QObject *parent = nullptr);
@@ -43,8 +44,12 @@ public:
     // Shows any failure as the user should read it; the button retries when `onRetry`
     // is given, or leads to the page that can resolve the failure.
     void showAppError(std::exception_ptr error, std::function<void()> onRetry = {});
-    // A short confirmation may ask for less than the usual four seconds.
-    Q_INVOKABLE void showMessage(const QString &text, int durationMs = usualDuration);
+    // A confirmation for the usual time.
+    Q_INVOKABLE void showMessage(const QString &text);
+    // A short confirmation may ask for less than the usual time.
+    Q_INVOKABLE void showMessage(const QString &text, int durationMs);
+    // How long a message without a button stays from now on.
+    void setUsualDuration(int durationMs) { m_usualDuration = durationMs; }
     // Carries out a suggested action that is not a retry.
     void handleAppErrorAction(AppErrorAction action);
     // How "Accedi" ends the session on this machine before the sign-in page opens:
@@ -58,14 +63,15 @@ signals:
     void changed();
 
 private:
-    void show(const QString &text, const QString &actionText = {}, std::function<void()> action = {},
-        int durationMs = usualDuration);
+    void show(const QString &text, const QString &actionText = {}, std::function<void()> action = {});
+    void show(const QString &text, const QString &actionText, std::function<void()> action, int durationMs);
 
     Router &m_router;
     QString m_text;
     QString m_actionText;
     std::function<void()> m_action;
     std::function<void()> m_signOut;
+    int m_usualDuration = usualDuration;
     int m_duration = usualDuration;
 };
 

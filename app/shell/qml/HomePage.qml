@@ -51,13 +51,13 @@ Page {
 
     LoadingView {
         anchors.centerIn: parent
-        visible: home.state === HomePageController.Loading
+        visible: home.state === PageState.Loading
         message: "Caricamento ristorante..."
     }
     ErrorView {
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 420)
-        visible: home.state === HomePageController.Error
+        visible: home.state === PageState.Error
         message: home.errorMessage
         retryEnabled: true
         onRetry: home.retry()
@@ -65,7 +65,7 @@ Page {
 
     NoRestaurantView {
         anchors.fill: parent
-        visible: home.state === HomePageController.NoRestaurant
+        visible: home.state === PageState.NoSession
         controller: home
     }
 
@@ -79,7 +79,7 @@ Page {
 
         objectName: "homeContent"
         anchors.fill: parent
-        visible: home.state === HomePageController.Ready
+        visible: home.state === PageState.Ready
         contentWidth: width
         contentHeight: content.implicitHeight
         boundsBehavior: Flickable.DragOverBounds
@@ -271,7 +271,7 @@ Page {
         y: 8
         width: 36
         height: 36
-        visible: home.state === HomePageController.Ready
+        visible: home.state === PageState.Ready
                  && (home.refreshing || homeFlick.verticalOvershoot < -homeFlick.pullToRefresh / 2)
         running: visible
     }

@@ -127,9 +127,9 @@ public:
 private:
     void showBoard()
     {
-        using State = KitchenOrdersPageController::State;
-        const bool live = !m_board->interrupted()
-            && (m_board->state() == State::Ready || m_board->state() == State::Empty);
+        // Rows kept beside a failed read are not live either.
+        const bool live = !m_board->interrupted() && m_board->errorMessage().isEmpty()
+            && (m_board->state() == PageState::Ready || m_board->state() == PageState::Empty);
         if (live != m_live) {
             m_live = live;
             say(u"live "_s + (live ? u"1"_s : u"0"_s));
@@ -170,7 +170,8 @@ private:
     {
         const std::shared_ptr<AppDatabase> database = m_program.state().read(appDatabaseProvider);
         const QString restaurant = m_restaurantId;
-        const std::map<QString, int> counts = co_await database->run<std::map<QString, int>>([restaurant](QSqlDatabase &db) {
+        const std::map<QString, int> counts = co_await database->run<std::map<QString, int>>([restaurant](
+                                                                                                 QSqlDatabase &db) {
             QSqlQuery query(db);
             query.prepare(u"SELECT status, COUNT(*) FROM pending_operations WHERE restaurant_id = ? GROUP BY status"_s);
             query.addBindValue(restaurant);

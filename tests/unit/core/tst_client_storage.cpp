@@ -38,7 +38,8 @@ void TestClientStorage::sessionFallsBackToAPrivateFile()
     QTemporaryDir folder;
     KeychainSessionStore store(u"orvenna-test-%1"_s.arg(QCoreApplication::applicationPid()), folder.path());
     store.save(u"sb-127-auth-token"_s, "{\"access_token\":\"secret\"}");
-    QCOMPARE(QCoro::waitFor(store.load(u"sb-127-auth-token"_s)), std::optional<QByteArray>("{\"access_token\":\"secret\"}"));
+    QCOMPARE(
+        QCoro::waitFor(store.load(u"sb-127-auth-token"_s)), std::optional<QByteArray>("{\"access_token\":\"secret\"}"));
     if (!store.usesCredentialStore()) {
         const QString file = folder.filePath(u"sb-127-auth-token"_s);
         QVERIFY(QFile::exists(file));
@@ -56,11 +57,11 @@ void TestClientStorage::writesQueuedAtExitAreApplied_data()
 
     const std::optional<QByteArray> none;
     QTest::newRow("signed out, closed at once") << std::optional<QByteArray>("old") << QList{none} << none;
-    QTest::newRow("signed in, closed at once") << none << QList{std::optional<QByteArray>("new")}
-                                               << std::optional<QByteArray>("new");
-    QTest::newRow("signed out and in again") << std::optional<QByteArray>("old")
-                                             << QList{none, std::optional<QByteArray>("new")}
-                                             << std::optional<QByteArray>("new");
+    QTest::newRow("signed in, closed at once")
+        << none << QList{std::optional<QByteArray>("new")} << std::optional<QByteArray>("new");
+    QTest::newRow("signed out and in again")
+        << std::optional<QByteArray>("old") << QList{none, std::optional<QByteArray>("new")}
+        << std::optional<QByteArray>("new");
 }
 
 void TestClientStorage::writesQueuedAtExitAreApplied()
@@ -106,7 +107,7 @@ void TestClientStorage::preferencesReachWatchers()
         [&] { speech = container.read(speechProviderPreferenceProvider).value().value_or(QString()); });
     QTRY_COMPARE(container.read(speechProviderPreferenceProvider).value(), std::optional(u"device"_s));
 
-    preferences->setText(u"speech_provider"_s, u"cloud"_s);
+    preferences->setText(speechProviderKey, u"cloud"_s);
     container.invalidate(speechProviderPreferenceProvider);
     QTRY_COMPARE(speech, u"cloud"_s);
 

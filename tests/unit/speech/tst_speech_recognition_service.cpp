@@ -43,22 +43,20 @@ void TestSpeechRecognitionService::choiceReadAtEveryCapture()
     container.overrideWith(
         preferencesProvider, Provider<std::shared_ptr<Preferences>>([preferences](Ref) { return preferences; }));
     container.overrideWith(deviceSpeechProvider,
-        Provider<std::shared_ptr<SpeechToTextProvider>>([device](Ref) -> std::shared_ptr<SpeechToTextProvider> {
-            return device;
-        }));
+        Provider<std::shared_ptr<SpeechToTextProvider>>(
+            [device](Ref) -> std::shared_ptr<SpeechToTextProvider> { return device; }));
     container.overrideWith(cloudSpeechProvider,
-        Provider<std::shared_ptr<SpeechToTextProvider>>([cloud](Ref) -> std::shared_ptr<SpeechToTextProvider> {
-            return cloud;
-        }));
+        Provider<std::shared_ptr<SpeechToTextProvider>>(
+            [cloud](Ref) -> std::shared_ptr<SpeechToTextProvider> { return cloud; }));
     const std::shared_ptr<SpeechRecognitionService> service = container.read(speechRecognitionServiceProvider);
 
     if (!stored.isNull())
-        preferences->setText(u"speech_provider"_s, stored);
+        preferences->setText(speechProviderKey, stored);
     QCOMPARE(awaited(service->resolveProvider())->id(), provider);
 
     // A new choice applies to the next capture, with the same service.
     const QString other = provider == u"cloud" ? u"device"_s : u"cloud"_s;
-    preferences->setText(u"speech_provider"_s, other);
+    preferences->setText(speechProviderKey, other);
     QCOMPARE(awaited(service->resolveProvider())->id(), other);
 }
 

@@ -1,13 +1,12 @@
 #include "features/employees/presentation/employees_page_controller.h"
 
+#include "features/employees/application/employees_actions.h"
 #include "features/employees/application/employees_providers.h"
 #include "shared/ui/app_context.h"
-#include "shared/ui/message_bar.h"
-#include "shared/ui/property_update.h"
+#include "shared/ui/run_action.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QPointer>
 
 #include <algorithm>
 #include <array>
@@ -48,9 +47,8 @@ QString revokeQuestion(const RestaurantMember &member)
     return who + u" non potrà più accedere al ristorante. I dispositivi collegati verranno revocati."_s;
 }
 
-EmployeesPageController::EmployeesPageController(QObject *parent)
-    : QObject(parent)
-    , m_app(AppContext::current())
+EmployeesPageController::EmployeesPageController(AppContext &app, QObject *parent)
+    : PageController(app, parent)
     , m_members({
           {"memberId", [](const RestaurantMember &member) { return member.id; }},
           {"name", [](const RestaurantMember &member) { return member.displayName(); }},
@@ -62,10 +60,10 @@ EmployeesPageController::EmployeesPageController(QObject *parent)
           {"locked", [](const RestaurantMember &member) { return member.role == MemberRole::owner; }},
           {"revokeQuestion", [](const RestaurantMember &member) { return revokeQuestion(member); }},
       })
-    , m_list(m_app.state, membersProvider, [this] { showMembers(); })
+    , m_list(
+          m_app.state, membersProvider, [this] { showMembers(); }, ownerOnly)
 {
     static_assert(int(Role::Kitchen) == int(MemberRole::kitchen), "Role mirrors MemberRole");
-    static_assert(int(State::Ready) == int(OwnerListState::Ready), "State mirrors OwnerListState");
     showMembers();
 }
 
@@ -81,10 +79,8 @@ QStringList EmployeesPageController::invitableRoles() const
 
 void EmployeesPageController::showMembers()
 {
-    updateProperty(this, m_errorMessage, m_list.errorMessage(), &EmployeesPageController::errorMessageChanged);
-    m_members.setRecords(m_list.records());
-    updateProperty(this, m_refreshing, m_list.refreshing(), &EmployeesPageController::refreshingChanged);
-    updateProperty(this, m_state, State(m_list.state()), &EmployeesPageController::stateChanged);
+    m_members.setRecords(m_list.data().value_or(QList<RestaurantMember>()));
+    showFollowed(m_list);
 }
 
 void EmployeesPageController::reload()
@@ -100,36 +96,17 @@ void EmployeesPageController::invite(int roleIndex)
 
 QCoro::Task<> EmployeesPageController::runInvite(MemberRole role)
 {
-    const QPointer<EmployeesPageController> self(this);
-    AppContext &app = m_app;
-    const QString restaurant = m_list.restaurantId();
-    try {
-        const QString code = co_await app.state.read(employeesRepositoryProvider)->invite(restaurant, role);
-        // The code is shown once, by the page that asked for it; an invitation adds no member until used.
-        if (self)
-            emit self->invitationReady(code);
-    } catch (...) {
-        if (self)
-            app.messages.showAppError(std::current_exception());
-    }
+    const std::optional<QString> code
+        = co_await runAction(this, m_app.messages, EmployeesActions::invite(m_app.state, m_list.restaurantId(), role));
+    // The code is shown once, by the page that asked for it; an invitation adds no member until used.
+    if (code)
+        emit invitationReady(*code);
 }
 
 void EmployeesPageController::revoke(const QString &memberId)
 {
     if (!m_list.restaurantId().isEmpty())
-        runRevoke(memberId);
-}
-
-QCoro::Task<> EmployeesPageController::runRevoke(QString memberId)
-{
-    AppContext &app = m_app;
-    const QString restaurant = m_list.restaurantId();
-    try {
-        co_await app.state.read(employeesRepositoryProvider)->revoke(memberId, restaurant);
-        app.state.invalidate(membersProvider, restaurant);
-    } catch (...) {
-        app.messages.showAppError(std::current_exception());
-    }
+        run(EmployeesActions::revoke(m_app.state, memberId, m_list.restaurantId()));
 }
 
 void EmployeesPageController::copyCode(const QString &code)

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "features/restaurant/application/owner_list.h"
+#include "features/restaurant/application/page_follower.h"
 #include "features/restaurant/domain/restaurant_member.h"
+#include "shared/ui/page_controller.h"
 #include "shared/ui/row_list_model.h"
 
 #include <QObject>
@@ -13,23 +14,15 @@
 
 namespace orvenna {
 
-class AppContext;
-
 // The confirmation before a member's access is taken away: the full name, or else the
 // e-mail, or else "Il dipendente", and what the revocation does.
 QString revokeQuestion(const RestaurantMember &member);
 
 // The staff page: the owner's list of members, invitations with a one-time code and
 // revocations. Anybody else is told the page is the owner's, and no staff is read.
-class EmployeesPageController : public QObject {
+class EmployeesPageController : public PageController {
     Q_OBJECT
     QML_ELEMENT
-    // What the page shows.
-    Q_PROPERTY(State state READ state NOTIFY stateChanged)
-    // The failure to read the staff, for the error view.
-    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
-    // The staff is read again while the last list stays on screen.
-    Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
     // Roles memberId, name, role (a Role), roleLabel, roleIcon, active, revocable,
     // locked (the owner's card) and revokeQuestion; newest membership first.
     Q_PROPERTY(RowListModel *members READ members CONSTANT)
@@ -37,19 +30,14 @@ class EmployeesPageController : public QObject {
     Q_PROPERTY(QStringList invitableRoles READ invitableRoles CONSTANT)
 
 public:
-    // In the order of OwnerListState.
-    enum class State { NoSession, NotAllowed, Loading, Error, Empty, Ready };
-    Q_ENUM(State)
     // The member roles, for the cards' colours.
     enum class Role { Owner, Admin, DiningRoom, Kitchen };
     Q_ENUM(Role)
 
-    explicit EmployeesPageController(QObject *parent = nullptr);
+    // The program's context unless a test hands in its own.
+    explicit EmployeesPageController(AppContext &app = AppContext::current(), QObject *parent = nullptr);
     ~EmployeesPageController() override;
 
-    State state() const { return m_state; }
-    QString errorMessage() const { return m_errorMessage; }
-    bool refreshing() const { return m_refreshing; }
     RowListModel *members() { return &m_members; }
     QStringList invitableRoles() const;
 
@@ -65,22 +53,14 @@ public:
     Q_INVOKABLE static int entranceDelay(int position);
 
 signals:
-    void stateChanged();
-    void errorMessageChanged();
-    void refreshingChanged();
     void invitationReady(const QString &code);
 
 private:
     void showMembers();
     QCoro::Task<> runInvite(MemberRole role);
-    QCoro::Task<> runRevoke(QString memberId);
 
-    AppContext &m_app;
-    State m_state = State::Loading;
-    QString m_errorMessage;
-    bool m_refreshing = false;
     RecordListModel<RestaurantMember> m_members;
-    OwnerList<RestaurantMember> m_list;
+    PageFollower<FamilyProvider<AsyncValue<QList<RestaurantMember>>>> m_list;
 };
 
 } // namespace orvenna

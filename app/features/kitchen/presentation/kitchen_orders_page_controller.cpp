@@ -1,21 +1,18 @@
 #include "features/kitchen/presentation/kitchen_orders_page_controller.h"
 
-#include "core/errors/app_exception.h"
 #include "features/kitchen/domain/order_allergens.h"
 #include "features/kitchen/domain/preparation_counts.h"
 #include "features/kitchen/domain/recall_window.h"
 #include "features/menu/presentation/allergen_marks.h"
+#include "features/orders/application/orders_actions.h"
 #include "features/orders/application/orders_providers.h"
-#include "features/orders/data/orders_repository.h"
 #include "features/orders/domain/order_texts.h"
-#include "features/restaurant/application/restaurant_providers.h"
 #include "features/speech/application/speech_providers.h"
 #include "shared/ui/app_context.h"
 #include "shared/ui/formatters.h"
-#include "shared/ui/message_bar.h"
 #include "shared/ui/property_update.h"
+#include "shared/ui/run_action.h"
 
-#include <QPointer>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -49,10 +46,7 @@ QList<RecordListModel<KitchenOrdersPageController::Card>::Column> cardColumns()
     using Card = KitchenOrdersPageController::Card;
     return {
         {"orderId", [](const Card &card) { return card.order.id; }},
-        {"title",
-            [](const Card &card) {
-                return u"TAVOLO "_s + tableOf(card.order);
-            }},
+        {"title", [](const Card &card) { return u"TAVOLO "_s + tableOf(card.order); }},
         {"number", [](const Card &card) { return u"#"_s + QString::number(card.order.orderNumber); }},
         {"detail",
             [](const Card &card) {
@@ -93,86 +87,73 @@ QList<RecordListModel<KitchenOrdersPageController::Card>::Column> recallColumns(
 
 } // namespace
 
-KitchenOrdersPageController::KitchenOrdersPageController(QObject *parent)
-    : QObject(parent)
-    , m_app(AppContext::current())
+KitchenOrdersPageController::KitchenOrdersPageController(AppContext &app, QObject *parent)
+    : PageController(app, parent)
     , m_toPrepare(cardColumns())
     , m_outgoing(cardColumns())
     , m_recallable(recallColumns())
     , m_clock([] { return QDateTime::currentDateTime(); })
+    , m_source(m_app.state, activeOrdersProvider, [this] {
+        const auto orders = m_app.state.read(activeOrdersProvider, m_source.restaurantId());
+        if (orders.value() && !orders.error())
+            announceArrivals(orders.value()->items);
+        showRows();
+    })
 {
     m_tick.setInterval(30 * 1000);
     connect(&m_tick, &QTimer::timeout, this, &KitchenOrdersPageController::refreshClock);
     m_tick.start();
-    m_session = m_app.state.watch(restaurantSessionProvider, [this] { followSession(); });
-    followSession();
+    m_source.onRestaurantChanged([this] { startRestaurant(); });
+    startRestaurant();
+    showRows();
 }
 
 KitchenOrdersPageController::~KitchenOrdersPageController() = default;
 
-void KitchenOrdersPageController::followSession()
+void KitchenOrdersPageController::startRestaurant()
 {
-    const auto session = knownRestaurantSession(m_app.state);
-    updateProperty(this, m_canCancel, session && session->member.hasPermission(permissions::ordersCancel),
-        &KitchenOrdersPageController::canCancelChanged);
-    const QString restaurant = session ? session->restaurant.id : QString();
-    if (restaurant != m_restaurantId) {
-        m_restaurantId = restaurant;
-        m_busy.clear();
-        m_seen.clear();
-        m_arrivals = {};
-        m_firings = {};
-        m_source = restaurant.isEmpty() ? Subscription() : m_app.state.watch(activeOrdersProvider, restaurant, [this] {
-            const auto orders = m_app.state.read(activeOrdersProvider, m_restaurantId);
-            if (orders.value() && !orders.error())
-                announceArrivals(orders.value()->items);
-            showOrders();
-        });
-        // A board opened on a list already read (back from another tab) knows it now:
-        // otherwise the first order to arrive would be taken for the opening list, unsaid.
-        if (!restaurant.isEmpty()) {
-            const auto orders = m_app.state.read(activeOrdersProvider, restaurant);
-            if (orders.value() && !orders.error()) {
-                m_arrivals.acknowledge(orders.value()->items);
-                m_firings.firedIn(orders.value()->items);
-            }
-        }
+    forgetBusyRows();
+    m_seen.clear();
+    m_arrivals = {};
+    m_firings = {};
+    if (m_source.restaurantId().isEmpty())
+        return;
+    const auto orders = m_app.state.read(activeOrdersProvider, m_source.restaurantId());
+    if (orders.value() && !orders.error()) {
+        m_arrivals.acknowledge(orders.value()->items);
+        m_firings.firedIn(orders.value()->items);
     }
-    showOrders();
 }
 
-void KitchenOrdersPageController::showOrders()
+void KitchenOrdersPageController::showRows()
 {
-    State state = State::NoSession;
+    const auto &session = m_source.session();
+    updateProperty(this, m_canCancel, session && session->member.hasPermission(permissions::ordersCancel),
+        &KitchenOrdersPageController::canCancelChanged);
     bool interrupted = false;
     QString interruption;
     QString updatedAt;
     m_orders.clear();
-    if (!m_restaurantId.isEmpty()) {
-        const auto orders = m_app.state.read(activeOrdersProvider, m_restaurantId);
-        state = orders.error() ? State::Error : State::Loading;
-        if (orders.value() && !orders.error()) {
-            m_orders = orders.value()->items;
-            state = m_orders.isEmpty() ? State::Empty : State::Ready;
-            interrupted = orders.value()->health == FeedHealth::interrupted;
-            interruption = orders.value()->refusal;
-            updatedAt = orders.value()->readAt.toString(u"HH:mm:ss"_s);
-        }
+    if (const auto &orders = m_source.data()) {
+        m_orders = orders->items;
+        interrupted = orders->health == FeedHealth::interrupted;
+        interruption = orders->refusal;
+        updatedAt = orders->readAt.toString(u"HH:mm:ss"_s);
     }
     const QDateTime now = m_clock();
     QList<Card> toPrepare, outgoing, recallable;
     for (const Order &order : std::as_const(m_orders)) {
-        Card card{order, orderAllergens(order), m_busy.contains(order.id)};
+        Card card{order, orderAllergens(order), isRowBusy(order.id)};
         card.alert = !card.allergens.isEmpty() && !m_seen.contains(order.id);
         card.recallable = recallableAt(order, now);
         (order.status == OrderStatus::outForDelivery ? outgoing : toPrepare).append(card);
     }
     for (const Order &order : recallableOrders(m_orders, now))
-        recallable.append({order, {}, m_busy.contains(order.id)});
+        recallable.append({order, {}, isRowBusy(order.id)});
     m_toPrepare.setRecords(toPrepare);
     m_outgoing.setRecords(outgoing);
     m_recallable.setRecords(recallable);
-    updateProperty(this, m_state, state, &KitchenOrdersPageController::stateChanged);
+    showFollowed(m_source);
     updateProperty(this, m_counts, preparationCounts(m_orders), &KitchenOrdersPageController::countsChanged);
     if (interrupted != m_interrupted || interruption != m_interruption || updatedAt != m_updatedAt) {
         m_interrupted = interrupted;
@@ -198,7 +179,7 @@ void KitchenOrdersPageController::announceArrivals(const QList<Order> &orders)
 void KitchenOrdersPageController::setClock(std::function<QDateTime()> clock)
 {
     m_clock = std::move(clock);
-    showOrders();
+    showRows();
 }
 
 void KitchenOrdersPageController::setReadAloud(bool readAloud)
@@ -217,8 +198,7 @@ std::optional<Order> KitchenOrdersPageController::orderOf(const QString &orderId
 
 void KitchenOrdersPageController::retry()
 {
-    if (!m_restaurantId.isEmpty())
-        m_app.state.invalidate(activeOrdersProvider, m_restaurantId);
+    m_source.reload();
 }
 
 void KitchenOrdersPageController::speak(const QString &orderId)
@@ -231,7 +211,7 @@ void KitchenOrdersPageController::acknowledgeAllergens(const QString &orderId)
 {
     if (!m_seen.contains(orderId)) {
         m_seen.insert(orderId);
-        showOrders();
+        showRows();
     }
 }
 
@@ -243,68 +223,29 @@ QString KitchenOrdersPageController::speechOf(const Order &order)
 void KitchenOrdersPageController::markOutgoing(const QString &orderId)
 {
     const std::optional<Order> order = orderOf(orderId);
-    if (order && order->tableNumber && !m_busy.contains(orderId))
-        runMarkOutgoing(*order);
+    if (!order || !order->tableNumber || isRowBusy(orderId))
+        return;
+    const int table = *order->tableNumber;
+    runOnRow(orderId,
+        thenTell(m_app.messages, OrdersActions::markOutgoing(m_app.state, m_source.restaurantId(), orderId, table),
+            u"Sala avvisata: tavolo "_s + QString::number(table) + u" in uscita, pronta da ritirare."_s));
 }
 
 void KitchenOrdersPageController::recall(const QString &orderId)
 {
     const std::optional<Order> order = orderOf(orderId);
-    if (order && order->status == OrderStatus::outForDelivery && !m_busy.contains(orderId))
-        runRecall(*order);
+    if (!order || order->status != OrderStatus::outForDelivery || isRowBusy(orderId))
+        return;
+    runOnRow(orderId,
+        thenTell(m_app.messages, OrdersActions::recallOrder(m_app.state, m_source.restaurantId(), orderId),
+            u"Ordine #"_s + QString::number(order->orderNumber) + u" richiamato in preparazione."_s));
 }
 
 void KitchenOrdersPageController::cancel(const QString &orderId, const QString &reason)
 {
-    if (m_canCancel && !m_busy.contains(orderId))
-        runCancel(orderId, reason);
-}
-
-QCoro::Task<> KitchenOrdersPageController::runMarkOutgoing(Order order)
-{
-    QPointer<KitchenOrdersPageController> self(this);
-    AppContext &app = m_app;
-    m_busy.insert(order.id);
-    showOrders();
-    try {
-        co_await app.state.read(ordersRepositoryProvider)->markOutgoing(order.id, m_restaurantId, *order.tableNumber);
-        app.messages.showMessage(
-            u"Sala avvisata: tavolo "_s + QString::number(*order.tableNumber) + u" in uscita, pronta da ritirare."_s);
-    } catch (...) {
-        app.messages.showMessage(AppException::from(std::current_exception()).message());
-    }
-    if (self) {
-        self->m_busy.remove(order.id);
-        self->showOrders();
-    }
-}
-
-QCoro::Task<> KitchenOrdersPageController::runRecall(Order order)
-{
-    QPointer<KitchenOrdersPageController> self(this);
-    AppContext &app = m_app;
-    m_busy.insert(order.id);
-    showOrders();
-    try {
-        co_await app.state.read(ordersRepositoryProvider)->recallOrder(order.id, m_restaurantId);
-        app.messages.showMessage(u"Ordine #"_s + QString::number(order.orderNumber) + u" richiamato in preparazione."_s);
-    } catch (...) {
-        app.messages.showMessage(AppException::from(std::current_exception()).message());
-    }
-    if (self) {
-        self->m_busy.remove(order.id);
-        self->showOrders();
-    }
-}
-
-QCoro::Task<> KitchenOrdersPageController::runCancel(QString orderId, QString reason)
-{
-    AppContext &app = m_app;
-    try {
-        co_await app.state.read(ordersRepositoryProvider)->cancelOrder(orderId, reason, m_restaurantId);
-    } catch (...) {
-        app.messages.showMessage(AppException::from(std::current_exception()).message());
-    }
+    if (m_canCancel && !isRowBusy(orderId))
+        runAction(
+            this, m_app.messages, OrdersActions::cancelOrder(m_app.state, m_source.restaurantId(), orderId, reason));
 }
 
 } // namespace orvenna

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "core/state/subscription.h"
+#include "core/supabase/live_list_feed.h"
 #include "features/kitchen/domain/course_firings.h"
 #include "features/kitchen/domain/order_speech.h"
 #include "features/orders/domain/order.h"
+#include "features/restaurant/application/page_follower.h"
+#include "shared/ui/page_controller.h"
 #include "shared/ui/row_list_model.h"
 
 #include <QObject>
@@ -18,15 +20,12 @@
 
 namespace orvenna {
 
-class AppContext;
-
 // The kitchen's live board: the active orders in two columns, to prepare and outgoing;
 // putting an order out for the dining room, cancelling it, and reading orders aloud,
 // the new ones by themselves as they arrive.
-class KitchenOrdersPageController : public QObject {
+class KitchenOrdersPageController : public PageController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(State state READ state NOTIFY stateChanged)
     // Roles orderId, title, number, detail, notes, items (a list of maps with line, ready,
     // details, note and allergens: the lines to make), waiting (the same for the lines
     // waiting for «marcia», with their course), allergens (the order's, as `allergenMarks`
@@ -50,13 +49,10 @@ class KitchenOrdersPageController : public QObject {
     Q_PROPERTY(RowListModel *recallable READ recallable CONSTANT)
 
 public:
-    enum class State { NoSession, Loading, Error, Empty, Ready };
-    Q_ENUM(State)
-
-    explicit KitchenOrdersPageController(QObject *parent = nullptr);
+    // The program's context unless a test hands in its own.
+    explicit KitchenOrdersPageController(AppContext &app = AppContext::current(), QObject *parent = nullptr);
     ~KitchenOrdersPageController() override;
 
-    State state() const { return m_state; }
     RowListModel *toPrepare() { return &m_toPrepare; }
     RowListModel *outgoing() { return &m_outgoing; }
     bool readAloud() const { return m_readAloud; }
@@ -72,7 +68,7 @@ public:
     // What "now" is for the «Richiama» window; the wall clock unless a test sets another.
     void setClock(std::function<QDateTime()> clock);
     // Reads "now" again, as the board's half-minute tick does.
-    void refreshClock() { showOrders(); }
+    void refreshClock() { showRows(); }
 
     Q_INVOKABLE void retry();
     // Tells the dining room the order waits at the pass; an order without a table cannot.
@@ -85,7 +81,6 @@ public:
     Q_INVOKABLE void acknowledgeAllergens(const QString &orderId);
 
 signals:
-    void stateChanged();
     void readAloudChanged();
     void canCancelChanged();
     void feedChanged();
@@ -102,21 +97,15 @@ public:
     };
 
 private:
-    void followSession();
-    void showOrders();
+    // A board opened on a list already read (back from another tab) knows it: otherwise
+    // the first order to arrive would be taken for the opening list, unsaid.
+    void startRestaurant();
+    void showRows() override;
     // New orders, and courses fired since the list before («marcia»), in one utterance.
     void announceArrivals(const QList<Order> &orders);
     std::optional<Order> orderOf(const QString &orderId) const;
     static QString speechOf(const Order &order);
-    QCoro::Task<> runMarkOutgoing(Order order);
-    QCoro::Task<> runRecall(Order order);
-    QCoro::Task<> runCancel(QString orderId, QString reason);
 
-    AppContext &m_app;
-    Subscription m_session;
-    Subscription m_source;
-    QString m_restaurantId;
-    State m_state = State::Loading;
     bool m_readAloud = true;
     bool m_canCancel = false;
     bool m_interrupted = false;
@@ -124,7 +113,6 @@ private:
     QString m_updatedAt;
     QString m_counts;
     QList<Order> m_orders;
-    QSet<QString> m_busy;
     // Orders whose allergens were acknowledged on this board.
     QSet<QString> m_seen;
     OrderArrivals m_arrivals;
@@ -135,6 +123,7 @@ private:
     std::function<QDateTime()> m_clock;
     // Orders leave the «Richiama» list as their 15 minutes run out, with no new data.
     QTimer m_tick;
+    PageFollower<FeedFamilyProvider<LiveListValue<Order>>> m_source;
 };
 
 } // namespace orvenna

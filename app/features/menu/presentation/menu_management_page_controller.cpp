@@ -1,16 +1,12 @@
 #include "features/menu/presentation/menu_management_page_controller.h"
 
-#include "core/errors/app_exception.h"
+#include "features/menu/application/menu_actions.h"
 #include "features/menu/application/menu_providers.h"
-#include "features/menu/data/menu_repository.h"
 #include "features/menu/domain/dish_form.h"
-#include "features/restaurant/application/restaurant_providers.h"
 #include "shared/ui/app_context.h"
 #include "shared/ui/formatters.h"
 #include "shared/ui/message_bar.h"
 #include "shared/ui/property_update.h"
-
-#include <QPointer>
 
 #include <algorithm>
 
@@ -19,11 +15,6 @@ namespace orvenna {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-template <typename T> QCoro::Task<> withoutResult(QCoro::Task<T> task)
-{
-    co_await std::move(task);
-}
 
 QString allergenNames(const MenuItem &dish)
 {
@@ -35,9 +26,8 @@ QString allergenNames(const MenuItem &dish)
 
 } // namespace
 
-MenuManagementPageController::MenuManagementPageController(QObject *parent)
-    : QObject(parent)
-    , m_app(AppContext::current())
+MenuManagementPageController::MenuManagementPageController(AppContext &app, QObject *parent)
+    : PageController(app, parent)
     , m_categories({
           {"categoryId", [](const MenuCategory &category) { return category.id; }},
           {"name", [](const MenuCategory &category) { return category.name; }},
@@ -58,10 +48,13 @@ MenuManagementPageController::MenuManagementPageController(QObject *parent)
           {"code", [](const Allergen &allergen) { return allergen.code; }},
           {"name", [](const Allergen &allergen) { return allergen.name; }},
       })
-    , m_catalogSource(m_app.state, menuCatalogProvider, [this] { showCatalog(); })
+    // An empty menu is this page's to fill: it shows its sections, not an empty state.
+    , m_catalogSource(
+          m_app.state, menuCatalogProvider, [this] { showCatalog(); }, {}, [](const MenuCatalog &) { return false; })
 {
     m_allergens.follow(m_app.state, allergensProvider, {},
         [](const AsyncValue<QList<Allergen>> &allergens) { return allergens.value().value_or(QList<Allergen>()); });
+    showCatalog();
 }
 
 MenuManagementPageController::~MenuManagementPageController() = default;
@@ -71,19 +64,10 @@ void MenuManagementPageController::showCatalog()
     const auto &session = m_catalogSource.session();
     updateProperty(
         this, m_canWrite, session && session->member.canManageMenu(), &MenuManagementPageController::canWriteChanged);
-    State state = State::NoSession;
-    m_catalog = {};
-    if (m_catalogSource.session()) {
-        const auto catalog = m_catalogSource.value();
-        state = catalog.error() ? State::Error : State::Loading;
-        if (catalog.value() && !catalog.error()) {
-            m_catalog = *catalog.value();
-            state = State::Ready;
-        }
-    }
+    m_catalog = m_catalogSource.data().value_or(MenuCatalog());
     m_categories.setRecords(m_catalog.categories);
     m_dishes.setRecords(m_catalog.items);
-    updateProperty(this, m_state, state, &MenuManagementPageController::stateChanged);
+    showFollowed(m_catalogSource);
 }
 
 void MenuManagementPageController::retry()
@@ -132,9 +116,8 @@ void MenuManagementPageController::saveDish(const QString &dishId, const QString
         return;
     const MenuItemInput input{
         categoryId, name, description, *euros, available, dish_form::wholeNumber(preparationTime), allergenCodes};
-    change(withoutResult(m_app.state.read(menuRepositoryProvider)
-                             ->saveItem(m_catalogSource.restaurantId(),
-                                 dishId.isEmpty() ? std::nullopt : std::optional(dishId), input)));
+    run(MenuActions::saveDish(
+        m_app.state, m_catalogSource.restaurantId(), dishId.isEmpty() ? std::nullopt : std::optional(dishId), input));
 }
 
 QString MenuManagementPageController::nameError(const QString &name) const
@@ -157,47 +140,34 @@ void MenuManagementPageController::saveCategory(
 {
     if (!m_canWrite || !dish_form::nameError(name).isEmpty())
         return;
-    const std::shared_ptr<MenuRepository> menu = m_app.state.read(menuRepositoryProvider);
+    const QString restaurant = m_catalogSource.restaurantId();
     if (categoryId.isEmpty()) {
-        change(withoutResult(
-            menu->createCategory(m_catalogSource.restaurantId(), name, dish_form::wholeNumber(sortOrder).value_or(0))));
+        run(MenuActions::createCategory(m_app.state, restaurant, name, dish_form::wholeNumber(sortOrder).value_or(0)));
         return;
     }
     const auto category = std::find_if(m_catalog.categories.cbegin(), m_catalog.categories.cend(),
         [&](const MenuCategory &c) { return c.id == categoryId; });
     const int oldOrder = category == m_catalog.categories.cend() ? 0 : category->sortOrder;
-    change(menu->updateCategory(categoryId, name, dish_form::wholeNumber(sortOrder).value_or(oldOrder)));
+    run(MenuActions::updateCategory(
+        m_app.state, restaurant, categoryId, name, dish_form::wholeNumber(sortOrder).value_or(oldOrder)));
 }
 
 void MenuManagementPageController::deleteCategory(const QString &categoryId)
 {
     if (m_canWrite)
-        change(m_app.state.read(menuRepositoryProvider)->deleteCategory(categoryId),
-            u"Categoria non eliminabile: contiene piatti o non hai i permessi."_s);
+        run(MenuActions::deleteCategory(m_app.state, m_catalogSource.restaurantId(), categoryId));
 }
 
 void MenuManagementPageController::setAvailability(const QString &dishId, bool available)
 {
     if (m_canWrite)
-        change(m_app.state.read(menuRepositoryProvider)->setAvailability(dishId, available));
+        run(MenuActions::setAvailability(m_app.state, m_catalogSource.restaurantId(), dishId, available));
 }
 
 void MenuManagementPageController::archive(const QString &dishId)
 {
     if (m_canWrite)
-        change(m_app.state.read(menuRepositoryProvider)->archiveItem(dishId));
-}
-
-QCoro::Task<> MenuManagementPageController::change(QCoro::Task<> write, QString failure)
-{
-    AppContext &app = m_app;
-    const QString restaurant = m_catalogSource.restaurantId();
-    try {
-        co_await std::move(write);
-        app.state.invalidate(menuCatalogProvider, restaurant);
-    } catch (...) {
-        app.messages.showMessage(failure.isEmpty() ? AppException::from(std::current_exception()).message() : failure);
-    }
+        run(MenuActions::archive(m_app.state, m_catalogSource.restaurantId(), dishId));
 }
 
 } // namespace orvenna

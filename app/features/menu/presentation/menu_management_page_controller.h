@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/menu/application/menu_providers.h"
 #include "features/menu/domain/menu_catalog.h"
-#include "features/restaurant/application/restaurant_follower.h"
+#include "features/restaurant/application/page_follower.h"
+#include "shared/ui/page_controller.h"
 #include "shared/ui/row_list_model.h"
 
 #include <QObject>
@@ -11,18 +11,13 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-#include <qcoro/qcorotask.h>
-
 namespace orvenna {
-
-class AppContext;
 
 // The kitchen's menu: categories and dishes with their dialogs, availability and
 // archiving, for whoever may write the menu; everybody else reads the same lists.
-class MenuManagementPageController : public QObject {
+class MenuManagementPageController : public PageController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(bool canWrite READ canWrite NOTIFY canWriteChanged)
     // Roles categoryId, name and sortOrder: every category, in catalog order.
     Q_PROPERTY(RowListModel *categories READ categories CONSTANT)
@@ -32,13 +27,10 @@ class MenuManagementPageController : public QObject {
     Q_PROPERTY(RowListModel *allergens READ allergens CONSTANT)
 
 public:
-    enum class State { NoSession, Loading, Error, Ready };
-    Q_ENUM(State)
-
-    explicit MenuManagementPageController(QObject *parent = nullptr);
+    // The program's context unless a test hands in its own.
+    explicit MenuManagementPageController(AppContext &app = AppContext::current(), QObject *parent = nullptr);
     ~MenuManagementPageController() override;
 
-    State state() const { return m_state; }
     bool canWrite() const { return m_canWrite; }
     RowListModel *categories() { return &m_categories; }
     RowListModel *dishes() { return &m_dishes; }
@@ -64,23 +56,17 @@ public:
     Q_INVOKABLE void archive(const QString &dishId);
 
 signals:
-    void stateChanged();
     void canWriteChanged();
 
 private:
     void showCatalog();
-    // Runs a change of the menu and reads the catalog again after it; a failure is told
-    // with `failure`, or with the error's own message when empty.
-    QCoro::Task<> change(QCoro::Task<> write, QString failure = {});
 
-    AppContext &m_app;
-    State m_state = State::Loading;
     bool m_canWrite = false;
     MenuCatalog m_catalog;
     RecordListModel<MenuCategory> m_categories;
     RecordListModel<MenuItem> m_dishes;
     RecordListModel<Allergen> m_allergens;
-    RestaurantFollower<decltype(menuCatalogProvider)> m_catalogSource;
+    PageFollower<FamilyProvider<AsyncValue<MenuCatalog>>> m_catalogSource;
 };
 
 } // namespace orvenna

@@ -2,14 +2,17 @@
 
 #include "core/router/router.h"
 #include "features/menu/application/menu_providers.h"
+#include "features/menu/presentation/allergen_marks.h"
+#include "features/orders/application/order_draft_controller.h"
 #include "features/orders/application/orders_providers.h"
-#include "features/restaurant/application/restaurant_providers.h"
 #include "shared/ui/app_context.h"
 #include "shared/ui/formatters.h"
 #include "shared/ui/message_bar.h"
 #include "shared/ui/property_update.h"
 
 #include <QStringList>
+
+#include <algorithm>
 
 namespace orvenna {
 
@@ -53,41 +56,39 @@ RowListModel::Row dishRow(const MenuCatalog &catalog, const MenuItem &dish)
     const DishStatus status = statusOf(dish);
     return {dish.id, dish.name, category ? category->name : QString(), formatCurrency(dish.price), dish.description,
         ingredients.isEmpty() ? QString() : u"Ingredienti: "_s + ingredients.join(u", "_s), allergens, int(status),
-        statusLabel(status), dish.orderable()};
+        statusLabel(status), dish.orderable(),
+        formatCurrency(dish.price) + (dish.available ? QString() : u" · non disponibile"_s),
+        allergenMarks(dish.allergens)};
 }
 
 } // namespace
 
-MenuPageController::MenuPageController(QObject *parent)
-    : QObject(parent)
-    , m_app(AppContext::current())
+MenuPageController::MenuPageController(AppContext &app, QObject *parent)
+    : PageController(app, parent)
     , m_categories({
           {"categoryId", [](const MenuCategory &category) { return category.id; }},
           {"name", [](const MenuCategory &category) { return category.name; }},
       })
     , m_dishes({"dishId", "name", "categoryName", "price", "description", "ingredients", "allergens", "status",
-          "statusLabel", "canAdd"})
-    , m_catalogSource(m_app.state, menuCatalogProvider, [this] { showCatalog(); })
+          "statusLabel", "canAdd", "detail", "allergenMarks"})
+    , m_catalogSource(
+          m_app.state, menuCatalogProvider, [this] { showCatalog(); }, {},
+          [](const MenuCatalog &catalog) { return catalog.items.isEmpty(); })
 {
+    m_catalogSource.onRestaurantChanged([this] {
+        const QString restaurant = m_catalogSource.restaurantId();
+        m_liveMenu = restaurant.isEmpty() ? nullptr : std::make_unique<LiveMenuRefresh>(m_app.state, restaurant);
+    });
+    if (!m_catalogSource.restaurantId().isEmpty())
+        m_liveMenu = std::make_unique<LiveMenuRefresh>(m_app.state, m_catalogSource.restaurantId());
+    showCatalog();
 }
 
 MenuPageController::~MenuPageController() = default;
 
 void MenuPageController::showCatalog()
 {
-    State state = State::NoSession;
-    m_catalog = {};
-    if (m_catalogSource.session()) {
-        const auto catalog = m_catalogSource.value();
-        if (catalog.error())
-            state = State::Error;
-        else if (!catalog.value())
-            state = State::Loading;
-        else {
-            m_catalog = *catalog.value();
-            state = m_catalog.items.isEmpty() ? State::Empty : State::Ready;
-        }
-    }
+    m_catalog = m_catalogSource.data().value_or(MenuCatalog());
     const auto &session = m_catalogSource.session();
     updateProperty(this, m_canManageMenu,
         session && session->member.canManageMenu() && entersKitchen(session->member.role),
@@ -97,13 +98,14 @@ void MenuPageController::showCatalog()
         m_dishRows.insert(dish.id, dishRow(m_catalog, dish));
     m_categories.setRecords(m_catalog.activeCategories());
     showDishes();
-    updateProperty(this, m_state, state, &MenuPageController::stateChanged);
+    showFollowed(m_catalogSource);
 }
 
 void MenuPageController::showDishes()
 {
+    m_listed = m_catalog.browse(m_query, m_selectedCategory);
     QList<RowListModel::Row> rows;
-    for (const MenuItem &dish : m_catalog.browse(m_query, m_selectedCategory))
+    for (const MenuItem &dish : std::as_const(m_listed))
         rows.append(m_dishRows.value(dish.id));
     m_dishes.setRows(std::move(rows));
 }
@@ -131,15 +133,31 @@ void MenuPageController::retry()
     m_catalogSource.reload();
 }
 
+std::optional<MenuItem> MenuPageController::orderable(const QString &dishId) const
+{
+    const auto dish = std::find_if(
+        m_listed.cbegin(), m_listed.cend(), [&dishId](const MenuItem &listed) { return listed.id == dishId; });
+    return dish != m_listed.cend() && dish->orderable() ? std::optional(*dish) : std::nullopt;
+}
+
 void MenuPageController::addToOrder(const QString &dishId)
 {
-    for (const MenuItem &dish : std::as_const(m_catalog.items)) {
-        if (dish.id != dishId || !dish.orderable())
-            continue;
-        m_app.state.read(orderDraftControllerProvider)->addItem(dish);
-        m_app.messages.showMessage(dish.name + u" aggiunto all'ordine"_s, kAddedMessageDuration);
-        return;
+    if (const std::optional<MenuItem> dish = orderable(dishId)) {
+        pick(dishId);
+        m_app.messages.showMessage(dish->name + u" aggiunto all'ordine"_s, kAddedMessageDuration);
     }
+}
+
+void MenuPageController::pick(const QString &dishId)
+{
+    if (const std::optional<MenuItem> dish = orderable(dishId))
+        m_app.state.read(orderDraftControllerProvider)->addItem(*dish);
+}
+
+void MenuPageController::pickFirst()
+{
+    if (!m_listed.isEmpty())
+        pick(m_listed.first().id);
 }
 
 void MenuPageController::openMenuManagement()

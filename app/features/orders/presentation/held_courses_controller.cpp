@@ -1,10 +1,9 @@
 #include "features/orders/presentation/held_courses_controller.h"
 
-#include "core/errors/app_exception.h"
+#include "features/orders/application/orders_actions.h"
+#include "features/orders/application/orders_providers.h"
 #include "shared/ui/app_context.h"
-#include "shared/ui/message_bar.h"
-
-#include <QPointer>
+#include "shared/ui/run_action.h"
 
 #include <algorithm>
 
@@ -21,9 +20,8 @@ QString tableOf(const Order &order)
 
 } // namespace
 
-HeldCoursesController::HeldCoursesController(QObject *parent)
-    : QObject(parent)
-    , m_app(AppContext::current())
+HeldCoursesController::HeldCoursesController(AppContext &app, QObject *parent)
+    : PageController(app, parent)
     , m_orders({
           {"orderId", [](const Row &row) { return row.order.id; }},
           {"title",
@@ -40,58 +38,41 @@ HeldCoursesController::HeldCoursesController(QObject *parent)
           {"action", [](const Row &row) { return u"Marcia "_s + courseWithArticle(*row.order.nextHeldCourse()); }},
           {"busy", [](const Row &row) { return row.busy; }},
       })
-    , m_source(m_app.state, activeOrdersProvider, [this] { showOrders(); })
+    , m_source(m_app.state, activeOrdersProvider, [this] { showRows(); })
 {
+    m_source.onRestaurantChanged([this] { forgetBusyRows(); });
+    showRows();
 }
 
 HeldCoursesController::~HeldCoursesController() = default;
 
-void HeldCoursesController::showOrders()
+void HeldCoursesController::showRows()
 {
     m_held.clear();
-    if (!m_source.restaurantId().isEmpty()) {
-        const auto orders = m_source.value();
-        if (orders.value() && !orders.error()) {
-            for (const Order &order : orders.value()->items) {
-                if (order.nextHeldCourse())
-                    m_held.append(order);
-            }
+    if (const auto &orders = m_source.data()) {
+        for (const Order &order : orders->items) {
+            if (order.nextHeldCourse())
+                m_held.append(order);
         }
     }
     QList<Row> rows;
     for (const Order &order : std::as_const(m_held))
-        rows.append({order, m_busy.contains(order.id)});
+        rows.append({order, isRowBusy(order.id)});
     m_orders.setRecords(rows);
+    showFollowed(m_source);
 }
 
 void HeldCoursesController::fire(const QString &orderId)
 {
-    const auto order = std::find_if(
-        m_held.cbegin(), m_held.cend(), [&orderId](const Order &held) { return held.id == orderId; });
-    if (order != m_held.cend() && !m_busy.contains(orderId))
-        runFire(*order, *order->nextHeldCourse());
-}
-
-QCoro::Task<> HeldCoursesController::runFire(Order order, Course course)
-{
-    QPointer<HeldCoursesController> self(this);
-    AppContext &app = m_app;
-    const QString restaurantId = m_source.restaurantId();
-    m_busy.insert(order.id);
-    showOrders();
-    try {
-        co_await app.state.read(ordersRepositoryProvider)->fireCourse(order.id, restaurantId, course);
-        app.messages.showMessage(u"Tavolo "_s + tableOf(order) + u": marciano "_s + courseWithArticle(course) + u'.');
-    } catch (...) {
-        app.messages.showAppError(std::current_exception(), [self, id = order.id] {
-            if (self)
-                self->fire(id);
-        });
-    }
-    if (self) {
-        self->m_busy.remove(order.id);
-        self->showOrders();
-    }
+    const auto order
+        = std::find_if(m_held.cbegin(), m_held.cend(), [&orderId](const Order &held) { return held.id == orderId; });
+    if (order == m_held.cend() || isRowBusy(orderId))
+        return;
+    const Course course = *order->nextHeldCourse();
+    runOnRow(orderId,
+        thenTell(m_app.messages, OrdersActions::fireCourse(m_app.state, m_source.restaurantId(), orderId, course),
+            u"Tavolo "_s + tableOf(*order) + u": marciano "_s + courseWithArticle(course) + u'.'),
+        [this, orderId] { fire(orderId); });
 }
 
 } // namespace orvenna

@@ -1,23 +1,20 @@
 #pragma once
 
-#include "features/orders/application/orders_providers.h"
-#include "features/restaurant/application/restaurant_follower.h"
+#include "core/supabase/live_list_feed.h"
+#include "features/orders/domain/order.h"
+#include "features/restaurant/application/page_follower.h"
+#include "shared/ui/page_controller.h"
 #include "shared/ui/row_list_model.h"
 
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include <qcoro/qcorotask.h>
-
 namespace orvenna {
-
-class AppContext;
 
 // The dining room's orders with a course waiting for «marcia», and the press that sends
 // the next one to the kitchen («Marcia i secondi»).
-class HeldCoursesController : public QObject {
+class HeldCoursesController : public PageController {
     Q_OBJECT
     QML_ELEMENT
     // Roles orderId, title ("Tavolo 5 · #12"), waiting ("2× Tagliata · 1× Tiramisù"),
@@ -25,7 +22,8 @@ class HeldCoursesController : public QObject {
     Q_PROPERTY(RowListModel *orders READ orders CONSTANT)
 
 public:
-    explicit HeldCoursesController(QObject *parent = nullptr);
+    // The program's context unless a test hands in its own.
+    explicit HeldCoursesController(AppContext &app = AppContext::current(), QObject *parent = nullptr);
     ~HeldCoursesController() override;
 
     RowListModel *orders() { return &m_orders; }
@@ -39,14 +37,11 @@ public:
     };
 
 private:
-    void showOrders();
-    QCoro::Task<> runFire(Order order, Course course);
+    void showRows() override;
 
-    AppContext &m_app;
     QList<Order> m_held;
-    QSet<QString> m_busy;
     RecordListModel<Row> m_orders;
-    RestaurantFollower<decltype(activeOrdersProvider)> m_source;
+    PageFollower<FeedFamilyProvider<LiveListValue<Order>>> m_source;
 };
 
 } // namespace orvenna

@@ -1,18 +1,16 @@
 #include "features/orders/presentation/offline_queue_controller.h"
 
-#include "core/errors/app_exception.h"
 #include "features/menu/application/menu_providers.h"
+#include "features/orders/application/orders_actions.h"
+#include "features/orders/application/orders_providers.h"
 #include "features/orders/domain/queued_order.h"
 #include "features/tables/application/tables_providers.h"
 #include "shared/ui/app_context.h"
 #include "shared/ui/formatters.h"
-#include "shared/ui/message_bar.h"
 #include "shared/ui/property_update.h"
+#include "shared/ui/run_action.h"
 
 #include <QHash>
-#include <QPointer>
-
-#include <algorithm>
 
 namespace orvenna {
 
@@ -33,18 +31,17 @@ QString reasonOf(const PendingOperation &operation)
     return isRefused(operation) ? u"Rifiutato dal server."_s : u"In attesa della connessione con il server."_s;
 }
 
-const PendingOperation *rowOf(const QList<PendingOperation> &queue, const QString &id)
+// Sends the order again and says where it is now.
+QCoro::Task<QString> retried(ProviderContainer &state, QString restaurantId, QString operationId)
 {
-    const auto found
-        = std::find_if(queue.begin(), queue.end(), [&id](const PendingOperation &row) { return row.id == id; });
-    return found == queue.end() ? nullptr : &*found;
+    const std::optional<PendingOperation> still = co_await OrdersActions::retryQueued(state, restaurantId, operationId);
+    co_return still ? u"Ordine ancora in coda. "_s + reasonOf(*still) : u"Ordine inviato in cucina."_s;
 }
 
 } // namespace
 
-OfflineQueueController::OfflineQueueController(QObject *parent)
-    : QObject(parent)
-    , m_app(AppContext::current())
+OfflineQueueController::OfflineQueueController(AppContext &app, QObject *parent)
+    : PageController(app, parent)
     , m_orders({
           {"operationId", [](const Row &row) { return row.operation.id; }},
           {"tableLabel", [](const Row &row) { return row.tableLabel; }},
@@ -55,8 +52,14 @@ OfflineQueueController::OfflineQueueController(QObject *parent)
           {"reason", [](const Row &row) { return reasonOf(row.operation); }},
           {"busy", [](const Row &row) { return row.busy; }},
       })
-    , m_queue(m_app.state, offlineQueueProvider, [this] { show(); })
+    , m_queue(m_app.state, offlineQueueProvider, [this] { showRows(); })
 {
+    m_queue.onRestaurantChanged([this] {
+        forgetBusyRows();
+        followNames();
+    });
+    followNames();
+    showRows();
 }
 
 OfflineQueueController::~OfflineQueueController() = default;
@@ -68,32 +71,26 @@ QString OfflineQueueController::badgeText() const
 
 void OfflineQueueController::followNames()
 {
-    if (m_namesFor == m_queue.restaurantId())
-        return;
-    m_namesFor = m_queue.restaurantId();
-    if (m_namesFor.isEmpty()) {
-        m_tables = {};
-        m_catalog = {};
-        return;
-    }
-    m_tables = m_app.state.watch(tablesProvider, m_namesFor, [this] { show(); });
-    m_catalog = m_app.state.watch(menuCatalogProvider, m_namesFor, [this] { show(); });
+    const QString restaurant = m_queue.restaurantId();
+    m_tables
+        = restaurant.isEmpty() ? Subscription() : m_app.state.watch(tablesProvider, restaurant, [this] { showRows(); });
+    m_catalog = restaurant.isEmpty() ? Subscription()
+                                     : m_app.state.watch(menuCatalogProvider, restaurant, [this] { showRows(); });
 }
 
-void OfflineQueueController::show()
+void OfflineQueueController::showRows()
 {
-    followNames();
-    const auto queue = m_namesFor.isEmpty() ? AsyncValue<QList<PendingOperation>>::loading() : m_queue.value();
-    const QList<PendingOperation> operations = queue.value().value_or(QList<PendingOperation>());
+    const QString restaurant = m_queue.restaurantId();
+    const QList<PendingOperation> operations = m_queue.data().value_or(QList<PendingOperation>());
 
     // Names as far as they are known: the page shows the order before they arrive.
     QHash<QString, int> tableNumbers;
     QHash<QString, QString> dishNames;
-    if (!m_namesFor.isEmpty()) {
-        const auto tables = m_app.state.read(tablesProvider, m_namesFor);
+    if (!restaurant.isEmpty()) {
+        const auto tables = m_app.state.read(tablesProvider, restaurant);
         for (const RestaurantTable &table : tables.value().value_or(QList<RestaurantTable>()))
             tableNumbers.insert(table.id, table.tableNumber);
-        const auto catalog = m_app.state.read(menuCatalogProvider, m_namesFor);
+        const auto catalog = m_app.state.read(menuCatalogProvider, restaurant);
         for (const MenuItem &item : catalog.value().value_or(MenuCatalog()).items)
             dishNames.insert(item.id, item.name);
     }
@@ -107,20 +104,12 @@ void OfflineQueueController::show()
     QList<Row> rows;
     for (const PendingOperation &operation : operations) {
         const QueuedOrderContent content = QueuedOrderContent::fromPayload(operation.payload);
-        rows.append(
-            {operation, tableLabel(content.tableId), content.dishesLabel(dishName), m_busy.contains(operation.id)});
+        rows.append({operation, tableLabel(content.tableId), content.dishesLabel(dishName), isRowBusy(operation.id)});
     }
     m_orders.setRecords(rows);
     updateProperty(this, m_count, int(rows.size()), &OfflineQueueController::countChanged);
 
-    State state = State::Loading;
-    if (m_namesFor.isEmpty())
-        state = State::NoSession;
-    else if (queue.error() && !queue.value())
-        state = State::Error;
-    else if (queue.value())
-        state = rows.isEmpty() ? State::Empty : State::Ready;
-    updateProperty(this, m_state, state, &OfflineQueueController::stateChanged);
+    showFollowed(m_queue);
 }
 
 void OfflineQueueController::open()
@@ -135,46 +124,18 @@ void OfflineQueueController::reload()
 
 void OfflineQueueController::retry(const QString &operationId)
 {
-    runOn(
-        operationId, [](std::shared_ptr<SyncService> service, QString restaurant, QString id) -> QCoro::Task<QString> {
-            co_await service->retryNow(restaurant, id);
-            const QList<PendingOperation> left = co_await service->queued(restaurant);
-            const PendingOperation *still = rowOf(left, id);
-            co_return still ? u"Ordine ancora in coda. "_s + reasonOf(*still) : u"Ordine inviato in cucina."_s;
-        });
+    if (m_queue.restaurantId().isEmpty() || isRowBusy(operationId))
+        return;
+    runOnRow(operationId, thenTell(m_app.messages, retried(m_app.state, m_queue.restaurantId(), operationId)));
 }
 
 void OfflineQueueController::discard(const QString &operationId)
 {
-    runOn(
-        operationId, [](std::shared_ptr<SyncService> service, QString restaurant, QString id) -> QCoro::Task<QString> {
-            co_await service->discard(restaurant, id);
-            co_return u"Ordine eliminato dalla coda."_s;
-        });
-}
-
-QCoro::Task<> OfflineQueueController::runOn(QString operationId, Work work)
-{
-    if (m_busy.contains(operationId))
-        co_return;
-    QPointer<OfflineQueueController> self(this);
-    AppContext &app = m_app;
-    const QString restaurant = m_queue.restaurantId();
-    m_busy.insert(operationId);
-    show();
-    try {
-        // Named, not awaited in place: g++ 12 destroys a co_await full-expression's temporaries twice.
-        auto outcome = work(app.state.read(syncServiceProvider), restaurant, operationId);
-        const QString told = co_await outcome;
-        // Told whether or not the page is still open.
-        app.messages.showMessage(told);
-    } catch (...) {
-        app.messages.showAppError(std::current_exception());
-    }
-    if (self) {
-        self->m_busy.remove(operationId);
-        self->show();
-    }
+    if (m_queue.restaurantId().isEmpty() || isRowBusy(operationId))
+        return;
+    runOnRow(operationId,
+        thenTell(m_app.messages, OrdersActions::discardQueued(m_app.state, m_queue.restaurantId(), operationId),
+            u"Ordine eliminato dalla coda."_s));
 }
 
 } // namespace orvenna

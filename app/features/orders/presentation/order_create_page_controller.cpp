@@ -1,16 +1,15 @@
 #include "features/orders/presentation/order_create_page_controller.h"
 
+#include "features/menu/application/menu_providers.h"
 #include "features/orders/application/order_draft_controller.h"
 #include "features/orders/application/orders_providers.h"
 #include "features/orders/domain/line_edit.h"
-#include "features/restaurant/application/restaurant_providers.h"
 #include "features/tables/application/tables_providers.h"
 #include "shared/ui/app_context.h"
 #include "shared/ui/formatters.h"
 #include "shared/ui/message_bar.h"
 #include "shared/ui/property_update.h"
-
-#include <QPointer>
+#include "shared/ui/run_action.h"
 
 #include <algorithm>
 
@@ -27,9 +26,8 @@ QString quantityAndName(const DraftLine &line)
 
 } // namespace
 
-OrderCreatePageController::OrderCreatePageController(QObject *parent)
-    : QObject(parent)
-    , m_app(AppContext::current())
+OrderCreatePageController::OrderCreatePageController(AppContext &app, QObject *parent)
+    : PageController(app, parent)
     , m_draft(m_app.state.read(orderDraftControllerProvider))
     , m_tables({
           {"tableId", [](const TableTile &tile) { return tile.table.id; }},
@@ -50,7 +48,10 @@ OrderCreatePageController::OrderCreatePageController(QObject *parent)
           {"course", [](const LineRow &row) { return courseName(row.course); }},
           {"total", [](const LineRow &row) { return formatCurrency(row.line.total()); }},
       })
-    , m_tablesSource(m_app.state, tablesProvider, [this] { showTables(); })
+    // No tables is not a state of its own here: the selector says so.
+    , m_tablesSource(
+          m_app.state, tablesProvider, [this] { showTables(); }, {},
+          [](const QList<RestaurantTable> &) { return false; })
     , m_catalogSource(m_app.state, menuCatalogProvider, [this] { showDraft(); })
 {
     connect(m_draft.get(), &OrderDraftController::draftChanged, this, &OrderCreatePageController::showDraft);
@@ -61,21 +62,11 @@ OrderCreatePageController::~OrderCreatePageController() = default;
 
 void OrderCreatePageController::showTables()
 {
-    State state = State::NoSession;
-    m_restaurantTables.clear();
-    if (m_tablesSource.session()) {
-        const auto tables = m_tablesSource.value();
-        state = tables.error() ? State::Error : State::Loading;
-        if (tables.value() && !tables.error()) {
-            m_restaurantTables = *tables.value();
-            state = State::Ready;
-        }
-    }
     QList<TableTile> tiles;
-    for (const RestaurantTable &table : m_restaurantTables)
+    for (const RestaurantTable &table : m_tablesSource.data().value_or(QList<RestaurantTable>()))
         tiles.append({table, m_draft->draft().tableId == table.id});
     m_tables.setRecords(tiles);
-    updateProperty(this, m_state, state, &OrderCreatePageController::stateChanged);
+    showFollowed(m_tablesSource);
 }
 
 void OrderCreatePageController::showDraft()
@@ -141,9 +132,10 @@ void OrderCreatePageController::retry()
 
 void OrderCreatePageController::selectTable(const QString &tableId)
 {
-    const auto table = std::find_if(m_restaurantTables.cbegin(), m_restaurantTables.cend(),
-        [&](const RestaurantTable &t) { return t.id == tableId; });
-    if (table != m_restaurantTables.cend() && table->active)
+    const QList<RestaurantTable> tables = m_tablesSource.data().value_or(QList<RestaurantTable>());
+    const auto table
+        = std::find_if(tables.cbegin(), tables.cend(), [&](const RestaurantTable &t) { return t.id == tableId; });
+    if (table != tables.cend() && table->active)
         m_draft->selectTable(table->id, table->tableNumber, table->capacity);
 }
 
@@ -198,8 +190,8 @@ QVariantMap OrderCreatePageController::lineEditor(int position) const
         {u"course"_s, int(lines.at(position).courseIn(catalog()))}, {u"courses"_s, courses}};
 }
 
-void OrderCreatePageController::saveLine(int position, int quantity, const QString &removals, const QString &additions,
-    const QString &variants, int course)
+void OrderCreatePageController::saveLine(
+    int position, int quantity, const QString &removals, const QString &additions, const QString &variants, int course)
 {
     const QList<DraftLine> &lines = m_draft->draft().lines;
     if (position < 0 || position >= lines.size())
@@ -214,10 +206,7 @@ void OrderCreatePageController::saveLine(int position, int quantity, const QStri
 
 MenuCatalog OrderCreatePageController::catalog() const
 {
-    if (m_catalogSource.restaurantId().isEmpty())
-        return {};
-    const auto catalog = m_catalogSource.value();
-    return catalog.value() ? *catalog.value() : MenuCatalog();
+    return m_catalogSource.data().value_or(MenuCatalog());
 }
 
 void OrderCreatePageController::clear()
@@ -255,32 +244,20 @@ void OrderCreatePageController::setSubmitting(bool submitting)
 
 QCoro::Task<> OrderCreatePageController::runSubmit()
 {
-    QPointer<OrderCreatePageController> self(this);
-    AppContext &app = m_app;
     // The draft outlives the page: the order goes out even if the page is closed meanwhile.
-    const std::shared_ptr<OrderDraftController> draft = m_draft;
-    setSubmitting(true);
-    try {
-        const SubmitResult result = co_await draft->submit(m_tablesSource.restaurantId());
-        if (self) {
-            if (result.queued)
-                emit self->sent(u"Ordine in coda"_s,
-                    u"Sei offline. L'ordine è stato salvato sul dispositivo e verrà inviato automaticamente al "
-                    u"ritorno della connessione."_s);
-            else
-                emit self->sent(u"Ordine inviato"_s,
-                    u"Ordine #"_s + (result.orderNumber ? QString::number(*result.orderNumber) : QString())
-                        + u" inviato in cucina."_s);
-        }
-    } catch (...) {
-        if (self)
-            app.messages.showAppError(std::current_exception(), [self] {
-                if (self)
-                    self->send();
-            });
-    }
-    if (self)
-        self->setSubmitting(false);
+    const std::optional<SubmitResult> result
+        = co_await runAction(this, m_app.messages, m_draft->submit(m_tablesSource.restaurantId()),
+            {[this] { setSubmitting(true); }, [this] { setSubmitting(false); }, [this] { send(); }});
+    if (!result)
+        co_return;
+    if (result->queued)
+        emit sent(u"Ordine in coda"_s,
+            u"Sei offline. L'ordine è stato salvato sul dispositivo e verrà inviato automaticamente al "
+            u"ritorno della connessione."_s);
+    else
+        emit sent(u"Ordine inviato"_s,
+            u"Ordine #"_s + (result->orderNumber ? QString::number(*result->orderNumber) : QString())
+                + u" inviato in cucina."_s);
 }
 
 } // namespace orvenna

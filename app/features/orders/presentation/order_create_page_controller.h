@@ -1,10 +1,10 @@
 #pragma once
 
-#include "features/menu/application/menu_providers.h"
+#include "features/menu/domain/menu_catalog.h"
 #include "features/orders/domain/order_draft.h"
-#include "features/restaurant/application/restaurant_follower.h"
-#include "features/tables/application/tables_providers.h"
+#include "features/restaurant/application/page_follower.h"
 #include "features/tables/domain/restaurant_table.h"
+#include "shared/ui/page_controller.h"
 #include "shared/ui/row_list_model.h"
 
 #include <QObject>
@@ -12,8 +12,6 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
-
-#include <qcoro/qcorotask.h>
 
 #include <memory>
 
@@ -25,11 +23,9 @@ class OrderDraftController;
 // The order entry: the table and covers, the general note, the draft's lines and the
 // sending of the order to the kitchen (or to this device's queue when offline). The
 // draft is the device's one draft, shared with every screen that adds to it.
-class OrderCreatePageController : public QObject {
+class OrderCreatePageController : public PageController {
     Q_OBJECT
     QML_ELEMENT
-    // Whether the restaurant's tables are there to choose from.
-    Q_PROPERTY(State state READ state NOTIFY stateChanged)
     // Roles tableId, number, detail, active and selected, in the tables' order.
     Q_PROPERTY(RowListModel *tables READ tables CONSTANT)
     // Roles position, title, details, note, course (its name) and total, one row per draft line.
@@ -46,13 +42,10 @@ class OrderCreatePageController : public QObject {
     Q_PROPERTY(bool submitting READ submitting NOTIFY canSendChanged)
 
 public:
-    enum class State { NoSession, Loading, Error, Ready };
-    Q_ENUM(State)
-
-    explicit OrderCreatePageController(QObject *parent = nullptr);
+    // The program's context unless a test hands in its own.
+    explicit OrderCreatePageController(AppContext &app = AppContext::current(), QObject *parent = nullptr);
     ~OrderCreatePageController() override;
 
-    State state() const { return m_state; }
     RowListModel *tables() { return &m_tables; }
     RowListModel *lines() { return &m_lines; }
     bool hasTable() const;
@@ -87,7 +80,6 @@ public:
     Q_INVOKABLE void sendConfirmed();
 
 signals:
-    void stateChanged();
     void draftChanged();
     void canSendChanged();
     // `heading` "Tavolo 4 · 2 coperti", one text per line, the total.
@@ -103,10 +95,7 @@ private:
     MenuCatalog catalog() const;
     QCoro::Task<> runSubmit();
 
-    AppContext &m_app;
     std::shared_ptr<OrderDraftController> m_draft;
-    State m_state = State::Loading;
-    QList<RestaurantTable> m_restaurantTables;
     bool m_submitting = false;
     struct TableTile {
         RestaurantTable table;
@@ -119,9 +108,10 @@ private:
         Course course = Course::primi;
     };
     RecordListModel<LineRow> m_lines;
-    RestaurantFollower<decltype(tablesProvider)> m_tablesSource;
+    // Whether the restaurant's tables are there to choose from: the page's state.
+    PageFollower<FamilyProvider<AsyncValue<QList<RestaurantTable>>>> m_tablesSource;
     // For the course each line goes with when the waiter does not choose.
-    RestaurantFollower<decltype(menuCatalogProvider)> m_catalogSource;
+    PageFollower<FamilyProvider<AsyncValue<MenuCatalog>>> m_catalogSource;
 };
 
 } // namespace orvenna

@@ -1,16 +1,14 @@
 #include "features/orders/presentation/outgoing_orders_page_controller.h"
 
+#include "features/orders/application/orders_actions.h"
 #include "features/orders/application/orders_providers.h"
 #include "features/orders/domain/departure_wait.h"
 #include "features/orders/domain/order_texts.h"
-#include "features/restaurant/application/restaurant_providers.h"
 #include "shared/ui/app_context.h"
 #include "shared/ui/formatters.h"
-#include "shared/ui/message_bar.h"
-#include "shared/ui/property_update.h"
+#include "shared/ui/run_action.h"
 
 #include <QHash>
-#include <QPointer>
 
 namespace orvenna {
 
@@ -28,9 +26,8 @@ QString subtitleOf(const KitchenDeparture &departure)
 
 } // namespace
 
-OutgoingOrdersPageController::OutgoingOrdersPageController(QObject *parent)
-    : QObject(parent)
-    , m_app(AppContext::current())
+OutgoingOrdersPageController::OutgoingOrdersPageController(AppContext &app, QObject *parent)
+    : PageController(app, parent)
     , m_clock([] { return QDateTime::currentDateTime(); })
     , m_departures({
           {"departureId", [](const Card &card) { return card.departure.id; }},
@@ -52,12 +49,17 @@ OutgoingOrdersPageController::OutgoingOrdersPageController(QObject *parent)
           {"problemNote", [](const Card &card) { return card.departure.problemNote.value_or(QString()); }},
           {"busy", [](const Card &card) { return card.busy; }},
       })
+    , m_source(m_app.state, openDeparturesProvider, [this] { showRows(); })
 {
     m_ticker.setInterval(15s);
     connect(&m_ticker, &QTimer::timeout, this, &OutgoingOrdersPageController::tick);
     m_ticker.start();
-    m_session = m_app.state.watch(restaurantSessionProvider, [this] { followSession(); });
-    followSession();
+    m_source.onRestaurantChanged([this] {
+        forgetBusyRows();
+        followOrders();
+    });
+    followOrders();
+    showRows();
 }
 
 OutgoingOrdersPageController::~OutgoingOrdersPageController() = default;
@@ -65,148 +67,78 @@ OutgoingOrdersPageController::~OutgoingOrdersPageController() = default;
 void OutgoingOrdersPageController::setClock(std::function<QDateTime()> clock)
 {
     m_clock = std::move(clock);
-    showDepartures();
+    showRows();
 }
 
 void OutgoingOrdersPageController::tick()
 {
-    showDepartures();
+    showRows();
 }
 
-void OutgoingOrdersPageController::followSession()
+void OutgoingOrdersPageController::followOrders()
 {
-    const auto session = knownRestaurantSession(m_app.state);
-    const QString restaurant = session ? session->restaurant.id : QString();
-    if (session) {
-        m_warningMinutes = session->restaurant.warningMinutes();
-        m_dangerMinutes = session->restaurant.dangerMinutes();
-    }
-    if (restaurant != m_restaurantId) {
-        m_restaurantId = restaurant;
-        m_busy.clear();
-        m_source = restaurant.isEmpty()
-            ? Subscription()
-            : m_app.state.watch(openDeparturesProvider, restaurant, [this] { showDepartures(); });
-        // A whole order at the pass is listed by its dishes, which its order holds.
-        m_orders = restaurant.isEmpty()
-            ? Subscription()
-            : m_app.state.watch(activeOrdersProvider, restaurant, [this] { showDepartures(); });
-    }
-    showDepartures();
+    const QString restaurant = m_source.restaurantId();
+    m_orders = restaurant.isEmpty() ? Subscription()
+                                    : m_app.state.watch(activeOrdersProvider, restaurant, [this] { showRows(); });
 }
 
-void OutgoingOrdersPageController::showDepartures()
+void OutgoingOrdersPageController::showRows()
 {
-    if (m_restaurantId.isEmpty()) {
-        m_departures.setRecords({});
-        updateProperty(this, m_state, State::NoSession, &OutgoingOrdersPageController::stateChanged);
-        return;
-    }
-    const auto departures = m_app.state.read(openDeparturesProvider, m_restaurantId);
     QList<Card> cards;
-    if (departures.value() && !departures.error()) {
+    if (const auto &departures = m_source.data()) {
+        const auto &session = m_source.session();
+        const int warningMinutes = session ? session->restaurant.warningMinutes() : 3;
+        const int dangerMinutes = session ? session->restaurant.dangerMinutes() : 6;
         // One "now" for every card of a redraw.
         const QDateTime now = m_clock();
-        const auto orders = m_app.state.read(activeOrdersProvider, m_restaurantId);
+        const auto orders = m_app.state.read(activeOrdersProvider, m_source.restaurantId());
         QHash<QString, QString> dishesOfOrder;
         if (orders.value())
             for (const Order &order : orders.value()->items)
                 dishesOfOrder.insert(order.id, dishesSummary(order));
-        for (const KitchenDeparture &departure : departures.value()->items) {
+        for (const KitchenDeparture &departure : departures->items) {
             // A single dish's departure already names it.
             const bool wholeOrder = !departure.itemNameSnapshot || departure.itemNameSnapshot->isEmpty();
-            cards.append({departure, now, m_warningMinutes, m_dangerMinutes, m_busy.contains(departure.id),
+            cards.append({departure, now, warningMinutes, dangerMinutes, isRowBusy(departure.id),
                 wholeOrder ? dishesOfOrder.value(departure.orderId) : QString()});
         }
     }
     m_departures.setRecords(cards);
-    State state = State::Loading;
-    if (departures.error())
-        state = State::Error;
-    else if (departures.value())
-        state = cards.isEmpty() ? State::Empty : State::Ready;
-    updateProperty(this, m_state, state, &OutgoingOrdersPageController::stateChanged);
+    showFollowed(m_source);
 }
 
 void OutgoingOrdersPageController::retry()
 {
-    if (!m_restaurantId.isEmpty())
-        m_app.state.invalidate(openDeparturesProvider, m_restaurantId);
+    m_source.reload();
 }
 
 void OutgoingOrdersPageController::takeCharge(const QString &departureId)
 {
-    runTakeCharge(departureId);
+    if (m_source.restaurantId().isEmpty())
+        return;
+    runOnRow(departureId, OrdersActions::acknowledgeOutgoing(m_app.state, m_source.restaurantId(), departureId),
+        [this, departureId] { takeCharge(departureId); });
 }
 
 void OutgoingOrdersPageController::deliver(const QString &departureId)
 {
-    runDeliver(departureId);
+    if (m_source.restaurantId().isEmpty())
+        return;
+    runOnRow(departureId,
+        thenTell(m_app.messages, OrdersActions::markDelivered(m_app.state, m_source.restaurantId(), departureId),
+            u"Ordine ritirato"_s),
+        [this, departureId] { deliver(departureId); });
 }
 
 void OutgoingOrdersPageController::reportProblem(const QString &departureId, const QString &note)
 {
-    if (!note.trimmed().isEmpty())
-        runReportProblem(departureId, note.trimmed());
-}
-
-QCoro::Task<> OutgoingOrdersPageController::runTakeCharge(QString departureId)
-{
-    QPointer<OutgoingOrdersPageController> self(this);
-    AppContext &app = m_app;
-    m_busy.insert(departureId);
-    showDepartures();
-    try {
-        co_await app.state.read(ordersRepositoryProvider)->acknowledgeOutgoing(departureId, m_restaurantId);
-    } catch (...) {
-        if (self)
-            app.messages.showAppError(std::current_exception(), [self, departureId] {
-                if (self)
-                    self->takeCharge(departureId);
-            });
-    }
-    if (self) {
-        self->m_busy.remove(departureId);
-        self->showDepartures();
-    }
-}
-
-QCoro::Task<> OutgoingOrdersPageController::runDeliver(QString departureId)
-{
-    QPointer<OutgoingOrdersPageController> self(this);
-    AppContext &app = m_app;
-    m_busy.insert(departureId);
-    showDepartures();
-    try {
-        co_await app.state.read(ordersRepositoryProvider)->markDelivered(departureId, m_restaurantId);
-        app.messages.showMessage(u"Ordine ritirato"_s);
-    } catch (...) {
-        if (self)
-            app.messages.showAppError(std::current_exception(), [self, departureId] {
-                if (self)
-                    self->deliver(departureId);
-            });
-    }
-    if (self) {
-        self->m_busy.remove(departureId);
-        self->showDepartures();
-    }
-}
-
-QCoro::Task<> OutgoingOrdersPageController::runReportProblem(QString departureId, QString note)
-{
-    QPointer<OutgoingOrdersPageController> self(this);
-    AppContext &app = m_app;
-    try {
-        co_await app.state.read(ordersRepositoryProvider)->reportProblem(departureId, note, m_restaurantId);
-        app.messages.showMessage(u"Problema segnalato alla cucina"_s);
-    } catch (...) {
-        if (self)
-            app.messages.showAppError(std::current_exception(), [self, departureId] {
-                if (self)
-                    emit self->problemReportRequested(departureId);
-            });
-    }
+    if (note.trimmed().isEmpty() || m_source.restaurantId().isEmpty())
+        return;
+    runAction(this, m_app.messages,
+        thenTell(m_app.messages,
+            OrdersActions::reportProblem(m_app.state, m_source.restaurantId(), departureId, note.trimmed()),
+            u"Problema segnalato alla cucina"_s),
+        {.retry = [this, departureId] { emit problemReportRequested(departureId); }});
 }
 
 } // namespace orvenna

@@ -1,44 +1,38 @@
 #pragma once
 
 #include "core/state/subscription.h"
+#include "core/supabase/live_list_feed.h"
 #include "features/orders/domain/kitchen_departure.h"
+#include "features/restaurant/application/page_follower.h"
+#include "shared/ui/page_controller.h"
 #include "shared/ui/row_list_model.h"
 
 #include <QDateTime>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
-
-#include <qcoro/qcorotask.h>
 
 #include <functional>
 
 namespace orvenna {
 
-class AppContext;
-
 // The dining room's view of the kitchen's departures not yet delivered: each card's
 // table, what waits and since when, coloured by the wait against the restaurant's
 // thresholds, moving on every 15 seconds without new data; take charge, deliver and
 // report a problem.
-class OutgoingOrdersPageController : public QObject {
+class OutgoingOrdersPageController : public PageController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(State state READ state NOTIFY stateChanged)
     // Roles departureId, tableLabel, subtitle, dishes, acknowledged, waitLevel (0 on
     // time, 1 waiting long, 2 late), createdLabel, elapsedLabel, problemNote and busy.
     Q_PROPERTY(RowListModel *departures READ departures CONSTANT)
 
 public:
-    enum class State { NoSession, Loading, Error, Empty, Ready };
-    Q_ENUM(State)
-
-    explicit OutgoingOrdersPageController(QObject *parent = nullptr);
+    // The program's context unless a test hands in its own.
+    explicit OutgoingOrdersPageController(AppContext &app = AppContext::current(), QObject *parent = nullptr);
     ~OutgoingOrdersPageController() override;
 
-    State state() const { return m_state; }
     RowListModel *departures() { return &m_departures; }
 
     // What "now" is for the elapsed times; the wall clock unless a test sets another.
@@ -53,7 +47,6 @@ public:
     Q_INVOKABLE void reportProblem(const QString &departureId, const QString &note);
 
 signals:
-    void stateChanged();
     // Asks the page to open the problem dialog again for a retry.
     void problemReportRequested(const QString &departureId);
 
@@ -67,24 +60,15 @@ private:
         // "2× Carbonara · 1× Tiramisù" for a whole order; empty for one dish.
         QString dishes;
     };
-    void followSession();
-    void showDepartures();
-    QCoro::Task<> runTakeCharge(QString departureId);
-    QCoro::Task<> runDeliver(QString departureId);
-    QCoro::Task<> runReportProblem(QString departureId, QString note);
+    void followOrders();
+    void showRows() override;
 
-    AppContext &m_app;
-    Subscription m_session;
-    Subscription m_source;
-    Subscription m_orders;
-    QString m_restaurantId;
-    int m_warningMinutes = 3;
-    int m_dangerMinutes = 6;
-    State m_state = State::Loading;
-    QSet<QString> m_busy;
     std::function<QDateTime()> m_clock;
     QTimer m_ticker;
     RecordListModel<Card> m_departures;
+    PageFollower<FeedFamilyProvider<LiveListValue<KitchenDeparture>>> m_source;
+    // A whole order at the pass is listed by its dishes, which its order holds.
+    Subscription m_orders;
 };
 
 } // namespace orvenna

@@ -1,19 +1,16 @@
 #include "features/settings/presentation/devices_page_controller.h"
 
-#include "core/errors/app_exception.h"
+#include "features/settings/application/devices_actions.h"
 #include "features/settings/application/settings_providers.h"
 #include "shared/ui/app_context.h"
 #include "shared/ui/formatters.h"
-#include "shared/ui/message_bar.h"
-#include "shared/ui/property_update.h"
 
 namespace orvenna {
 
 using namespace Qt::StringLiterals;
 
-DevicesPageController::DevicesPageController(QObject *parent)
-    : QObject(parent)
-    , m_app(AppContext::current())
+DevicesPageController::DevicesPageController(AppContext &app, QObject *parent)
+    : PageController(app, parent)
     , m_devices({
           {"deviceId", [](const DeviceRecord &device) { return device.id; }},
           {"name", [](const DeviceRecord &device) { return device.deviceName; }},
@@ -25,9 +22,9 @@ DevicesPageController::DevicesPageController(QObject *parent)
               [](const DeviceRecord &device) { return device.isHandheld() ? u"smartphone"_s : u"computer"_s; }},
           {"revoked", [](const DeviceRecord &device) { return device.isRevoked(); }},
       })
-    , m_list(m_app.state, devicesProvider, [this] { showDevices(); })
+    , m_list(
+          m_app.state, devicesProvider, [this] { showDevices(); }, ownerOnly)
 {
-    static_assert(int(State::Ready) == int(OwnerListState::Ready), "State mirrors OwnerListState");
     showDevices();
 }
 
@@ -35,9 +32,8 @@ DevicesPageController::~DevicesPageController() = default;
 
 void DevicesPageController::showDevices()
 {
-    updateProperty(this, m_errorMessage, m_list.errorMessage(), &DevicesPageController::errorMessageChanged);
-    m_devices.setRecords(m_list.records());
-    updateProperty(this, m_state, State(m_list.state()), &DevicesPageController::stateChanged);
+    m_devices.setRecords(m_list.data().value_or(QList<DeviceRecord>()));
+    showFollowed(m_list);
 }
 
 void DevicesPageController::retry()
@@ -47,20 +43,8 @@ void DevicesPageController::retry()
 
 void DevicesPageController::revoke(const QString &deviceId)
 {
-    runRevoke(deviceId);
-}
-
-QCoro::Task<> DevicesPageController::runRevoke(QString deviceId)
-{
-    AppContext &app = m_app;
-    const QString restaurant = m_list.restaurantId();
-    try {
-        co_await app.state.read(devicesRepositoryProvider)->revoke(deviceId);
-        app.state.invalidate(devicesProvider, restaurant);
-    } catch (...) {
-        // Told in the bar for its usual four seconds, whether or not the page is still open.
-        app.messages.showMessage(AppException::from(std::current_exception()).message());
-    }
+    if (!m_list.restaurantId().isEmpty())
+        run(DevicesActions::revoke(m_app.state, deviceId, m_list.restaurantId()));
 }
 
 } // namespace orvenna

@@ -3,15 +3,16 @@
 #include "core/preferences/preference_providers.h"
 #include "core/router/routes.h"
 #include "core/supabase/supabase_providers.h"
-#include "features/auth/application/auth_providers.h"
+#include "features/auth/application/auth_actions.h"
+#include "features/restaurant/application/restaurant_actions.h"
 #include "features/restaurant/application/restaurant_providers.h"
 #include "features/restaurant/domain/legal_details.h"
 #include "features/restaurant/domain/outgoing_thresholds.h"
-#include "features/settings/application/settings_providers.h"
 #include "features/speech/application/speech_providers.h"
 #include "shared/ui/app_context.h"
 #include "shared/ui/message_bar.h"
 #include "shared/ui/property_update.h"
+#include "shared/ui/run_action.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -21,8 +22,6 @@ namespace orvenna {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString kSpeechProviderKey = u"speech_provider"_s;
 
 // The thresholds as stored, or the usual ones when another writer stored something
 // that is not a number: the page still opens.
@@ -42,9 +41,8 @@ QString SettingsPageController::version()
     return QStringLiteral(ORVENNA_VERSION);
 }
 
-SettingsPageController::SettingsPageController(QObject *parent)
-    : QObject(parent)
-    , m_app(AppContext::current())
+SettingsPageController::SettingsPageController(AppContext &app, QObject *parent)
+    : PageController(app, parent)
 {
     m_session = m_app.state.watch(restaurantSessionProvider, [this] { showSession(); });
     m_speechSource = m_app.state.watch(speechProviderPreferenceProvider, [this] { showSpeechProvider(); });
@@ -65,12 +63,12 @@ void SettingsPageController::showSession()
 {
     const auto read = m_app.state.read(restaurantSessionProvider);
     const auto session = knownRestaurantSession(m_app.state);
-    State state = State::Ready;
+    PageState::State state = PageState::Ready;
     if (session)
         showRestaurant(*session);
     else
-        state = read.isLoading() && !read.value() ? State::Loading : State::NoSession;
-    updateProperty(this, m_state, state, &SettingsPageController::stateChanged);
+        state = read.isLoading() && !read.value() ? PageState::Loading : PageState::NoSession;
+    setState(state);
 }
 
 void SettingsPageController::showRestaurant(const RestaurantSession &session)
@@ -112,18 +110,7 @@ void SettingsPageController::rename(const QString &name)
 {
     const auto session = knownRestaurantSession(m_app.state);
     if (session && m_canManage && !name.trimmed().isEmpty())
-        storeRestaurantChange(m_app.state.read(restaurantRepositoryProvider)->updateName(session->restaurant.id, name));
-}
-
-QCoro::Task<> SettingsPageController::storeRestaurantChange(QCoro::Task<> change)
-{
-    AppContext &app = m_app;
-    try {
-        co_await std::move(change);
-        app.state.invalidate(restaurantSessionProvider);
-    } catch (...) {
-        app.messages.showAppError(std::current_exception());
-    }
+        runAction(this, m_app.messages, RestaurantActions::rename(m_app.state, session->restaurant.id, name));
 }
 
 void SettingsPageController::saveThresholds(const QString &warning, const QString &danger)
@@ -137,9 +124,9 @@ void SettingsPageController::saveThresholds(const QString &warning, const QStrin
             m_app.messages.showMessage(*refusal);
             return;
         }
-        storeRestaurantChange(
-            m_app.state.read(restaurantRepositoryProvider)
-                ->updateSettings(session->restaurant.id, typed.writtenInto(session->restaurant.settings)));
+        runAction(this, m_app.messages,
+            RestaurantActions::updateSettings(
+                m_app.state, session->restaurant.id, typed.writtenInto(session->restaurant.settings)));
     } catch (...) {
         // The stored thresholds are not numbers: a field left as it was has nothing to keep.
         m_app.messages.showAppError(std::current_exception());
@@ -162,9 +149,9 @@ void SettingsPageController::saveLegalDetails(
         m_app.messages.showMessage(*refusal);
         return;
     }
-    storeRestaurantChange(
-        m_app.state.read(restaurantRepositoryProvider)
-            ->updateSettings(session->restaurant.id, typed.writtenInto(session->restaurant.settings)));
+    runAction(this, m_app.messages,
+        RestaurantActions::updateSettings(
+            m_app.state, session->restaurant.id, typed.writtenInto(session->restaurant.settings)));
 }
 
 void SettingsPageController::copyJoinCode()
@@ -176,7 +163,7 @@ void SettingsPageController::copyJoinCode()
 void SettingsPageController::chooseSpeechProvider(SpeechChoice choice)
 {
     m_app.state.read(preferencesProvider)
-        ->setText(kSpeechProviderKey, choice == SpeechChoice::Cloud ? u"cloud"_s : u"device"_s);
+        ->setText(speechProviderKey, choice == SpeechChoice::Cloud ? u"cloud"_s : u"device"_s);
     m_app.state.invalidate(speechProviderPreferenceProvider);
 }
 
@@ -207,21 +194,16 @@ void SettingsPageController::deleteAccount(const QString &typed)
 
 QCoro::Task<> SettingsPageController::runDeleteAccount()
 {
-    // The page goes with the account: only the program's own objects are used after each wait.
-    AppContext &app = m_app;
-    const std::shared_ptr<AuthRepository> auth = app.state.read(authRepositoryProvider);
+    // The page goes with the account: only the program's own objects are used after the wait.
+    Router &router = m_app.router;
+    MessageBar &messages = m_app.messages;
     try {
-        co_await auth->deleteAccount();
+        co_await AuthActions::deleteAccount(m_app.state);
     } catch (...) {
-        app.messages.showAppError(std::current_exception());
+        messages.showAppError(std::current_exception());
         co_return;
     }
-    try {
-        co_await auth->signOut();
-    } catch (...) {
-        // The account is gone already; a sign-out the server cannot confirm changes nothing.
-    }
-    app.router.goTo(Page::Auth);
+    router.goTo(Page::Auth);
 }
 
 void SettingsPageController::signOut()
@@ -233,13 +215,9 @@ QCoro::Task<> SettingsPageController::runSignOut()
 {
     // The local session ends before the server is told, so a failure to tell it still
     // leaves this machine signed out; the guard keeps a user still signed in at home.
-    AppContext &app = m_app;
-    try {
-        co_await app.state.read(authRepositoryProvider)->signOut();
-    } catch (...) {
-        app.messages.showAppError(std::current_exception());
-    }
-    app.router.goTo(Page::Auth);
+    Router &router = m_app.router;
+    co_await runAction(this, m_app.messages, AuthActions::signOut(m_app.state));
+    router.goTo(Page::Auth);
 }
 
 void SettingsPageController::openDevices()

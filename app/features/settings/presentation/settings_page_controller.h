@@ -2,6 +2,8 @@
 
 #include "core/state/subscription.h"
 
+#include "shared/ui/page_controller.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -17,11 +19,9 @@ struct RestaurantSession;
 // The settings page: the restaurant's name, join code and outgoing thresholds, the
 // speech recogniser, the theme, the legal pages, the devices (the owner's), account
 // deletion and sign-out.
-class SettingsPageController : public QObject {
+class SettingsPageController : public PageController {
     Q_OBJECT
     QML_ELEMENT
-    // What the page shows.
-    Q_PROPERTY(State state READ state NOTIFY stateChanged)
     // The program's version, "1.0.0".
     Q_PROPERTY(QString version READ version CONSTANT)
     Q_PROPERTY(QString restaurantName READ restaurantName NOTIFY restaurantNameChanged)
@@ -44,8 +44,6 @@ class SettingsPageController : public QObject {
     Q_PROPERTY(ThemeChoice themeMode READ themeMode NOTIFY themeModeChanged)
 
 public:
-    enum class State { Loading, NoSession, Ready };
-    Q_ENUM(State)
     enum class SpeechChoice { Device, Cloud };
     Q_ENUM(SpeechChoice)
 
@@ -53,10 +51,10 @@ public:
     enum class ThemeChoice { Light, Dark, System };
     Q_ENUM(ThemeChoice)
 
-    explicit SettingsPageController(QObject *parent = nullptr);
+    // The program's context unless a test hands in its own.
+    explicit SettingsPageController(AppContext &app = AppContext::current(), QObject *parent = nullptr);
     ~SettingsPageController() override;
 
-    State state() const { return m_state; }
     QString restaurantName() const { return m_restaurantName; }
     QString timezone() const { return m_timezone; }
     QString joinCode() const { return m_joinCode; }
@@ -95,7 +93,6 @@ public:
     static bool confirmsDeletion(const QString &typed);
 
 signals:
-    void stateChanged();
     void restaurantNameChanged();
     void timezoneChanged();
     void joinCodeChanged();
@@ -112,17 +109,13 @@ private:
     void showRestaurant(const RestaurantSession &session);
     void showSpeechProvider();
     void showThemeMode();
-    // Waits for a change of the restaurant to be stored, then reads the session again.
-    QCoro::Task<> storeRestaurantChange(QCoro::Task<> change);
     QCoro::Task<> runDeleteAccount();
     QCoro::Task<> runSignOut();
     QCoro::Task<> runSpeakTestPhrase();
 
-    AppContext &m_app;
     Subscription m_session;
     Subscription m_speechSource;
     Subscription m_themeSource;
-    State m_state = State::Loading;
     QString m_restaurantName;
     QString m_timezone;
     QString m_joinCode;

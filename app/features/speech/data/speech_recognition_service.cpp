@@ -14,7 +14,7 @@ SpeechRecognitionService::SpeechRecognitionService(std::shared_ptr<Preferences> 
 
 QCoro::Task<std::shared_ptr<SpeechToTextProvider>> SpeechRecognitionService::resolveProvider()
 {
-    co_return m_preferences->text(u"speech_provider"_s) == u"cloud"_s ? m_cloud : m_device;
+    co_return m_preferences->text(speechProviderKey) == u"cloud"_s ? m_cloud : m_device;
 }
 
 } // namespace orvenna

@@ -8,9 +8,8 @@ namespace orvenna {
 
 using namespace Qt::StringLiterals;
 
-KitchenListenPageController::KitchenListenPageController(QObject *parent)
-    : QObject(parent)
-    , m_app(AppContext::current())
+KitchenListenPageController::KitchenListenPageController(AppContext &app, QObject *parent)
+    : PageController(app, parent)
     , m_log({
           {"serial", [](const KitchenLogEntry &entry) { return entry.serial; }},
           {"command", [](const KitchenLogEntry &entry) { return u"«"_s + entry.command + u"»"_s; }},
@@ -20,11 +19,12 @@ KitchenListenPageController::KitchenListenPageController(QObject *parent)
       })
     , m_source(m_app.state, kitchenListenControllerProvider, [this] { follow(); })
 {
+    follow();
 }
 
 KitchenListenPageController::~KitchenListenPageController() = default;
 
-const KitchenListenState &KitchenListenPageController::state() const
+const KitchenListenState &KitchenListenPageController::listenState() const
 {
     static const KitchenListenState none;
     return m_listen ? m_listen->state() : none;
@@ -32,8 +32,8 @@ const KitchenListenState &KitchenListenPageController::state() const
 
 void KitchenListenPageController::follow()
 {
-    const std::shared_ptr<KitchenListenController> controller
-        = m_source.restaurantId().isEmpty() ? nullptr : m_source.value();
+    setState(m_source.state());
+    const std::shared_ptr<KitchenListenController> controller = m_source.data().value_or(nullptr);
     if (controller == m_listen)
         return;
     disconnect(m_listenConnection);
@@ -51,20 +51,20 @@ void KitchenListenPageController::follow()
 
 void KitchenListenPageController::show()
 {
-    m_log.setRecords(state().log);
+    m_log.setRecords(listenState().log);
     emit listenChanged();
 }
 
 QString KitchenListenPageController::title() const
 {
-    if (state().preparing)
+    if (listenState().preparing)
         return u"Preparazione del microfono…"_s;
-    return state().listening ? u"MODALITÀ ASCOLTO ATTIVA"_s : u"Ascolto disattivato"_s;
+    return listenState().listening ? u"MODALITÀ ASCOLTO ATTIVA"_s : u"Ascolto disattivato"_s;
 }
 
 bool KitchenListenPageController::canRetry() const
 {
-    return state().error && state().error->action() == AppErrorAction::retry;
+    return listenState().error && listenState().error->action() == AppErrorAction::retry;
 }
 
 bool KitchenListenPageController::retrySends() const

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "features/restaurant/application/restaurant_follower.h"
+#include "features/restaurant/application/page_follower.h"
 #include "features/speech/application/speech_providers.h"
+#include "shared/ui/page_controller.h"
 #include "shared/ui/row_list_model.h"
 
 #include <QObject>
@@ -17,7 +18,7 @@ class AppContext;
 // The kitchen's listening tab: switching listening on and off, the typed command, and
 // the log of commands with the backend's answers. The controller behind it, with its
 // log and a running capture, lives as long as the tab.
-class KitchenListenPageController : public QObject {
+class KitchenListenPageController : public PageController {
     Q_OBJECT
     QML_ELEMENT
     // False without a current restaurant membership.
@@ -32,7 +33,7 @@ class KitchenListenPageController : public QObject {
     Q_PROPERTY(bool processing READ processing NOTIFY listenChanged)
     // The words heard so far in the current capture.
     Q_PROPERTY(QString partialTranscript READ partialTranscript NOTIFY listenChanged)
-    // Empty without an error.
+    // The listening's failure, empty without one.
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY listenChanged)
     // The error suggests trying again.
     Q_PROPERTY(bool canRetry READ canRetry NOTIFY listenChanged)
@@ -42,16 +43,17 @@ class KitchenListenPageController : public QObject {
     Q_PROPERTY(RowListModel *log READ log CONSTANT)
 
 public:
-    explicit KitchenListenPageController(QObject *parent = nullptr);
+    // The program's context unless a test hands in its own.
+    explicit KitchenListenPageController(AppContext &app = AppContext::current(), QObject *parent = nullptr);
     ~KitchenListenPageController() override;
 
     bool hasSession() const { return m_listen != nullptr; }
-    bool listening() const { return state().listening; }
-    bool hearing() const { return state().listening && !state().preparing; }
+    bool listening() const { return listenState().listening; }
+    bool hearing() const { return listenState().listening && !listenState().preparing; }
     QString title() const;
-    bool processing() const { return state().processing; }
-    QString partialTranscript() const { return state().partialTranscript; }
-    QString errorMessage() const { return state().error ? state().error->message() : QString(); }
+    bool processing() const { return listenState().processing; }
+    QString partialTranscript() const { return listenState().partialTranscript; }
+    QString errorMessage() const { return listenState().error ? listenState().error->message() : QString(); }
     bool canRetry() const;
     bool retrySends() const;
     RowListModel *log() { return &m_log; }
@@ -68,18 +70,17 @@ signals:
     void listenChanged();
 
 private:
-    const KitchenListenState &state() const;
+    const KitchenListenState &listenState() const;
     void follow();
     void show();
 
-    AppContext &m_app;
     std::shared_ptr<KitchenListenController> m_listen;
     QMetaObject::Connection m_listenConnection;
     QMetaObject::Connection m_noticeConnection;
     // The last command typed since listening was last switched on.
     QString m_typed;
     RecordListModel<KitchenLogEntry> m_log;
-    RestaurantFollower<decltype(kitchenListenControllerProvider)> m_source;
+    PageFollower<FamilyProvider<std::shared_ptr<KitchenListenController>>> m_source;
 };
 
 } // namespace orvenna

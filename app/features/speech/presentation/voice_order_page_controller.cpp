@@ -1,6 +1,7 @@
 #include "features/speech/presentation/voice_order_page_controller.h"
 
 #include "core/router/router.h"
+#include "features/menu/application/menu_providers.h"
 #include "features/orders/application/order_draft_controller.h"
 #include "features/orders/application/orders_providers.h"
 #include "shared/ui/app_context.h"
@@ -10,9 +11,8 @@ namespace orvenna {
 
 using namespace Qt::StringLiterals;
 
-VoiceOrderPageController::VoiceOrderPageController(QObject *parent)
-    : QObject(parent)
-    , m_app(AppContext::current())
+VoiceOrderPageController::VoiceOrderPageController(AppContext &app, QObject *parent)
+    : PageController(app, parent)
     , m_draft(m_app.state.read(orderDraftControllerProvider))
     , m_previewLines({
           {"position", [](const Placed<ParsedOrderLine> &row) { return row.position; }},
@@ -42,7 +42,9 @@ VoiceOrderPageController::VoiceOrderPageController(QObject *parent)
                                                                         : u"Piatto non riconosciuto nel menu"_s;
               }},
       })
-    , m_catalogSource(m_app.state, menuCatalogProvider, [this] { follow(); })
+    // An empty menu is a menu: the order heard is matched against nothing.
+    , m_catalogSource(
+          m_app.state, menuCatalogProvider, [this] { follow(); }, {}, [](const MenuCatalog &) { return false; })
 {
     connect(m_draft.get(), &OrderDraftController::draftChanged, this, &VoiceOrderPageController::follow);
     follow();
@@ -80,22 +82,12 @@ void VoiceOrderPageController::followVoice()
 void VoiceOrderPageController::follow()
 {
     followVoice();
-    State state = State::NoSession;
-    m_catalog.reset();
-    if (m_catalogSource.session() && m_voice) {
-        const auto catalog = m_catalogSource.value();
-        if (!m_draft->draft().tableId)
-            state = State::NoTable;
-        else if (catalog.error())
-            state = State::Error;
-        else if (!catalog.value())
-            state = State::Loading;
-        else
-            state = State::Ready;
-        if (catalog.value() && !catalog.error())
-            m_catalog = *catalog.value();
-    }
-    m_state = state;
+    m_catalog = m_catalogSource.data();
+    // The voice order is for the draft's table: without one the page is not open.
+    if (m_catalogSource.state() != PageState::NoSession && m_voice && !m_draft->draft().tableId)
+        setState(PageState::NotAllowed);
+    else
+        showFollowed(m_catalogSource);
     // Also when the state stays: the draft's table, which the hint names, may have changed.
     emit stateChanged();
 }
@@ -184,7 +176,7 @@ QString VoiceOrderPageController::unresolvedText() const
 
 void VoiceOrderPageController::record()
 {
-    if (m_state != State::Ready || !idle() || !m_catalog)
+    if (state() != PageState::Ready || !idle() || !m_catalog)
         return;
     m_voice->record(m_catalog->items, m_catalogSource.restaurantId(), m_draft->draft().tableId);
 }
@@ -216,7 +208,7 @@ void VoiceOrderPageController::changeQuantity(int position, int delta)
 
 void VoiceOrderPageController::addToOrder()
 {
-    if (m_state != State::Ready || !idle() || !m_catalog)
+    if (state() != PageState::Ready || !idle() || !m_catalog)
         return;
     const QList<DraftLine> lines = m_voice->buildDraftLines(*m_catalog);
     if (lines.isEmpty()) {

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "features/menu/application/menu_providers.h"
-#include "features/restaurant/application/restaurant_follower.h"
+#include "features/menu/domain/menu_catalog.h"
+#include "features/restaurant/application/page_follower.h"
 #include "features/speech/application/speech_providers.h"
+#include "shared/ui/page_controller.h"
 #include "shared/ui/row_list_model.h"
 
 #include <QObject>
@@ -20,11 +21,9 @@ class OrderDraftController;
 // The voice order: one spoken order for the draft's table, heard, read on the device at
 // once, interpreted by the backend, adjusted, then appended to the draft. Nothing is sent
 // to the kitchen from here. Every visit starts afresh.
-class VoiceOrderPageController : public QObject {
+class VoiceOrderPageController : public PageController {
     Q_OBJECT
     QML_ELEMENT
-    // Whether there is a session, a table in the draft and the menu to listen against.
-    Q_PROPERTY(State state READ state NOTIFY stateChanged)
     // "Parla normalmente in italiano. Esempio: «Al tavolo 4 …»" for the draft's table.
     Q_PROPERTY(QString hint READ hint NOTIFY stateChanged)
     // Where the spoken order stands.
@@ -55,15 +54,13 @@ class VoiceOrderPageController : public QObject {
     Q_PROPERTY(QString unresolvedText READ unresolvedText NOTIFY voiceChanged)
 
 public:
-    enum class State { NoSession, NoTable, Loading, Error, Ready };
-    Q_ENUM(State)
     enum class Phase { Idle, Preparing, Listening, Interpreting, Result, Failed };
     Q_ENUM(Phase)
 
-    explicit VoiceOrderPageController(QObject *parent = nullptr);
+    // The program's context unless a test hands in its own.
+    explicit VoiceOrderPageController(AppContext &app = AppContext::current(), QObject *parent = nullptr);
     ~VoiceOrderPageController() override;
 
-    State state() const { return m_state; }
     QString hint() const;
     Phase phase() const;
     bool listening() const { return voice().listening; }
@@ -93,7 +90,6 @@ public:
     Q_INVOKABLE void addToOrder();
 
 signals:
-    void stateChanged();
     void voiceChanged();
 
 private:
@@ -102,7 +98,6 @@ private:
     void followVoice();
     void showVoice();
 
-    AppContext &m_app;
     std::shared_ptr<OrderDraftController> m_draft;
     // The restaurant's voice controller, kept alive by watching it while the page lives.
     QString m_voiceRestaurant;
@@ -110,7 +105,6 @@ private:
     std::shared_ptr<VoiceOrderController> m_voice;
     QMetaObject::Connection m_voiceConnection;
     QMetaObject::Connection m_noticeConnection;
-    State m_state = State::Loading;
     std::optional<MenuCatalog> m_catalog;
     // A line with its place in the list, which is the row's key.
     template <typename Line> struct Placed {
@@ -126,7 +120,7 @@ private:
     }
     RecordListModel<Placed<ParsedOrderLine>> m_previewLines;
     RecordListModel<Placed<VoiceOrderLine>> m_resultLines;
-    RestaurantFollower<decltype(menuCatalogProvider)> m_catalogSource;
+    PageFollower<FamilyProvider<AsyncValue<MenuCatalog>>> m_catalogSource;
 };
 
 } // namespace orvenna

@@ -1,7 +1,7 @@
 #include "features/statistics/presentation/statistics_page_controller.h"
 
 #include "core/errors/app_exception.h"
-#include "features/restaurant/application/restaurant_providers.h"
+#include "features/restaurant/application/page_follower.h"
 #include "features/statistics/application/statistics_providers.h"
 #include "shared/ui/app_context.h"
 #include "shared/ui/formatters.h"
@@ -36,9 +36,8 @@ RowListModel::Row ticketRow(const QString &title, const TicketTime &time, const 
 
 } // namespace
 
-StatisticsPageController::StatisticsPageController(QObject *parent)
-    : QObject(parent)
-    , m_app(AppContext::current())
+StatisticsPageController::StatisticsPageController(AppContext &app, QObject *parent)
+    : PageController(app, parent)
     , m_period(StatisticsPeriod::of(StatisticsPeriod::Span::day, QDate::currentDate()))
     , m_ticketTimes({"title", "median", "p90", "detail"})
     , m_slowestDishes({"name", "median", "p90", "detail"})
@@ -57,7 +56,7 @@ bool StatisticsPageController::canShowNext() const
 void StatisticsPageController::followSession()
 {
     const auto session = knownRestaurantSession(m_app.state);
-    const bool owner = session && session->member.role == MemberRole::owner;
+    const bool owner = session && ownerOnly(*session);
     const QString restaurant = owner ? session->restaurant.id : QString();
     // The same restaurant read again: the figures shown still hold.
     if (owner && restaurant == m_restaurantId && m_request > 0)
@@ -68,7 +67,7 @@ void StatisticsPageController::followSession()
         return;
     }
     ++m_request; // a reply still on its way is not for this member
-    setState(session ? State::NotAllowed : State::NoSession);
+    show(session ? PageState::NotAllowed : PageState::NoSession);
 }
 
 void StatisticsPageController::showDays(bool weekly)
@@ -114,7 +113,7 @@ void StatisticsPageController::load()
 {
     if (m_restaurantId.isEmpty())
         return;
-    setState(State::Loading);
+    show(PageState::Loading);
     runLoad(m_restaurantId, m_period, ++m_request);
 }
 
@@ -128,7 +127,7 @@ QCoro::Task<> StatisticsPageController::runLoad(QString restaurantId, Statistics
             self->showFigures(figures);
     } catch (...) {
         if (self && self->m_request == request)
-            self->setState(State::Error, AppException::from(std::current_exception()).message());
+            self->show(PageState::Error, AppException::from(std::current_exception()).message());
     }
 }
 
@@ -173,13 +172,13 @@ void StatisticsPageController::showFigures(const ServiceStatistics &figures)
             duration(dish.time, dish.time.p90Seconds), counted(dish.time.count, u"ordinazione"_s, u"ordinazioni"_s)});
     }
     m_slowestDishes.setRows(std::move(slowest));
-    setState(figures.orders == 0 ? State::Empty : State::Ready);
+    show(figures.orders == 0 ? PageState::Empty : PageState::Ready);
 }
 
-void StatisticsPageController::setState(State state, const QString &errorMessage)
+void StatisticsPageController::show(PageState::State state, const QString &errorMessage)
 {
-    updateProperty(this, m_errorMessage, errorMessage, &StatisticsPageController::errorMessageChanged);
-    updateProperty(this, m_state, state, &StatisticsPageController::stateChanged);
+    setErrorMessage(errorMessage);
+    setState(state);
 }
 
 } // namespace orvenna

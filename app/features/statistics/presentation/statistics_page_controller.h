@@ -3,6 +3,7 @@
 #include "core/state/subscription.h"
 #include "features/statistics/domain/statistics_period.h"
 #include "features/statistics/presentation/chart_bars.h"
+#include "shared/ui/page_controller.h"
 #include "shared/ui/row_list_model.h"
 
 #include <QObject>
@@ -13,20 +14,15 @@
 
 namespace orvenna {
 
-class AppContext;
 struct ServiceStatistics;
 
 // The owner's «Statistiche»: a day or a week of service in numbers, as the backend
 // counted it. Opens on today; follows the session, so another restaurant or role takes
 // effect at once, and only the owner's page ever asks for the figures. A reply for a
 // period or restaurant no longer shown is dropped.
-class StatisticsPageController : public QObject {
+class StatisticsPageController : public PageController {
     Q_OBJECT
     QML_ELEMENT
-    // What the page shows.
-    Q_PROPERTY(State state READ state NOTIFY stateChanged)
-    // The failure to read the figures, for the error view.
-    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
     // A week rather than a day.
     Q_PROPERTY(bool weekly READ weekly NOTIFY weeklyChanged)
     // "martedì 8 dicembre 2026", "7 – 13 dicembre 2026".
@@ -45,14 +41,10 @@ class StatisticsPageController : public QObject {
     Q_PROPERTY(RowListModel *slowestDishes READ slowestDishes CONSTANT)
 
 public:
-    enum class State { NoSession, NotAllowed, Loading, Error, Empty, Ready };
-    Q_ENUM(State)
-
-    explicit StatisticsPageController(QObject *parent = nullptr);
+    // The program's context unless a test hands in its own.
+    explicit StatisticsPageController(AppContext &app = AppContext::current(), QObject *parent = nullptr);
     ~StatisticsPageController() override;
 
-    State state() const { return m_state; }
-    QString errorMessage() const { return m_errorMessage; }
     bool weekly() const { return m_period.span == StatisticsPeriod::Span::week; }
     QString periodLabel() const { return m_period.label(); }
     bool canShowNext() const;
@@ -69,8 +61,6 @@ public:
     Q_INVOKABLE void retry();
 
 signals:
-    void stateChanged();
-    void errorMessageChanged();
     void weeklyChanged();
     void periodLabelChanged();
     void canShowNextChanged();
@@ -82,15 +72,12 @@ private:
     void load();
     QCoro::Task<> runLoad(QString restaurantId, StatisticsPeriod period, int request);
     void showFigures(const ServiceStatistics &figures);
-    void setState(State state, const QString &errorMessage = {});
+    void show(PageState::State state, const QString &errorMessage = {});
 
-    AppContext &m_app;
     Subscription m_session;
     QString m_restaurantId; // the owner's restaurant, empty for anybody else
     StatisticsPeriod m_period;
     int m_request = 0; // the load whose reply is awaited; earlier ones are dropped
-    State m_state = State::Loading;
-    QString m_errorMessage;
     QString m_summary;
     RowListModel m_ticketTimes;
     ChartBars m_ordersPerHour;

@@ -1,36 +1,21 @@
 #include "features/tables/presentation/tables_page_controller.h"
 
-#include "core/errors/app_exception.h"
 #include "features/orders/application/orders_providers.h"
-#include "features/restaurant/application/restaurant_providers.h"
+#include "features/tables/application/tables_actions.h"
 #include "features/tables/application/tables_providers.h"
 #include "features/tables/domain/table_rules.h"
 #include "shared/ui/app_context.h"
-#include "shared/ui/message_bar.h"
 #include "shared/ui/property_update.h"
 
-#include <QPointer>
 #include <QVariantMap>
 
 namespace orvenna {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Tables numbered `first` onwards, each created only after the one before it was.
-QCoro::Task<> createTables(
-    std::shared_ptr<TablesRepository> repository, QString restaurantId, int first, int count, int seats)
-{
-    for (int offset = 0; offset < count; ++offset)
-        co_await repository->createTable(restaurantId, first + offset, seats);
-}
-
-} // namespace
-
-TablesPageController::TablesPageController(QObject *parent)
-    : QObject(parent)
-    , m_app(AppContext::current())
+TablesPageController::TablesPageController(AppContext &app, QObject *parent)
+    : PageController(app, parent)
+    , m_source(m_app.state, tablesProvider, [this] { showTables(); })
     , m_tables({
           {"tableId", [](const RestaurantTable &table) { return table.id; }},
           {"number", [](const RestaurantTable &table) { return table.tableNumber; }},
@@ -39,55 +24,37 @@ TablesPageController::TablesPageController(QObject *parent)
           {"orders", [this](const RestaurantTable &table) { return orderChips(table.id); }},
       })
 {
-    m_session = m_app.state.watch(restaurantSessionProvider, [this] { followSession(); });
-    followSession();
+    m_source.onRestaurantChanged([this] { followOrders(); });
+    followOrders();
+    showTables();
 }
 
 TablesPageController::~TablesPageController() = default;
 
-void TablesPageController::followSession()
+void TablesPageController::followOrders()
 {
-    const auto session = knownRestaurantSession(m_app.state);
-    const QString restaurant = session ? session->restaurant.id : QString();
-    if (restaurant != m_restaurantId) {
-        m_restaurantId = restaurant;
-        m_tableSource = restaurant.isEmpty() ? Subscription()
-                                             : m_app.state.watch(tablesProvider, restaurant, [this] { showTables(); });
-        m_orderSource = restaurant.isEmpty()
-            ? Subscription()
-            : m_app.state.watch(activeOrdersProvider, restaurant, [this] { showTables(); });
-    }
-    updateProperty(
-        this, m_canManage, session && session->member.canManageTables(), &TablesPageController::canManageChanged);
-    showTables();
+    const QString restaurant = m_source.restaurantId();
+    m_orderSource = restaurant.isEmpty()
+        ? Subscription()
+        : m_app.state.watch(activeOrdersProvider, restaurant, [this] { showTables(); });
 }
 
 void TablesPageController::showTables()
 {
-    State state = State::NoSession;
-    QList<RestaurantTable> tables;
-    bool refreshing = false;
+    const auto &session = m_source.session();
+    updateProperty(
+        this, m_canManage, session && session->member.canManageTables(), &TablesPageController::canManageChanged);
     m_openOrders.clear();
-    if (!m_restaurantId.isEmpty()) {
-        const auto value = m_app.state.read(tablesProvider, m_restaurantId);
-        if (value.error())
-            state = State::Error;
-        else if (!value.value())
-            state = State::Loading;
-        else {
-            tables = *value.value();
-            state = tables.isEmpty() ? State::Empty : State::Ready;
-            refreshing = value.isLoading();
-        }
+    if (!m_source.restaurantId().isEmpty()) {
         // Orders still loading, or failed to load, leave the tables without chips.
-        const auto orders = m_app.state.read(activeOrdersProvider, m_restaurantId);
+        const auto orders = m_app.state.read(activeOrdersProvider, m_source.restaurantId());
         if (!orders.isLoading() && !orders.error() && orders.value())
             m_openOrders = orders.value()->items;
     }
+    const QList<RestaurantTable> tables = m_source.data().value_or(QList<RestaurantTable>());
     m_tables.setRecords(tables);
     updateProperty(this, m_nextNumber, nextTableNumber(tables), &TablesPageController::nextNumberChanged);
-    updateProperty(this, m_refreshing, refreshing, &TablesPageController::refreshingChanged);
-    updateProperty(this, m_state, state, &TablesPageController::stateChanged);
+    showFollowed(m_source);
 }
 
 QVariantList TablesPageController::orderChips(const QString &tableId) const
@@ -106,8 +73,7 @@ QVariantList TablesPageController::orderChips(const QString &tableId) const
 
 void TablesPageController::refresh()
 {
-    if (!m_restaurantId.isEmpty())
-        m_app.state.invalidate(tablesProvider, m_restaurantId);
+    m_source.reload();
 }
 
 QString TablesPageController::numberError(const QString &text) const
@@ -125,69 +91,46 @@ QString TablesPageController::countError(const QString &text) const
     return tableCountError(text);
 }
 
+bool TablesPageController::mayWrite() const
+{
+    return !busy() && !m_source.restaurantId().isEmpty();
+}
+
 bool TablesPageController::saveTable(const QString &tableId, const QString &number, const QString &seats)
 {
     const std::optional<int> tableNumber = positiveWholeNumber(number);
     const std::optional<int> capacity = positiveWholeNumber(seats);
-    if (!tableNumber || !capacity || m_busy || m_restaurantId.isEmpty())
+    if (!tableNumber || !capacity || !mayWrite())
         return false;
-    const auto repository = m_app.state.read(tablesRepositoryProvider);
-    setBusy(true);
+    const QString restaurant = m_source.restaurantId();
     if (tableId.isEmpty())
-        runWrite(createTables(repository, m_restaurantId, *tableNumber, 1, *capacity));
+        run(TablesActions::createTables(m_app.state, restaurant, *tableNumber, 1, *capacity));
     else
-        runWrite(repository->updateTable(tableId, tableNumber, capacity, std::nullopt));
+        run(TablesActions::updateTable(m_app.state, restaurant, tableId, tableNumber, capacity, std::nullopt));
     return true;
 }
 
 bool TablesPageController::addTables(const QString &count, const QString &seats)
 {
     const std::optional<int> capacity = positiveWholeNumber(seats);
-    if (!tableCountError(count).isEmpty() || !capacity || m_busy || m_restaurantId.isEmpty())
+    if (!tableCountError(count).isEmpty() || !capacity || !mayWrite())
         return false;
-    setBusy(true);
-    runWrite(createTables(m_app.state.read(tablesRepositoryProvider), m_restaurantId, m_nextNumber,
-        *positiveWholeNumber(count), *capacity));
+    run(TablesActions::createTables(
+        m_app.state, m_source.restaurantId(), m_nextNumber, *positiveWholeNumber(count), *capacity));
     return true;
 }
 
 void TablesPageController::toggleActive(const QString &tableId)
 {
-    if (m_busy || m_restaurantId.isEmpty())
+    if (!mayWrite() || !m_source.data())
         return;
-    const auto value = m_app.state.read(tablesProvider, m_restaurantId).value();
-    if (!value)
-        return;
-    for (const RestaurantTable &table : *value) {
-        if (table.id != tableId)
-            continue;
-        setBusy(true);
-        runWrite(m_app.state.read(tablesRepositoryProvider)
-                     ->updateTable(tableId, std::nullopt, std::nullopt, !table.active));
-        return;
+    for (const RestaurantTable &table : *m_source.data()) {
+        if (table.id == tableId) {
+            run(TablesActions::updateTable(
+                m_app.state, m_source.restaurantId(), tableId, std::nullopt, std::nullopt, !table.active));
+            return;
+        }
     }
-}
-
-QCoro::Task<> TablesPageController::runWrite(QCoro::Task<> write)
-{
-    const QPointer<TablesPageController> self(this);
-    AppContext &app = m_app;
-    const QString restaurant = m_restaurantId;
-    try {
-        co_await std::move(write);
-    } catch (...) {
-        app.messages.showMessage(AppException::from(std::current_exception()).message());
-    }
-    // Also after a failure: a run of new tables that stopped part-way made some, and the
-    // next run must start after them.
-    app.state.invalidate(tablesProvider, restaurant);
-    if (self)
-        self->setBusy(false);
-}
-
-void TablesPageController::setBusy(bool busy)
-{
-    updateProperty(this, m_busy, busy, &TablesPageController::busyChanged);
 }
 
 } // namespace orvenna

@@ -11,8 +11,8 @@ Page {
     id: page
 
     // Every state but these two is the owner's.
-    readonly property bool ownerView: controller.state !== EmployeesPageController.NoSession
-                                      && controller.state !== EmployeesPageController.NotAllowed
+    readonly property bool ownerView: controller.state !== PageState.NoSession
+                                      && controller.state !== PageState.NotAllowed
 
     function roleColour(role: int): color {
         switch (role) {
@@ -26,7 +26,7 @@ Page {
     objectName: "employeesPage"
     background: Rectangle { color: Theme.surface }
     header: TopBar {
-        visible: controller.state !== EmployeesPageController.NoSession
+        visible: controller.state !== PageState.NoSession
         title: page.title
     }
 
@@ -40,42 +40,21 @@ Page {
         }
     }
 
-    Label {
-        anchors.centerIn: parent
-        visible: controller.state === EmployeesPageController.NoSession
-        text: "Sessione non disponibile"
-        color: Theme.onSurfaceVariant
-    }
-    EmptyState {
-        objectName: "ownerOnly"
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 420)
-        visible: controller.state === EmployeesPageController.NotAllowed
-        iconName: "lock"
-        title: "Sezione riservata al proprietario"
-        message: "Solo il titolare del ristorante può invitare o revocare i dipendenti."
-    }
-    LoadingView {
+    PageStateView {
         anchors.fill: parent
-        visible: controller.state === EmployeesPageController.Loading
-    }
-    ErrorView {
-        anchors.fill: parent
-        visible: controller.state === EmployeesPageController.Error
-        message: controller.errorMessage
-        retryEnabled: true
+        pageState: controller.state
+        plainNoSession: true
+        notAllowedName: "ownerOnly"
+        notAllowedTitle: "Sezione riservata al proprietario"
+        notAllowedMessage: "Solo il titolare del ristorante può invitare o revocare i dipendenti."
+        errorMessage: controller.errorMessage
         onRetry: controller.reload()
-    }
-    EmptyState {
-        objectName: "noMembers"
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 420)
-        visible: controller.state === EmployeesPageController.Empty
-        iconName: "group"
-        title: "Nessun dipendente"
-        message: "Invita il personale di sala e cucina con un codice monouso."
-        actionText: "Invita dipendente"
-        onAction: inviteDialog.open()
+        emptyName: "noMembers"
+        emptyIcon: "group"
+        emptyTitle: "Nessun dipendente"
+        emptyMessage: "Invita il personale di sala e cucina con un codice monouso."
+        emptyActionText: "Invita dipendente"
+        onEmptyAction: inviteDialog.open()
     }
 
     ListView {
@@ -88,7 +67,7 @@ Page {
         topMargin: 16
         // Room for the floating button below the last card.
         bottomMargin: 96
-        visible: controller.state === EmployeesPageController.Ready
+        visible: controller.state === PageState.Ready
         spacing: 8
         model: controller.members
         // Pulled down past the top and let go: the staff is read again.

@@ -21,8 +21,8 @@ Item {
 
         objectName: "boardFeed"
         anchors { top: parent.top; left: parent.left; right: parent.right; margins: 16 }
-        visible: controller.state === KitchenOrdersPageController.Ready
-            || controller.state === KitchenOrdersPageController.Empty
+        visible: controller.state === PageState.Ready
+            || controller.state === PageState.Empty
         interrupted: controller.interrupted
         reason: controller.interruption
         updatedAt: controller.updatedAt
@@ -40,39 +40,23 @@ Item {
         }
     }
 
-    EmptyState {
-        anchors.centerIn: body
-        width: Math.min(body.width - 48, 460)
-        visible: controller.state === KitchenOrdersPageController.NoSession
-        iconName: "lock"
-        title: "Sessione non disponibile"
-    }
-    LoadingView {
+    PageStateView {
         anchors.fill: body
-        visible: controller.state === KitchenOrdersPageController.Loading
-        message: "Caricamento ordini..."
-    }
-    ErrorView {
-        anchors.fill: body
-        visible: controller.state === KitchenOrdersPageController.Error
-        message: "Impossibile caricare gli ordini."
-        retryEnabled: true
+        pageState: controller.state
+        cardWidth: 460
+        loadingMessage: "Caricamento ordini..."
+        errorMessage: "Impossibile caricare gli ordini."
         onRetry: controller.retry()
-    }
-    EmptyState {
-        objectName: "noOrders"
-        anchors.centerIn: body
-        width: Math.min(body.width - 48, 460)
-        visible: controller.state === KitchenOrdersPageController.Empty
-        iconName: "receipt_long"
-        title: "Nessun ordine attivo"
-        message: "Gli ordini inviati dalla sala appariranno qui in tempo reale."
+        emptyName: "noOrders"
+        emptyIcon: "receipt_long"
+        emptyTitle: "Nessun ordine attivo"
+        emptyMessage: "Gli ordini inviati dalla sala appariranno qui in tempo reale."
     }
 
     ColumnLayout {
         anchors.fill: body
         anchors.margins: 16
-        visible: controller.state === KitchenOrdersPageController.Ready
+        visible: controller.state === PageState.Ready
         spacing: 12
 
         RowLayout {

@@ -20,23 +20,12 @@ Item {
 
     MenuManagementPageController { id: controller; objectName: "menuManagementController" }
 
-    EmptyState {
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 460)
-        visible: controller.state === MenuManagementPageController.NoSession
-        iconName: "lock"
-        title: "Sessione non disponibile"
-    }
-    LoadingView {
+    PageStateView {
         anchors.fill: parent
-        visible: controller.state === MenuManagementPageController.Loading
-        message: "Caricamento menu..."
-    }
-    ErrorView {
-        anchors.fill: parent
-        visible: controller.state === MenuManagementPageController.Error
-        message: "Impossibile caricare il menu."
-        retryEnabled: true
+        pageState: controller.state
+        cardWidth: 460
+        loadingMessage: "Caricamento menu..."
+        errorMessage: "Impossibile caricare il menu."
         onRetry: controller.retry()
     }
 
@@ -44,7 +33,7 @@ Item {
         id: scroll
 
         anchors.fill: parent
-        visible: controller.state === MenuManagementPageController.Ready
+        visible: controller.state === PageState.Ready
         contentWidth: availableWidth
 
         ColumnLayout {
@@ -110,7 +99,7 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 16
-        visible: controller.canWrite && controller.state === MenuManagementPageController.Ready
+        visible: controller.canWrite && controller.state === PageState.Ready
         height: 56
         radius: 16
         text: "Piatto"

@@ -62,40 +62,23 @@ Item {
     // Ctrl+F reaches the search from anywhere in this tab, and only while it is shown.
     Shortcut {
         sequences: [StandardKey.Find]
-        enabled: page.visible && controller.state === MenuPageController.Ready
+        enabled: page.visible && controller.state === PageState.Ready
         onActivated: search.forceActiveFocus()
     }
 
-    EmptyState {
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 420)
-        visible: controller.state === MenuPageController.NoSession
-        iconName: "lock"
-        title: "Sessione non disponibile"
-    }
-    LoadingView {
+    PageStateView {
         anchors.fill: parent
-        visible: controller.state === MenuPageController.Loading
-        message: "Caricamento menu..."
-    }
-    ErrorView {
-        anchors.fill: parent
-        visible: controller.state === MenuPageController.Error
-        message: "Impossibile caricare il menu."
-        retryEnabled: true
+        pageState: controller.state
+        loadingMessage: "Caricamento menu..."
+        errorMessage: "Impossibile caricare il menu."
         onRetry: controller.retry()
-    }
-    EmptyState {
-        objectName: "emptyMenu"
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 420)
-        visible: controller.state === MenuPageController.Empty
-        iconName: "restaurant_menu"
-        title: "Menu vuoto"
+        emptyName: "emptyMenu"
+        emptyIcon: "restaurant_menu"
+        emptyTitle: "Menu vuoto"
         // Dishes are made in the kitchen: say where, and take whoever may make them there.
-        message: "Il ristorante non ha ancora inserito piatti. I piatti si aggiungono in Cucina → Menu."
-        actionText: controller.canManageMenu ? "Apri Cucina → Menu" : ""
-        onAction: controller.openMenuManagement()
+        emptyMessage: "Il ristorante non ha ancora inserito piatti. I piatti si aggiungono in Cucina → Menu."
+        emptyActionText: controller.canManageMenu ? "Apri Cucina → Menu" : ""
+        onEmptyAction: controller.openMenuManagement()
     }
 
     ColumnLayout {
@@ -105,7 +88,7 @@ Item {
 
         anchors.fill: parent
         anchors.topMargin: 16
-        visible: controller.state === MenuPageController.Ready
+        visible: controller.state === PageState.Ready
         spacing: 12
 
         TextField {

@@ -20,21 +20,21 @@ SectionCard {
     title: "Seleziona i piatti"
     iconName: "restaurant_menu"
 
-    MenuPickerController { id: controller; objectName: "menuPickerController" }
+    MenuPageController { id: controller; objectName: "menuPickerController" }
 
     BusyIndicator {
         Layout.alignment: Qt.AlignHCenter
-        visible: controller.state === MenuPickerController.Loading
+        visible: controller.state === PageState.Loading
         running: visible
     }
     Label {
-        visible: controller.state === MenuPickerController.Error || controller.state === MenuPickerController.NoSession
+        visible: controller.state === PageState.Error || controller.state === PageState.NoSession
         text: "Menu non disponibile."
         color: Theme.error
     }
     Label {
         Layout.fillWidth: true
-        visible: controller.state === MenuPickerController.Empty
+        visible: controller.state === PageState.Empty
         text: "Menu vuoto: aggiungi piatti da Cucina → Menu."
         wrapMode: Text.Wrap
         color: Theme.onSurfaceVariant
@@ -42,7 +42,7 @@ SectionCard {
 
     ColumnLayout {
         Layout.fillWidth: true
-        visible: controller.state === MenuPickerController.Ready
+        visible: controller.state === PageState.Ready
         spacing: 12
 
         FormField {
@@ -52,8 +52,8 @@ SectionCard {
             Layout.fillWidth: true
             label: "Cerca piatto o ingrediente"
             input.leftPadding: 44
-            onTextChanged: controller.searchText = text
-            onAccepted: controller.addFirst()
+            onTextChanged: controller.query = text
+            onAccepted: controller.pickFirst()
 
             IconButton {
                 tip: "Cancella"
@@ -89,8 +89,8 @@ SectionCard {
                 ChoiceChip {
                     objectName: "pickerChip-Tutti"
                     text: "Tutti"
-                    checked: controller.categoryId === ""
-                    onClicked: controller.categoryId = ""
+                    checked: controller.selectedCategory === ""
+                    onClicked: controller.selectedCategory = ""
                 }
                 Repeater {
                     model: controller.categories
@@ -100,8 +100,8 @@ SectionCard {
 
                         objectName: "pickerChip-" + name
                         text: name
-                        checked: controller.categoryId === categoryId
-                        onClicked: controller.categoryId = checked ? "" : categoryId
+                        checked: controller.selectedCategory === categoryId
+                        onClicked: controller.selectedCategory = checked ? "" : categoryId
                     }
                 }
             }
@@ -132,19 +132,19 @@ SectionCard {
                 required property string dishId
                 required property string name
                 required property string detail
-                required property bool addable
-                required property var allergens
+                required property bool canAdd
+                required property var allergenMarks
                 required property int index
 
                 objectName: "pickerDish-" + name
                 width: ListView.view.width
-                enabled: addable
+                enabled: canAdd
                 text: "Aggiungi " + dish.name
                 Accessible.role: Accessible.Button
                 Accessible.description: dish.detail
                 Accessible.name: dish.text
                 Accessible.onPressAction: if (dish.enabled) dish.clicked()
-                onClicked: controller.add(dishId)
+                onClicked: controller.pick(dishId)
 
                 contentItem: RowLayout {
                     spacing: 12
@@ -156,7 +156,7 @@ SectionCard {
                             text: dish.name
                             elide: Text.ElideRight
                             font.weight: Font.DemiBold
-                            color: dish.addable ? Theme.onSurface : Theme.onSurfaceVariant
+                            color: dish.canAdd ? Theme.onSurface : Theme.onSurfaceVariant
                         }
                         Label {
                             Layout.fillWidth: true
@@ -167,17 +167,17 @@ SectionCard {
                         }
                     }
                     AllergenMarks {
-                        allergens: dish.allergens
+                        allergens: dish.allergenMarks
                         iconsOnly: true
                     }
                     IconButton {
                         objectName: "pickerAdd-" + dish.name
                         tip: "Aggiungi"
-                        enabled: dish.addable
+                        enabled: dish.canAdd
                         focusPolicy: Qt.NoFocus
                         iconName: "add_circle"
-                        iconColor: dish.addable ? Theme.primary : Theme.outline
-                        onClicked: controller.add(dish.dishId)
+                        iconColor: dish.canAdd ? Theme.primary : Theme.outline
+                        onClicked: controller.pick(dish.dishId)
                     }
                 }
                 Rectangle {

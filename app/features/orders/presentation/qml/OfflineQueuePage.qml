@@ -16,32 +16,16 @@ Page {
 
     OfflineQueueController { id: controller; objectName: "queueController" }
 
-    EmptyState {
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 460)
-        visible: controller.state === OfflineQueueController.NoSession
-        iconName: "lock"
-        title: "Sessione non disponibile"
-    }
-    LoadingView {
+    PageStateView {
         anchors.fill: parent
-        visible: controller.state === OfflineQueueController.Loading
-    }
-    ErrorView {
-        anchors.fill: parent
-        visible: controller.state === OfflineQueueController.Error
-        message: "Impossibile leggere gli ordini in coda."
-        retryEnabled: true
+        pageState: controller.state
+        cardWidth: 460
+        errorMessage: "Impossibile leggere gli ordini in coda."
         onRetry: controller.reload()
-    }
-    EmptyState {
-        objectName: "queueEmpty"
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 460)
-        visible: controller.state === OfflineQueueController.Empty
-        iconName: "cloud_done"
-        title: "Nessun ordine in coda"
-        message: "Tutti gli ordini di questo dispositivo sono arrivati in cucina."
+        emptyName: "queueEmpty"
+        emptyIcon: "cloud_done"
+        emptyTitle: "Nessun ordine in coda"
+        emptyMessage: "Tutti gli ordini di questo dispositivo sono arrivati in cucina."
     }
 
     Label {
@@ -51,7 +35,7 @@ Page {
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.margins: 16
-        visible: controller.state === OfflineQueueController.Ready
+        visible: controller.state === PageState.Ready
         text: "Questi ordini sono salvati sul dispositivo e non sono ancora in cucina. Quelli in coda partono da soli appena il server risponde."
         color: Theme.onSurfaceVariant
         wrapMode: Text.Wrap
@@ -64,7 +48,7 @@ Page {
         anchors.top: explanation.bottom
         anchors.bottom: parent.bottom
         anchors.margins: 16
-        visible: controller.state === OfflineQueueController.Ready
+        visible: controller.state === PageState.Ready
         spacing: 12
         clip: true
         model: controller.orders

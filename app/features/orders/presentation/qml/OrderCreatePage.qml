@@ -26,26 +26,15 @@ Item {
 
     Shortcut {
         sequences: [StandardKey.Find]
-        enabled: page.visible && controller.state === OrderCreatePageController.Ready
+        enabled: page.visible && controller.state === PageState.Ready
         onActivated: picker.focusSearch()
     }
 
-    EmptyState {
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 460)
-        visible: controller.state === OrderCreatePageController.NoSession
-        iconName: "lock"
-        title: "Sessione non disponibile"
-    }
-    LoadingView {
+    PageStateView {
         anchors.fill: parent
-        visible: controller.state === OrderCreatePageController.Loading
-    }
-    ErrorView {
-        anchors.fill: parent
-        visible: controller.state === OrderCreatePageController.Error
-        message: "Impossibile caricare i tavoli."
-        retryEnabled: true
+        pageState: controller.state
+        cardWidth: 460
+        errorMessage: "Impossibile caricare i tavoli."
         onRetry: controller.retry()
     }
 
@@ -54,7 +43,7 @@ Item {
 
         objectName: "orderScroll"
         anchors.fill: parent
-        visible: controller.state === OrderCreatePageController.Ready
+        visible: controller.state === PageState.Ready
         contentWidth: availableWidth
 
         ColumnLayout {

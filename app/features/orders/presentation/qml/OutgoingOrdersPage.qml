@@ -37,33 +37,17 @@ Item {
         }
     }
 
-    EmptyState {
-        anchors.centerIn: body
-        width: Math.min(body.width - 48, 460)
-        visible: controller.state === OutgoingOrdersPageController.NoSession
-        iconName: "lock"
-        title: "Sessione non disponibile"
-    }
-    LoadingView {
+    PageStateView {
         anchors.fill: body
-        visible: controller.state === OutgoingOrdersPageController.Loading
-        message: "Caricamento uscite..."
-    }
-    ErrorView {
-        anchors.fill: body
-        visible: controller.state === OutgoingOrdersPageController.Error
-        message: "Impossibile caricare le uscite."
-        retryEnabled: true
+        pageState: controller.state
+        cardWidth: 460
+        loadingMessage: "Caricamento uscite..."
+        errorMessage: "Impossibile caricare le uscite."
         onRetry: controller.retry()
-    }
-    EmptyState {
-        objectName: "noDepartures"
-        anchors.centerIn: body
-        width: Math.min(body.width - 48, 460)
-        visible: controller.state === OutgoingOrdersPageController.Empty
-        iconName: "outbox"
-        title: "Nessun ordine in uscita"
-        message: "Quando la cucina segna un tavolo in uscita, lo vedrai qui."
+        emptyName: "noDepartures"
+        emptyIcon: "outbox"
+        emptyTitle: "Nessun ordine in uscita"
+        emptyMessage: "Quando la cucina segna un tavolo in uscita, lo vedrai qui."
     }
 
     ListView {
@@ -72,7 +56,7 @@ Item {
         objectName: "departuresList"
         anchors.fill: body
         anchors.margins: 16
-        visible: controller.state === OutgoingOrdersPageController.Ready
+        visible: controller.state === PageState.Ready
         spacing: 12
         clip: true
         model: controller.departures

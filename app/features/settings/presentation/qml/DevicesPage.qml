@@ -12,44 +12,23 @@ Page {
     objectName: "devicesPage"
     background: Rectangle { color: Theme.surface }
     header: TopBar {
-        visible: controller.state !== DevicesPageController.NoSession
+        visible: controller.state !== PageState.NoSession
         title: page.title
     }
 
     DevicesPageController { id: controller; objectName: "devicesController" }
 
-    Label {
-        anchors.centerIn: parent
-        visible: controller.state === DevicesPageController.NoSession
-        text: "Sessione non disponibile"
-        color: Theme.onSurfaceVariant
-    }
-    EmptyState {
-        objectName: "notAllowed"
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 420)
-        visible: controller.state === DevicesPageController.NotAllowed
-        iconName: "lock"
-        title: "Accesso non autorizzato"
-    }
-    LoadingView {
+    PageStateView {
         anchors.fill: parent
-        visible: controller.state === DevicesPageController.Loading
-    }
-    ErrorView {
-        anchors.fill: parent
-        visible: controller.state === DevicesPageController.Error
-        message: controller.errorMessage
-        retryEnabled: true
+        pageState: controller.state
+        plainNoSession: true
+        notAllowedName: "notAllowed"
+        notAllowedTitle: "Accesso non autorizzato"
+        errorMessage: controller.errorMessage
         onRetry: controller.retry()
-    }
-    EmptyState {
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 420)
-        visible: controller.state === DevicesPageController.Empty
-        iconName: "devices"
-        title: "Nessun dispositivo"
-        message: "I dispositivi compaiono al primo accesso al ristorante."
+        emptyIcon: "devices"
+        emptyTitle: "Nessun dispositivo"
+        emptyMessage: "I dispositivi compaiono al primo accesso al ristorante."
     }
 
     ListView {
@@ -58,7 +37,7 @@ Page {
         objectName: "devicesList"
         anchors.fill: parent
         anchors.margins: 16
-        visible: controller.state === DevicesPageController.Ready
+        visible: controller.state === PageState.Ready
         spacing: 8
         model: controller.devices
 

@@ -13,28 +13,23 @@ Page {
     objectName: "settingsPage"
     background: Rectangle { color: Theme.surface }
     header: TopBar {
-        visible: controller.state !== SettingsPageController.NoSession
+        visible: controller.state !== PageState.NoSession
         title: page.title
     }
 
     SettingsPageController { id: controller; objectName: "settingsController" }
 
-    Label {
-        anchors.centerIn: parent
-        visible: controller.state === SettingsPageController.NoSession
-        text: "Sessione non disponibile"
-        color: Theme.onSurfaceVariant
-    }
-    LoadingView {
+    PageStateView {
         anchors.fill: parent
-        visible: controller.state === SettingsPageController.Loading
+        pageState: controller.state
+        plainNoSession: true
     }
 
     ScrollView {
         objectName: "settingsContent"
         anchors.fill: parent
         contentWidth: availableWidth
-        visible: controller.state === SettingsPageController.Ready
+        visible: controller.state === PageState.Ready
 
         ColumnLayout {
             width: Math.min(page.width - 32, 720)

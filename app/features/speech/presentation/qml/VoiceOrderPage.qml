@@ -15,36 +15,23 @@ Page {
 
     background: Rectangle { color: Theme.surface }
     header: TopBar {
-        visible: controller.state !== VoiceOrderPageController.NoSession
+        visible: controller.state !== PageState.NoSession
         title: "Ordine vocale"
     }
 
     VoiceOrderPageController { id: controller; objectName: "voiceController" }
 
-    Label {
-        anchors.centerIn: parent
-        visible: controller.state === VoiceOrderPageController.NoSession
-        text: "Sessione non disponibile"
-        color: Theme.onSurface
-    }
-    EmptyState {
-        objectName: "voiceNoTable"
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 460)
-        visible: controller.state === VoiceOrderPageController.NoTable
-        iconName: "table_restaurant"
-        title: "Seleziona prima un tavolo"
-        message: "Torna alla schermata ordine e scegli il tavolo."
-    }
-    LoadingView {
+    PageStateView {
         anchors.fill: parent
-        visible: controller.state === VoiceOrderPageController.Loading
-    }
-    ErrorView {
-        anchors.fill: parent
-        visible: controller.state === VoiceOrderPageController.Error
-        message: "Menu non disponibile."
-        retryEnabled: true
+        pageState: controller.state
+        cardWidth: 460
+        plainNoSession: true
+        plainNoSessionColor: Theme.onSurface
+        notAllowedName: "voiceNoTable"
+        notAllowedIcon: "table_restaurant"
+        notAllowedTitle: "Seleziona prima un tavolo"
+        notAllowedMessage: "Torna alla schermata ordine e scegli il tavolo."
+        errorMessage: "Menu non disponibile."
         onRetry: controller.retry()
     }
 
@@ -53,7 +40,7 @@ Page {
 
         objectName: "voiceScroll"
         anchors.fill: parent
-        visible: controller.state === VoiceOrderPageController.Ready
+        visible: controller.state === PageState.Ready
         contentWidth: availableWidth
 
         ColumnLayout {

@@ -13,32 +13,27 @@ Page {
     objectName: "statisticsPage"
     background: Rectangle { color: Theme.surface }
     header: TopBar {
-        visible: controller.state !== StatisticsPageController.NoSession
+        visible: controller.state !== PageState.NoSession
         title: page.title
     }
 
     StatisticsPageController { id: controller; objectName: "statisticsController" }
 
-    Label {
-        anchors.centerIn: parent
-        visible: controller.state === StatisticsPageController.NoSession
-        text: "Sessione non disponibile"
-        color: Theme.onSurfaceVariant
-    }
-    EmptyState {
-        objectName: "notAllowed"
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 420)
-        visible: controller.state === StatisticsPageController.NotAllowed
-        iconName: "lock"
-        title: "Accesso non autorizzato"
-        message: "Le statistiche sono del proprietario del ristorante."
+    // Without a session or for anybody but the owner, the whole page says so.
+    PageStateView {
+        anchors.fill: parent
+        pageState: controller.state === PageState.NoSession || controller.state === PageState.NotAllowed
+                   ? controller.state : PageState.Ready
+        plainNoSession: true
+        notAllowedName: "notAllowed"
+        notAllowedTitle: "Accesso non autorizzato"
+        notAllowedMessage: "Le statistiche sono del proprietario del ristorante."
     }
 
     ColumnLayout {
         anchors.fill: parent
-        visible: controller.state !== StatisticsPageController.NoSession
-                 && controller.state !== StatisticsPageController.NotAllowed
+        visible: controller.state !== PageState.NoSession
+                 && controller.state !== PageState.NotAllowed
         spacing: 0
 
         RowLayout {
@@ -88,32 +83,22 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            LoadingView {
+            PageStateView {
                 anchors.fill: parent
-                visible: controller.state === StatisticsPageController.Loading
-            }
-            ErrorView {
-                anchors.fill: parent
-                visible: controller.state === StatisticsPageController.Error
-                message: controller.errorMessage
-                retryEnabled: true
+                pageState: controller.state
+                errorMessage: controller.errorMessage
                 onRetry: controller.retry()
-            }
-            EmptyState {
-                objectName: "noOrders"
-                anchors.centerIn: parent
-                width: Math.min(parent.width - 48, 420)
-                visible: controller.state === StatisticsPageController.Empty
-                iconName: "insights"
-                title: "Nessun ordine"
-                message: controller.weekly ? "In questa settimana non ci sono ordini." : "In questo giorno non ci sono ordini."
+                emptyName: "noOrders"
+                emptyIcon: "insights"
+                emptyTitle: "Nessun ordine"
+                emptyMessage: controller.weekly ? "In questa settimana non ci sono ordini." : "In questo giorno non ci sono ordini."
             }
 
             ScrollView {
                 objectName: "statisticsContent"
                 anchors.fill: parent
                 contentWidth: availableWidth
-                visible: controller.state === StatisticsPageController.Ready
+                visible: controller.state === PageState.Ready
 
                 GridLayout {
                     id: grid

@@ -16,34 +16,18 @@ Item {
     TableDialog { id: tableDialog; tables: controller }
     AddTablesDialog { id: addTablesDialog; tables: controller }
 
-    EmptyState {
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 420)
-        visible: controller.state === TablesPageController.NoSession
-        iconName: "lock"
-        title: "Sessione non disponibile"
-    }
-    LoadingView {
+    PageStateView {
         anchors.fill: parent
-        visible: controller.state === TablesPageController.Loading
-    }
-    ErrorView {
-        anchors.fill: parent
-        visible: controller.state === TablesPageController.Error
-        message: "Impossibile caricare i tavoli."
-        retryEnabled: true
+        pageState: controller.state
+        cardWidth: 460
+        errorMessage: "Impossibile caricare i tavoli."
         onRetry: controller.refresh()
-    }
-    EmptyState {
-        objectName: "noTables"
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 460)
-        visible: controller.state === TablesPageController.Empty
-        iconName: "table_restaurant"
-        title: "Nessun tavolo configurato"
-        message: "Aggiungi i tavoli del ristorante per iniziare a registrare ordini."
-        actionText: controller.canManage ? "Aggiungi tavolo" : ""
-        onAction: tableDialog.openNew()
+        emptyName: "noTables"
+        emptyIcon: "table_restaurant"
+        emptyTitle: "Nessun tavolo configurato"
+        emptyMessage: "Aggiungi i tavoli del ristorante per iniziare a registrare ordini."
+        emptyActionText: controller.canManage ? "Aggiungi tavolo" : ""
+        onEmptyAction: tableDialog.openNew()
     }
 
     ListView {
@@ -58,7 +42,7 @@ Item {
         // Room for the floating buttons below the last card.
         bottomMargin: controller.canManage ? 136 : 16
         spacing: 12
-        visible: controller.state === TablesPageController.Ready
+        visible: controller.state === PageState.Ready
         model: controller.tables
         ScrollBar.vertical: ScrollBar {}
         onDragEnded: {
@@ -93,7 +77,7 @@ Item {
         anchors.bottom: parent.bottom
         anchors.margins: 16
         visible: controller.canManage
-                 && (controller.state === TablesPageController.Ready || controller.state === TablesPageController.Empty)
+                 && (controller.state === PageState.Ready || controller.state === PageState.Empty)
         spacing: 16
 
         RoundButton {
