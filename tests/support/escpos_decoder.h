@@ -115,7 +115,9 @@ inline QList<DecodedTicket> decodeEscPos(const QByteArray &bytes)
                 current.text.append(cp858Letter(byte));
         }
     }
-    if (tickets.last().lines.isEmpty() && !tickets.last().cut && tickets.size() > 1)
+    if (current.text.size() > 0)
+        tickets.last().lines.append(current);
+    if (tickets.last().lines.isEmpty() && !tickets.last().cut && tickets.last().unknown.isEmpty())
         tickets.removeLast();
     return tickets;
 }

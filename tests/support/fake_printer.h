@@ -88,10 +88,11 @@ private:
         }
     }
 
-    QTcpServer m_server;
     quint16 m_port = 0;
     QList<QPointer<QTcpSocket>> m_sockets;
     QHash<QTcpSocket *, QByteArray> m_pending;
     QByteArray m_received;
     int m_statusRequests = 0;
+    // Last, so that it goes first: its connections still find what they write to.
+    QTcpServer m_server;
 };

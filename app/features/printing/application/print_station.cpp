@@ -56,19 +56,23 @@ bool PrintStation::printsHere() const
 
 QCoro::Task<QString> PrintStation::machineId()
 {
-    if (m_machineId.isEmpty()) {
-        QPointer<PrintStation> self(this);
-        const QString id = co_await m_services.printed->machineId();
-        if (self)
-            m_machineId = id;
-        co_return id;
-    }
-    co_return m_machineId;
+    // A copy: QCoro moves from a non-const lvalue handed to co_return.
+    if (!m_machineId.isEmpty())
+        co_return QString(m_machineId);
+    QPointer<PrintStation> self(this);
+    // Named, not awaited in place: g++ 12 destroys the temporaries of a co_await
+    // full-expression twice.
+    auto reading = m_services.printed->machineId();
+    const QString id = co_await reading;
+    if (self)
+        m_machineId = id;
+    co_return id;
 }
 
 QCoro::Task<> PrintStation::reload()
 {
     QPointer<PrintStation> self(this);
+    const int choices = m_choices;
     std::optional<PrintStationRecord> station;
     try {
         co_await machineId();
@@ -78,7 +82,7 @@ QCoro::Task<> PrintStation::reload()
     } catch (...) {
         co_return;
     }
-    if (self)
+    if (self && choices == m_choices)
         setStation(std::move(station));
 }
 
@@ -156,6 +160,7 @@ void PrintStation::dequeue(quint64 serial)
 QCoro::Task<std::optional<bool>> PrintStation::stillPrintsHere()
 {
     QPointer<PrintStation> self(this);
+    const int choices = m_choices;
     std::optional<PrintStationRecord> station;
     try {
         station = co_await m_services.stations->fetch(m_restaurantId);
@@ -164,6 +169,8 @@ QCoro::Task<std::optional<bool>> PrintStation::stillPrintsHere()
     }
     if (!self)
         co_return false;
+    if (choices != m_choices)
+        co_return std::nullopt;
     const bool here = station && station->machineId == m_machineId;
     if (!here || !m_station || station->printerAddress != m_station->printerAddress)
         setStation(std::move(station));
@@ -229,6 +236,7 @@ QCoro::Task<> PrintStation::choose(QString text)
         co_await m_services.printed->record(m_restaurantId, done);
     }
     const QString printer = address.text();
+    ++m_choices;
     co_await m_services.stations->choose(m_restaurantId, id, printer);
     if (self)
         setStation(PrintStationRecord{m_restaurantId, id, printer});

@@ -107,6 +107,8 @@ private:
     QList<Ticket> m_queue;
     quint64 m_serial = 0;
     bool m_printing = false;
+    // Counts this machine's choices, so that a read begun before one cannot undo it.
+    int m_choices = 0;
     QTimer m_retry;
 };
 
