@@ -5,6 +5,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orvenna.Ui
 import Orvenna.Settings
+import Orvenna.Printing
 
 // Everything a member can set, in section cards, then sign-out and the version.
 Page {
@@ -18,6 +19,7 @@ Page {
     }
 
     SettingsPageController { id: controller; objectName: "settingsController" }
+    KitchenPrinterController { id: printer; objectName: "printerController" }
 
     Label {
         anchors.centerIn: parent
@@ -123,6 +125,16 @@ Page {
                             iconName: "edit"
                             iconColor: Theme.primary
                         }
+                    }
+
+                    SettingRow {
+                        objectName: "printerRow"
+                        visible: printer.canManage
+                        title: "Stampante cucina"
+                        subtitle: printer.stationLine
+                        iconName: "print"
+                        opens: true
+                        onClicked: printerDialog.open()
                     }
                 }
             }
@@ -410,6 +422,12 @@ Page {
                 color: Theme.onSurfaceVariant
             }
         }
+    }
+
+    PrinterDialog {
+        id: printerDialog
+
+        printer: printer
     }
 
     AppDialog {
