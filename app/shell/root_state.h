@@ -17,8 +17,9 @@ class Router;
 
 // What the root of the running program follows: every authentication event runs the
 // router's guard again; while a restaurant session exists its offline queue keeps
-// replaying and, on the machine chosen for it, its kitchen tickets print. A re-read of the session that fails leaves the last session in force,
-// says so in the message bar (with a retry) and is tried again after growing pauses.
+// replaying and, on the machine chosen for it, its kitchen tickets print. A re-read of
+// the session that fails leaves the last session in force, says so in the message bar
+// (with a retry) and is tried again after growing pauses.
 class RootState : public QObject {
     Q_OBJECT
 

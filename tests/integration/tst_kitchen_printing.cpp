@@ -43,11 +43,11 @@ struct Program {
         // A printer that does not answer within half a second counts as unreachable, and
         // waiting tickets are tried again every tenth of a second.
         state.overrideWith(networkPrinterProvider, Provider<std::shared_ptr<NetworkPrinter>>([](Ref) {
-            return std::make_shared<NetworkPrinter>(NetworkPrinter::Patience{std::chrono::milliseconds(500),
-                std::chrono::milliseconds(500)});
+            return std::make_shared<NetworkPrinter>(
+                NetworkPrinter::Patience{std::chrono::milliseconds(500), std::chrono::milliseconds(500)});
         }));
-        state.overrideWith(printStationProvider,
-            FamilyProvider<std::shared_ptr<PrintStation>>([](Ref ref, QString restaurant) {
+        state.overrideWith(
+            printStationProvider, FamilyProvider<std::shared_ptr<PrintStation>>([](Ref ref, QString restaurant) {
                 return std::make_shared<PrintStation>(restaurant,
                     PrintStation::Services{.stations = ref.watch(printStationRepositoryProvider),
                         .printed = ref.watch(printedOrdersProvider),
@@ -148,8 +148,8 @@ QString TestKitchenPrinting::orderAt(int table)
     const QList<QJsonObject> items{{{u"menu_item_id"_s, m_dish.value(u"id"_s)}, {u"quantity"_s, 2},
         {u"notes"_s, u"più pepe, supplemento 2 €"_s}, {u"modifications"_s, modifications}}};
     OrdersRepository owner(m_restaurant->owner());
-    const QJsonObject created = QCoro::waitFor(owner.createOrder(m_restaurant->restaurantId(), m_tables.value(table),
-        3, u"Allergia: niente noci"_s, items, QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    const QJsonObject created = QCoro::waitFor(owner.createOrder(m_restaurant->restaurantId(), m_tables.value(table), 3,
+        u"Allergia: niente noci"_s, items, QUuid::createUuid().toString(QUuid::WithoutBraces)));
     return created.value(u"order_id"_s).toString();
 }
 
@@ -268,8 +268,8 @@ void TestKitchenPrinting::printerNotReadyKeepsTicketsWaiting_data()
                                 << u"Coperchio della stampante aperto"_s;
     QTest::newRow("switched off") << FakePrinter::Condition::ready << true << PrinterState::unreachable
                                   << u"Stampante non raggiungibile"_s;
-    QTest::newRow("connected, never answers") << FakePrinter::Condition::silent << false
-                                              << PrinterState::unreachable << u"Stampante non raggiungibile"_s;
+    QTest::newRow("connected, never answers")
+        << FakePrinter::Condition::silent << false << PrinterState::unreachable << u"Stampante non raggiungibile"_s;
 }
 
 void TestKitchenPrinting::printerNotReadyKeepsTicketsWaiting()

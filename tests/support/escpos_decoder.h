@@ -46,8 +46,8 @@ struct DecodedTicket {
 inline QChar cp858Letter(quint8 byte)
 {
     static const QHash<quint8, QChar> letters{{0x85, u'à'}, {0x8A, u'è'}, {0x82, u'é'}, {0x8D, u'ì'}, {0x95, u'ò'},
-        {0x97, u'ù'}, {0xB7, u'À'}, {0xD4, u'È'}, {0x90, u'É'}, {0xDE, u'Ì'}, {0xE3, u'Ò'}, {0xEB, u'Ù'},
-        {0xAE, u'«'}, {0xAF, u'»'}, {0xD5, u'€'}, {0x9E, u'×'}, {0xFA, u'·'}};
+        {0x97, u'ù'}, {0xB7, u'À'}, {0xD4, u'È'}, {0x90, u'É'}, {0xDE, u'Ì'}, {0xE3, u'Ò'}, {0xEB, u'Ù'}, {0xAE, u'«'},
+        {0xAF, u'»'}, {0xD5, u'€'}, {0x9E, u'×'}, {0xFA, u'·'}};
     if (byte >= 0x20 && byte < 0x7F)
         return QChar(byte);
     return letters.value(byte, QChar(0xFFFD));

@@ -22,7 +22,11 @@ public:
         start();
     }
 
-    void start() { m_server.listen(QHostAddress::LocalHost, m_port); m_port = m_server.serverPort(); }
+    void start()
+    {
+        m_server.listen(QHostAddress::LocalHost, m_port);
+        m_port = m_server.serverPort();
+    }
     void stop()
     {
         m_server.close();

@@ -110,8 +110,8 @@ void TestPrinterScreens::paperOutShowsOnTheBoardThenTheTicketPrints()
         QUuid::createUuid().toString(QUuid::WithoutBraces)));
 
     QTRY_VERIFY_WITH_TIMEOUT(m_ui.find(u"printerBar"_s) && m_ui.find(u"printerBar"_s)->isVisible(), 15000);
-    QCOMPARE(m_ui.find(u"printerProblem"_s)->property("text").toString(),
-        u"Stampante senza carta · 1 comanda in attesa"_s);
+    QCOMPARE(
+        m_ui.find(u"printerProblem"_s)->property("text").toString(), u"Stampante senza carta · 1 comanda in attesa"_s);
     QTRY_VERIFY(m_voice->said.contains(u"Stampante senza carta"_s));
     m_ui.screenshot(u"kitchen-printer-paper-out"_s);
     QCOMPARE(tickets().size(), 1);

@@ -99,7 +99,8 @@ private slots:
         const DecodedTicket ticket
             = decodeEscPos(testTicket(u"Trattoria Più"_s, QDateTime(QDate(2027, 1, 4), QTime(18, 30)))).first();
         QVERIFY2(ticket.unknown.isEmpty(), qPrintable(ticket.unknown.join(u", "_s)));
-        QCOMPARE(ticket.texts().mid(0, 3), (QStringList{u"Stampa di prova"_s, u"Trattoria Più"_s, u"04/01/2027 18:30"_s}));
+        QCOMPARE(
+            ticket.texts().mid(0, 3), (QStringList{u"Stampa di prova"_s, u"Trattoria Più"_s, u"04/01/2027 18:30"_s}));
         QVERIFY(ticket.lineWith(u"àèéìòù ÀÈÉÌÒÙ « » € 12,50"_s));
     }
 

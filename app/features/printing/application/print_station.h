@@ -47,8 +47,8 @@ public:
         std::shared_ptr<OrdersRepository> orders;
     };
 
-    PrintStation(QString restaurantId, Services services,
-        std::chrono::milliseconds retryPause = std::chrono::seconds(5));
+    PrintStation(
+        QString restaurantId, Services services, std::chrono::milliseconds retryPause = std::chrono::seconds(5));
     ~PrintStation() override;
 
     // The backend's choice as last read; none while none was made or read.

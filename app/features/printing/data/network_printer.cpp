@@ -29,7 +29,8 @@ QCoro::Task<std::optional<PrinterState>> askState(QTcpSocket &socket, std::chron
 QCoro::Task<bool> connectTo(QTcpSocket &socket, const PrinterAddress &address, std::chrono::milliseconds patience)
 {
     const QString host = address.host;
-    co_return co_await qCoro(socket).connectToHost(host, address.port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol, patience);
+    co_return co_await qCoro(socket).connectToHost(
+        host, address.port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol, patience);
 }
 
 } // namespace

@@ -12,14 +12,12 @@ PrintStationRepository::PrintStationRepository(SupabaseClient &client)
 {
 }
 
-QCoro::Task<std::optional<PrintStationRecord>> PrintStationRepository::fetch(QString restaurantId)
-{
+QCoro::Task<std::optional<PrintStationRecord>> PrintStationRepository::fetch(QString restaurantId){
     ORVENNA_AS_APP_EXCEPTION({
         const RestQuery station = RestQuery(u"print_stations"_s).eq(u"restaurant_id"_s, restaurantId);
         const std::optional<QJsonObject> row = co_await m_client.selectMaybeSingle(station);
         co_return row ? std::optional(PrintStationRecord::fromMap(*row)) : std::nullopt;
-    })
-}
+    })}
 
 QCoro::Task<> PrintStationRepository::choose(QString restaurantId, QString machineId, QString printerAddress)
 {

@@ -52,7 +52,8 @@ QCoro::Task<QString> PrintedOrders::machineId()
 {
     auto id = m_database->run<QString>([](QSqlDatabase &database) {
         QSqlQuery query(database);
-        query.prepare(u"INSERT INTO sync_meta (key, value) VALUES ('print_machine_id', ?) ON CONFLICT (key) DO NOTHING"_s);
+        query.prepare(
+            u"INSERT INTO sync_meta (key, value) VALUES ('print_machine_id', ?) ON CONFLICT (key) DO NOTHING"_s);
         query.addBindValue(QUuid::createUuid().toString(QUuid::WithoutBraces));
         execOrThrow(query);
         execOrThrow(query, u"SELECT value FROM sync_meta WHERE key = 'print_machine_id'"_s);

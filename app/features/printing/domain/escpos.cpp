@@ -8,7 +8,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Bytes 0x80 to 0xFF of code page 858.
+// Bytes 0x80 to 0xFF of code page 858, sixteen to a row as the code page's chart shows them.
+// clang-format off
 constexpr std::array<char16_t, 128> upperHalf{
     u'Ç', u'ü', u'é', u'â', u'ä', u'à', u'å', u'ç', u'ê', u'ë', u'è', u'ï', u'î', u'ì', u'Ä', u'Å',
     u'É', u'æ', u'Æ', u'ô', u'ö', u'ò', u'û', u'ù', u'ÿ', u'Ö', u'Ü', u'ø', u'£', u'Ø', u'×', u'ƒ',
@@ -19,6 +20,7 @@ constexpr std::array<char16_t, 128> upperHalf{
     u'Ó', u'ß', u'Ô', u'Ò', u'õ', u'Õ', u'µ', u'þ', u'Þ', u'Ú', u'Û', u'Ù', u'ý', u'Ý', u'¯', u'´',
     u'\u00AD', u'±', u'‗', u'¾', u'¶', u'§', u'÷', u'¸', u'°', u'¨', u'·', u'¹', u'³', u'²', u'■', u'\u00A0',
 };
+// clang-format on
 
 // Typography that keyboards and phones put in names and notes.
 QString plainPunctuation(QChar c)

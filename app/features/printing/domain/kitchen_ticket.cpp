@@ -42,7 +42,8 @@ QByteArray kitchenTicket(const Order &order, TicketCopy copy)
     const QString table = order.tableNumber ? QString::number(*order.tableNumber) : u"?"_s;
     ticket.size(Size::large).bold(true).line(u"TAVOLO "_s + table);
     ticket.size(Size::tall).bold(false);
-    ticket.line(u"Ordine #"_s + QString::number(order.orderNumber) + u" · ore "_s + order.createdAt.toString(u"HH:mm"_s));
+    ticket.line(
+        u"Ordine #"_s + QString::number(order.orderNumber) + u" · ore "_s + order.createdAt.toString(u"HH:mm"_s));
     ticket.line(QString::number(order.covers) + u" coperti"_s);
     if (const QList<Allergen> allergens = orderAllergens(order); !allergens.isEmpty())
         ticket.bold(true).line(u"ALLERGENI: "_s + allergenNames(allergens)).bold(false);
@@ -53,7 +54,9 @@ QByteArray kitchenTicket(const Order &order, TicketCopy copy)
             continue;
         const bool waits = std::any_of(items.cbegin(), items.cend(), [](const OrderItem &item) { return item.held; });
         ticket.rule();
-        ticket.size(Size::tall).bold(true).line(courseName(course).toUpper() + (waits ? u" (attende «marcia»)"_s : QString()));
+        ticket.size(Size::tall)
+            .bold(true)
+            .line(courseName(course).toUpper() + (waits ? u" (attende «marcia»)"_s : QString()));
         for (const OrderItem &item : std::as_const(items))
             writeItem(ticket, item);
     }

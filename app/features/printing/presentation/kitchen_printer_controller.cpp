@@ -29,8 +29,8 @@ KitchenPrinterController::~KitchenPrinterController() = default;
 void KitchenPrinterController::followSession()
 {
     const auto session = knownRestaurantSession(m_app.state);
-    updateProperty(this, m_canManage, session && session->member.canManageSettings(),
-        &KitchenPrinterController::canManageChanged);
+    updateProperty(
+        this, m_canManage, session && session->member.canManageSettings(), &KitchenPrinterController::canManageChanged);
     const QString restaurant = session ? session->restaurant.id : QString();
     if (restaurant == m_restaurantId)
         return;
@@ -41,8 +41,7 @@ void KitchenPrinterController::followSession()
     m_station = restaurant.isEmpty() ? nullptr : m_app.state.read(printStationProvider, restaurant);
     if (m_station) {
         connect(m_station.get(), &PrintStation::stationChanged, this, &KitchenPrinterController::stationChanged);
-        connect(
-            m_station.get(), &PrintStation::printerStateChanged, this, &KitchenPrinterController::printerChanged);
+        connect(m_station.get(), &PrintStation::printerStateChanged, this, &KitchenPrinterController::printerChanged);
         connect(m_station.get(), &PrintStation::waitingChanged, this, &KitchenPrinterController::printerChanged);
     }
     emit stationChanged();
@@ -108,11 +107,13 @@ void KitchenPrinterController::reprint(const QString &orderId)
     if (!orders.value())
         return;
     const QList<Order> &items = orders.value()->items;
-    const auto found = std::find_if(items.cbegin(), items.cend(), [&](const Order &order) { return order.id == orderId; });
+    const auto found
+        = std::find_if(items.cbegin(), items.cend(), [&](const Order &order) { return order.id == orderId; });
     if (found == items.cend())
         return;
     m_station->reprint(*found);
-    m_app.messages.showMessage(u"Copia dell'ordine #"_s + QString::number(found->orderNumber) + u" inviata alla stampante."_s);
+    m_app.messages.showMessage(
+        u"Copia dell'ordine #"_s + QString::number(found->orderNumber) + u" inviata alla stampante."_s);
 }
 
 QCoro::Task<> KitchenPrinterController::runShowing(QCoro::Task<QString> work)

@@ -132,7 +132,6 @@ Page {
                         visible: printer.canManage
                         title: "Stampante cucina"
                         subtitle: printer.stationLine
-                        iconName: "print"
                         opens: true
                         onClicked: printerDialog.open()
                     }
