@@ -7,6 +7,7 @@
 
 #include "core/supabase/supabase_providers.h"
 #include "data/sync/sync_providers.h"
+#include "features/orders/application/orders_providers.h"
 #include "features/orders/data/orders_repository.h"
 #include "features/printing/application/print_station_follower.h"
 #include "features/printing/application/printing_providers.h"
@@ -31,7 +32,8 @@ namespace {
 // file stays, nothing else does.
 struct Program {
     Program(SupabaseClient &client, const QString &restaurantId, const QString &databaseFile)
-        : database(std::make_shared<AppDatabase>(databaseFile))
+        : restaurantId(restaurantId)
+        , database(std::make_shared<AppDatabase>(databaseFile))
     {
         auto speech = std::make_unique<ScriptedEngine>();
         voice = speech.get();
@@ -52,15 +54,27 @@ struct Program {
                     PrintStation::Services{.stations = ref.watch(printStationRepositoryProvider),
                         .printed = ref.watch(printedOrdersProvider),
                         .printer = ref.watch(networkPrinterProvider),
-                        .voice = ref.watch(ttsServiceProvider),
                         .orders = std::make_shared<OrdersRepository>(*ref.watch(supabaseClientProvider))},
                     std::chrono::milliseconds(100));
             }));
         follower = std::make_unique<PrintStationFollower>(state, restaurantId);
     }
 
+    // A read of the orders or a sentence still under way when the program goes would
+    // never end: the station's feed finishes the read it started, the voice its text.
+    ~Program()
+    {
+        const bool read = !station().printsHere()
+            || QTest::qWaitFor([this] { return !state.read(activeOrdersProvider, restaurantId).isLoading(); }, 5000);
+        if (!read)
+            qWarning("the orders were still being read");
+        voice->endText();
+        QCoreApplication::processEvents();
+    }
+
     PrintStation &station() { return follower->station(); }
 
+    const QString restaurantId;
     std::shared_ptr<AppDatabase> database;
     ScriptedEngine *voice = nullptr;
     ProviderContainer state;
@@ -97,6 +111,7 @@ private slots:
     void reprintIsMarkedCopy();
     void printerNotReadyKeepsTicketsWaiting_data();
     void printerNotReadyKeepsTicketsWaiting();
+    void stationChosenOnAnEmptyPrinterSaysSo();
     void onlySettingsManagersChooseTheStation();
 
 private:
@@ -303,7 +318,16 @@ void TestKitchenPrinting::printerNotReadyKeepsTicketsWaiting()
     QTRY_COMPARE_WITH_TIMEOUT(station->station().waiting(), 0, 10000);
     QCOMPARE(station->station().printerState(), PrinterState::ready);
     QCOMPARE(station->voice->said, QStringList{said});
-    station->voice->endText();
+}
+
+void TestKitchenPrinting::stationChosenOnAnEmptyPrinterSaysSo()
+{
+    m_printer->condition = FakePrinter::Condition::paperOut;
+    auto station = program(m_restaurant->owner(), u"station.sqlite"_s);
+    QVERIFY(choose(*station));
+    QTRY_COMPARE_WITH_TIMEOUT(station->station().printerState(), PrinterState::paperOut, 10000);
+    QCOMPARE(station->voice->said, QStringList{u"Stampante senza carta"_s});
+    QCOMPARE(station->station().waiting(), 0);
 }
 
 void TestKitchenPrinting::onlySettingsManagersChooseTheStation()

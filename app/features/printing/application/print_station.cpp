@@ -7,7 +7,6 @@
 #include "features/printing/data/printed_orders.h"
 #include "features/printing/domain/kitchen_ticket.h"
 #include "features/printing/domain/printer_address.h"
-#include "features/speech/application/tts_service.h"
 
 #include <QPointer>
 
@@ -44,6 +43,8 @@ PrintStation::PrintStation(QString restaurantId, Services services, std::chrono:
     m_retry.setSingleShot(true);
     m_retry.setInterval(retryPause);
     connect(&m_retry, &QTimer::timeout, this, [this] { printWaiting(); });
+    m_idleCheck.setInterval(std::chrono::seconds(30));
+    connect(&m_idleCheck, &QTimer::timeout, this, [this] { askIdlePrinter(); });
     reload();
 }
 
@@ -88,8 +89,13 @@ QCoro::Task<> PrintStation::reload()
 
 void PrintStation::setStation(std::optional<PrintStationRecord> station)
 {
+    const bool printedHere = printsHere();
     m_station = std::move(station);
-    if (!printsHere()) {
+    if (printsHere() && !printedHere) {
+        m_idleCheck.start();
+        askIdlePrinter();
+    } else if (!printsHere()) {
+        m_idleCheck.stop();
         // Another machine prints the new orders now; copies asked for here still print.
         m_taken.clear();
         m_queue.removeIf([](const Ticket &ticket) { return !ticket.orderId.isEmpty(); });
@@ -105,9 +111,8 @@ void PrintStation::setPrinterState(PrinterState state)
         return;
     m_printerState = state;
     emit printerStateChanged();
-    // Said once as it happens, not at every retry: the bar on the board stays.
-    if (state != PrinterState::ready && m_services.voice)
-        m_services.voice->speak(printerStateText(state));
+    if (state != PrinterState::ready)
+        emit printerTrouble(printerStateText(state));
 }
 
 void PrintStation::ordersRead(const QList<Order> &orders)
@@ -221,6 +226,20 @@ QCoro::Task<> PrintStation::printWaiting()
         dequeue(ticket.serial);
     }
     m_printing = false;
+}
+
+QCoro::Task<> PrintStation::askIdlePrinter()
+{
+    if (m_printing || !m_queue.isEmpty() || !printsHere())
+        co_return;
+    const std::optional<PrinterAddress> address = PrinterAddress::parse(m_station->printerAddress);
+    if (!address)
+        co_return;
+    QPointer<PrintStation> self(this);
+    const PrinterState state = co_await m_services.printer->state(*address);
+    // A ticket that started meanwhile has asked the printer itself, and later.
+    if (self && !m_printing && m_queue.isEmpty())
+        setPrinterState(state);
 }
 
 QCoro::Task<> PrintStation::choose(QString text)

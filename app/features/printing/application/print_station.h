@@ -22,7 +22,6 @@ class NetworkPrinter;
 class OrdersRepository;
 class PrintStationRepository;
 class PrintedOrders;
-class TtsService;
 
 // One restaurant's kitchen tickets on this machine. The backend names one machine per
 // restaurant as its print station; only that machine prints the new orders, each once:
@@ -32,8 +31,10 @@ class TtsService;
 // connection the next list of orders brings what was missed. Before every new ticket
 // the station reads the backend's choice again, so a machine chosen in its place stops
 // it at the next order. The printer's state is asked before each ticket; a printer
-// that is not ready keeps the tickets waiting, is said aloud once, and is asked again
-// every `retryPause` until they print. Any machine may reprint a ticket marked «COPIA»
+// that is not ready keeps the tickets waiting, is told once (`printerTrouble`), and is asked again
+// every `retryPause` until they print; an idle station asks it every half minute, and
+// as it becomes the station, so a roll that ran out between orders shows before the
+// next ticket waits for it. Any machine may reprint a ticket marked «COPIA»
 // on the station's printer. It lives as long as the restaurant's session.
 class PrintStation : public QObject {
     Q_OBJECT
@@ -43,7 +44,6 @@ public:
         std::shared_ptr<PrintStationRepository> stations;
         std::shared_ptr<PrintedOrders> printed;
         std::shared_ptr<NetworkPrinter> printer;
-        std::shared_ptr<TtsService> voice;
         std::shared_ptr<OrdersRepository> orders;
     };
 
@@ -79,6 +79,9 @@ signals:
     void stationChanged();
     void printerStateChanged();
     void waitingChanged();
+    // «Stampante senza carta»: the printer stopped printing for this reason, once as it
+    // happens, not at every retry.
+    void printerTrouble(const QString &sentence);
 
 private:
     struct Ticket {
@@ -92,6 +95,7 @@ private:
     void setPrinterState(PrinterState state);
     QCoro::Task<> takeNewOrders(QList<Order> orders);
     QCoro::Task<> printWaiting();
+    QCoro::Task<> askIdlePrinter();
     // Reads the backend's choice again before a new ticket; none when it cannot be read.
     QCoro::Task<std::optional<bool>> stillPrintsHere();
     void queue(QString orderId, QByteArray bytes);
@@ -110,6 +114,7 @@ private:
     // Counts this machine's choices, so that a read begun before one cannot undo it.
     int m_choices = 0;
     QTimer m_retry;
+    QTimer m_idleCheck;
 };
 
 } // namespace orvenna

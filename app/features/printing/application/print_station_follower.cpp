@@ -2,6 +2,8 @@
 
 #include "features/orders/application/orders_providers.h"
 #include "features/printing/application/printing_providers.h"
+#include "features/speech/application/speech_providers.h"
+#include "features/speech/application/tts_service.h"
 
 namespace orvenna {
 
@@ -13,6 +15,8 @@ PrintStationFollower::PrintStationFollower(ProviderContainer &state, QString res
     , m_station(state.read(printStationProvider, m_restaurantId))
 {
     connect(m_station.get(), &PrintStation::stationChanged, this, &PrintStationFollower::followStation);
+    connect(m_station.get(), &PrintStation::printerTrouble, this,
+        [this](const QString &sentence) { m_state.read(ttsServiceProvider)->speak(sentence); });
     followStation();
 }
 

@@ -13,7 +13,8 @@ class PrintStation;
 
 // Keeps the restaurant's PrintStation for as long as it lives, and shows it the live
 // list of active orders only while this machine is the print station: the other
-// machines keep no feed open for it.
+// machines keep no feed open for it. Says aloud what stops the printer, the voice
+// made only then.
 class PrintStationFollower : public QObject {
     Q_OBJECT
 

@@ -3,7 +3,6 @@
 #include "core/supabase/supabase_providers.h"
 #include "data/sync/sync_providers.h"
 #include "features/orders/application/orders_providers.h"
-#include "features/speech/application/speech_providers.h"
 
 namespace orvenna {
 
@@ -22,7 +21,6 @@ const FamilyProvider<std::shared_ptr<PrintStation>> printStationProvider([](Ref 
             .stations = ref.watch(printStationRepositoryProvider),
             .printed = ref.watch(printedOrdersProvider),
             .printer = ref.watch(networkPrinterProvider),
-            .voice = ref.watch(ttsServiceProvider),
             .orders = ref.watch(ordersRepositoryProvider),
         });
 });
