@@ -3,6 +3,7 @@
 #include "core/router/router.h"
 #include "core/supabase/supabase_providers.h"
 #include "features/orders/application/orders_providers.h"
+#include "features/printing/application/print_station_follower.h"
 #include "features/restaurant/application/restaurant_providers.h"
 #include "shared/ui/message_bar.h"
 
@@ -21,6 +22,8 @@ RootState::RootState(ProviderContainer &state, Router &router, MessageBar &messa
     followSession();
 }
 
+RootState::~RootState() = default;
+
 void RootState::followSession()
 {
     followReadFailure();
@@ -33,6 +36,7 @@ void RootState::followSession()
         return;
     m_syncedRestaurant = restaurant;
     m_bootstrap = restaurant.isEmpty() ? Subscription() : m_state.watch(syncBootstrapProvider, restaurant);
+    m_printing = restaurant.isEmpty() ? nullptr : std::make_unique<PrintStationFollower>(m_state, restaurant);
 }
 
 void RootState::followReadFailure()

@@ -7,6 +7,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <iterator>
+
 namespace orvenna {
 
 using namespace Qt::StringLiterals;
@@ -46,6 +49,17 @@ const char *const createStatements[] = {
     "value TEXT NOT NULL)",
 };
 
+// What each version adds to the one before it, from version 1 on.
+const char *const upgradeStatements[] = {
+    // 1 -> 2: the orders whose kitchen ticket this machine printed, or that were already
+    // on the board when it became the print station: never printed again by themselves.
+    "CREATE TABLE IF NOT EXISTS printed_orders ("
+    "order_id TEXT NOT NULL PRIMARY KEY, "
+    "restaurant_id TEXT NOT NULL, "
+    "printed_at INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)))",
+};
+static_assert(std::size(upgradeStatements) == localSchemaVersion - 1);
+
 } // namespace
 
 void prepareLocalSchema(QSqlDatabase &database)
@@ -55,7 +69,7 @@ void prepareLocalSchema(QSqlDatabase &database)
     const int version = query.next() ? query.value(0).toInt() : 0;
     if (version == localSchemaVersion)
         return;
-    if (version != 0)
+    if (version < 0 || version > localSchemaVersion)
         throw AppException(
             u"LOCAL_DATABASE_ERROR"_s, u"Versione dell'archivio locale non supportata: %1."_s.arg(version));
 
@@ -64,8 +78,12 @@ void prepareLocalSchema(QSqlDatabase &database)
     if (!database.transaction())
         throw databaseFailure(u"BEGIN"_s, database.lastError());
     try {
-        for (const char *statement : createStatements)
-            execOrThrow(query, QString::fromLatin1(statement));
+        if (version == 0) {
+            for (const char *statement : createStatements)
+                execOrThrow(query, QString::fromLatin1(statement));
+        }
+        for (int step = std::max(version, 1); step < localSchemaVersion; ++step)
+            execOrThrow(query, QString::fromLatin1(upgradeStatements[step - 1]));
         execOrThrow(query, u"PRAGMA user_version = %1"_s.arg(localSchemaVersion));
     } catch (...) {
         query.finish();

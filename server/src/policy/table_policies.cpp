@@ -63,6 +63,15 @@ QHash<QString, TablePolicy> buildPolicies()
             .insert = {.allowed = true},
             .createdBy = u"created_by"_s},
         readOnly(Owner::restaurantColumn, u"voice_transcriptions"_s),
+        // Every member's program reads which machine prints; choosing it is a setting.
+        TablePolicy{.table = u"print_stations"_s,
+            .owner = Owner::restaurantColumn,
+            .insert = {.allowed = true,
+                .permission = u"settings.manage"_s,
+                .columns = {u"restaurant_id"_s, u"machine_id"_s, u"printer_address"_s}},
+            .update = {.allowed = true,
+                .permission = u"settings.manage"_s,
+                .columns = {u"machine_id"_s, u"printer_address"_s}}},
     };
     QHash<QString, TablePolicy> policies;
     for (const TablePolicy &policy : list)

@@ -68,7 +68,7 @@ private slots:
         QVERIFY(QFileInfo::exists(m_path));
         QCOMPARE(tables,
             QStringList({u"pending_operations"_s, u"cached_menu_items"_s, u"cached_tables"_s, u"cached_orders"_s,
-                u"sync_meta"_s}));
+                u"sync_meta"_s, u"printed_orders"_s}));
 
         const auto facts = QCoro::waitFor(database.run<QStringList>([](QSqlDatabase &db) {
             QStringList out = strings(db, u"PRAGMA user_version"_s);
@@ -78,7 +78,7 @@ private slots:
                 "AND sql IS NOT NULL"_s);
             return out;
         }));
-        QCOMPARE(facts, QStringList({u"1"_s, u"0"_s, u"0"_s}));
+        QCOMPARE(facts, QStringList({u"2"_s, u"0"_s, u"0"_s}));
     }
 
     void reopeningKeepsRows()
@@ -101,7 +101,7 @@ private slots:
         QTest::addColumn<QStringList>("tablesAfter");
 
         const QStringList all{u"pending_operations"_s, u"cached_menu_items"_s, u"cached_tables"_s,
-            u"cached_orders"_s, u"sync_meta"_s};
+            u"cached_orders"_s, u"sync_meta"_s, u"printed_orders"_s};
         const QString queue = u"CREATE TABLE pending_operations (id TEXT NOT NULL PRIMARY KEY, "
                               "restaurant_id TEXT NOT NULL, operation_type TEXT NOT NULL, payload TEXT NOT NULL, "
                               "attempts INTEGER NOT NULL DEFAULT 0, status TEXT NOT NULL DEFAULT 'pending', "
@@ -134,8 +134,28 @@ private slots:
         }
         QStringList expected = tablesAfter;
         expected.sort();
-        expected.append(opens ? u"1"_s : u"0"_s);
+        expected.append(opens ? u"2"_s : u"0"_s);
         QCOMPARE(fileFacts(), expected);
+    }
+
+    // A file of the first version keeps its queue and gains the printed-orders record.
+    void fileOfVersionOneIsUpgraded()
+    {
+        {
+            AppDatabase database(m_path);
+            QCoro::waitFor(database.enqueueOperation(u"k1"_s, u"r1"_s, u"create_order"_s, payload(u"k1"_s)));
+        }
+        withFile([](QSqlDatabase &db) {
+            QVERIFY(QSqlQuery(db).exec(u"DROP TABLE printed_orders"_s));
+            QVERIFY(QSqlQuery(db).exec(u"PRAGMA user_version = 1"_s));
+        });
+        {
+            AppDatabase database(m_path);
+            QCOMPARE(QCoro::waitFor(database.pendingFor(u"r1"_s)).size(), 1);
+        }
+        const QStringList facts = fileFacts();
+        QVERIFY2(facts.contains(u"printed_orders"_s), qPrintable(facts.join(u',')));
+        QCOMPARE(facts.last(), u"2"_s);
     }
 
     void unknownSchemaVersionFailsEveryStatement()

@@ -4,6 +4,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvenna.Ui
 import Orvenna.Kitchen
+import Orvenna.Printing
 
 // One group of the board: its name and count, the «Richiama» list when it has one, then
 // its orders or "Nessun ordine".
@@ -18,6 +19,7 @@ ColumnLayout {
     // The orders «Richiama» can still call back, a list model; none for this group when null.
     property var recallable: null
     property KitchenOrdersPageController controller
+    property KitchenPrinterController printer
 
     signal cancelRequested(string orderId, string number)
 
@@ -52,6 +54,8 @@ ColumnLayout {
         delegate: OrderCard {
             width: ListView.view.width
             canCancel: column.controller.canCancel
+            canReprint: column.printer !== null && column.printer.canReprint
+            onReprint: orderId => column.printer.reprint(orderId)
             onMarkOutgoing: orderId => column.controller.markOutgoing(orderId)
             onSpeak: orderId => column.controller.speak(orderId)
             onAcknowledgeAllergens: orderId => column.controller.acknowledgeAllergens(orderId)

@@ -4,6 +4,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvenna.Ui
 import Orvenna.Kitchen
+import Orvenna.Printing
 
 // The kitchen's live board: to prepare and outgoing, side by side from 1000 pixels up,
 // as two tabs with their counts below; new orders are read aloud as they arrive.
@@ -15,6 +16,7 @@ Item {
     readonly property bool wide: width >= 1000
 
     KitchenOrdersPageController { id: controller; objectName: "boardController" }
+    KitchenPrinterController { id: printer; objectName: "boardPrinter" }
 
     LiveFeedBar {
         id: feedBar
@@ -28,12 +30,26 @@ Item {
         updatedAt: controller.updatedAt
     }
 
-    // Whatever the board shows, below the feed's freshness.
+    PrinterBar {
+        id: printerBar
+
+        objectName: "printerBar"
+        anchors {
+            top: feedBar.visible ? feedBar.bottom : parent.top
+            left: parent.left
+            right: parent.right
+            margins: 16
+            topMargin: feedBar.visible ? 8 : 16
+        }
+        problem: printer.problem
+    }
+
+    // Whatever the board shows, below the feed's freshness and the printer's trouble.
     Item {
         id: body
 
         anchors {
-            top: feedBar.visible ? feedBar.bottom : parent.top
+            top: printerBar.visible ? printerBar.bottom : feedBar.visible ? feedBar.bottom : parent.top
             left: parent.left
             right: parent.right
             bottom: parent.bottom
@@ -132,6 +148,7 @@ Item {
                 name: "Da preparare"
                 orders: controller.toPrepare
                 controller: controller
+                printer: printer
                 onCancelRequested: (orderId, number) => cancelDialog.ask(orderId, number)
             }
             KitchenColumn {
@@ -145,6 +162,7 @@ Item {
                 orders: controller.outgoing
                 recallable: controller.recallable
                 controller: controller
+                printer: printer
                 onCancelRequested: (orderId, number) => cancelDialog.ask(orderId, number)
             }
         }

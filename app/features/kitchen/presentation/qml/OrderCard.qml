@@ -25,12 +25,15 @@ Card {
     required property bool recallable
     required property bool busy
     property bool canCancel: false
+    // A kitchen printer is set up: «Ristampa» prints the ticket again, marked «COPIA».
+    property bool canReprint: false
 
     signal markOutgoing(string orderId)
     signal speak(string orderId)
     signal cancelRequested(string orderId, string number)
     signal acknowledgeAllergens(string orderId)
     signal recall(string orderId)
+    signal reprint(string orderId)
 
     objectName: "order-" + number
     implicitHeight: content.implicitHeight + 32
@@ -212,6 +215,14 @@ Card {
                 enabled: !card.busy
                 text: "IN USCITA"
                 onClicked: card.markOutgoing(card.orderId)
+            }
+            IconButton {
+                objectName: "reprintButton"
+                tip: "Ristampa"
+                visible: card.canReprint
+                iconName: "print"
+                iconColor: Theme.primary
+                onClicked: card.reprint(card.orderId)
             }
             IconButton {
                 objectName: "cancelButton"

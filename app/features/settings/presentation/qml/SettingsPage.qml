@@ -5,6 +5,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orvenna.Ui
 import Orvenna.Settings
+import Orvenna.Printing
 
 // Everything a member can set, in section cards, then sign-out and the version.
 Page {
@@ -18,6 +19,7 @@ Page {
     }
 
     SettingsPageController { id: controller; objectName: "settingsController" }
+    KitchenPrinterController { id: printer; objectName: "printerController" }
 
     PageStateView {
         anchors.fill: parent
@@ -118,6 +120,15 @@ Page {
                             iconName: "edit"
                             iconColor: Theme.primary
                         }
+                    }
+
+                    SettingRow {
+                        objectName: "printerRow"
+                        visible: printer.canManage
+                        title: "Stampante cucina"
+                        subtitle: printer.stationLine
+                        opens: true
+                        onClicked: printerDialog.open()
                     }
                 }
             }
@@ -427,6 +438,12 @@ Page {
                 color: Theme.onSurfaceVariant
             }
         }
+    }
+
+    PrinterDialog {
+        id: printerDialog
+
+        printer: printer
     }
 
     AppDialog {
