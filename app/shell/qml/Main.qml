@@ -15,12 +15,11 @@ ApplicationWindow {
     Material.accent: Theme.primary
     Material.background: Theme.surface
     Material.foreground: Theme.onSurface
-    // Behind a dialog the page darkens, in the dark theme too (the style's own dimming
-    // turns a dark page light grey).
+    // Behind a popup the page darkens, as it does behind an AppDialog.
     Component {
         id: dimming
 
-        Rectangle { color: Qt.rgba(0, 0, 0, Theme.dark ? 0.6 : 0.32) }
+        PageDimming { }
     }
     Component.onCompleted: {
         Overlay.overlay.modal = dimming

@@ -35,6 +35,8 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min((parent ? parent.width : 488) - 48, 440)
     modal: true
+    // The style's own dialog dimming would win over the window's.
+    Overlay.modal: PageDimming { }
     focus: true
     closePolicy: Popup.CloseOnEscape
     onOpened: {
