@@ -1,13 +1,19 @@
+#include "task_failure.h"
+
+#include "core/errors/app_exception.h"
+#include "data/local/app_database.h"
 #include "data/sync/order_sender.h"
 #include "features/orders/application/order_draft_controller.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
 
 using namespace orvenna;
 using namespace Qt::StringLiterals;
@@ -69,6 +75,25 @@ public:
     QList<QJsonObject> sentItems;
 };
 
+// Answers every order with one failure.
+class FailingSender : public OrderSender {
+public:
+    explicit FailingSender(QString code)
+        : m_code(std::move(code))
+    {
+    }
+
+    QCoro::Task<QJsonObject> createOrder(QString, QString, int, QString, QList<QJsonObject>, QString) override
+    {
+        // After a turn of the event loop, as a reply would come.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        throw AppException(m_code, u"non riuscito"_s);
+    }
+
+private:
+    QString m_code;
+};
+
 } // namespace
 
 class TestOrderDraft : public QObject {
@@ -91,6 +116,8 @@ private slots:
     void afterSending_data();
     void afterSending();
     void dishAddedDuringSendIsKept();
+    void aFailedSendQueuesOrThrows_data();
+    void aFailedSendQueuesOrThrows();
 };
 
 void TestOrderDraft::initialDraft()
@@ -299,6 +326,45 @@ void TestOrderDraft::dishAddedDuringSendIsKept()
     QCOMPARE(result.orderNumber, std::optional(7));
     QCOMPARE(text(controller.draft().lines), u"b1"_s);
     QCOMPARE(controller.draft().tableId, std::optional(u"t"_s));
+}
+
+void TestOrderDraft::aFailedSendQueuesOrThrows_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("queued");
+    QTest::addColumn<SubmitResult::Waiting>("waiting");
+
+    QTest::newRow("no answer: offline") << u"NETWORK"_s << true << SubmitResult::Waiting::offline;
+    QTest::newRow("a 503") << u"SERVER"_s << true << SubmitResult::Waiting::serverFailing;
+    QTest::newRow("a 429") << u"RATE_LIMITED"_s << true << SubmitResult::Waiting::serverFailing;
+    QTest::newRow("the server's own failure") << u"INTERNAL_ERROR"_s << true << SubmitResult::Waiting::serverFailing;
+    QTest::newRow("a refusal is not queued") << u"VALIDATION_ERROR"_s << false << SubmitResult::Waiting::offline;
+}
+
+void TestOrderDraft::aFailedSendQueuesOrThrows()
+{
+    QFETCH(QString, code);
+    QFETCH(bool, queued);
+    QFETCH(SubmitResult::Waiting, waiting);
+    QTemporaryDir folder;
+    const auto database = std::make_shared<AppDatabase>(folder.filePath(QString(AppDatabase::fileName)));
+    OrderDraftController controller(std::make_shared<FailingSender>(code), database);
+    controller.selectTable(u"t"_s, 4, 2);
+    controller.addItem(dish(u"a"_s));
+
+    std::optional<SubmitResult> result;
+    const auto submitted = [&]() -> QCoro::Task<> { result = co_await controller.submit(u"r"_s); };
+    const std::optional<AppException> failure = QCoro::waitFor(failureOf(submitted()));
+    QCOMPARE(result.has_value(), queued);
+    QCOMPARE(failure ? failure->code() : QString(), queued ? QString() : code);
+    QCOMPARE(QCoro::waitFor(database->pendingFor(u"r"_s)).size(), queued ? 1 : 0);
+    if (result) {
+        QVERIFY(result->queued);
+        QCOMPARE(result->waiting, waiting);
+        QVERIFY(controller.draft().lines.isEmpty());
+    } else {
+        QCOMPARE(text(controller.draft().lines), u"a1"_s); // kept for another try
+    }
 }
 
 QTEST_GUILESS_MAIN(TestOrderDraft)

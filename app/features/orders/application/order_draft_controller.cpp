@@ -110,11 +110,14 @@ QCoro::Task<SubmitResult> OrderDraftController::submit(QString restaurantId)
     const QJsonObject payload = createOrderPayload(*sent.tableId, sent.covers, sent.notes, items, key);
 
     std::optional<QJsonObject> reply;
+    SubmitResult::Waiting waiting = SubmitResult::Waiting::offline;
     try {
         reply = co_await m_sender->createOrder(restaurantId, *sent.tableId, sent.covers, sent.notes, items, key);
     } catch (const AppException &error) {
         if (!isTransientFailure(error))
             throw;
+        if (error.code() != u"NETWORK")
+            waiting = SubmitResult::Waiting::serverFailing;
     }
     if (!reply) {
         // Unreachable or failing backend: the order waits in the queue under its own
@@ -122,7 +125,7 @@ QCoro::Task<SubmitResult> OrderDraftController::submit(QString restaurantId)
         co_await m_database->enqueueOperation(key, restaurantId, u"create_order"_s, payload);
         replace(m_draft.afterSending(sent));
         emit queued(restaurantId);
-        co_return SubmitResult{.queued = true};
+        co_return SubmitResult{.queued = true, .waiting = waiting};
     }
     replace(m_draft.afterSending(sent));
     const QJsonValue orderId = reply->value(u"order_id"_s);

@@ -71,7 +71,12 @@ struct OrderDraft {
 // The outcome of sending a draft: sent with the backend's order id and number, or
 // queued on this device for later sending.
 struct SubmitResult {
+    // Why an order waits on this machine: no answer came, or the server answered that
+    // it cannot take it now (a 5xx or 429).
+    enum class Waiting { offline, serverFailing };
+
     bool queued = false;
+    Waiting waiting = Waiting::offline;
     std::optional<QString> orderId;
     std::optional<int> orderNumber;
 };

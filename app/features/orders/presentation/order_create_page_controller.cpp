@@ -250,7 +250,11 @@ QCoro::Task<> OrderCreatePageController::runSubmit()
             {[this] { setSubmitting(true); }, [this] { setSubmitting(false); }, [this] { send(); }});
     if (!result)
         co_return;
-    if (result->queued)
+    if (result->queued && result->waiting == SubmitResult::Waiting::serverFailing)
+        emit sent(u"Ordine in coda"_s,
+            u"Il server non risponde come dovrebbe. L'ordine è stato salvato sul dispositivo e verrà inviato "
+            u"automaticamente appena il server torna disponibile."_s);
+    else if (result->queued)
         emit sent(u"Ordine in coda"_s,
             u"Sei offline. L'ordine è stato salvato sul dispositivo e verrà inviato automaticamente al "
             u"ritorno della connessione."_s);
