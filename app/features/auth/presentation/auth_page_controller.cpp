@@ -1,10 +1,9 @@
 #include "features/auth/presentation/auth_page_controller.h"
 
 #include "core/supabase/supabase_providers.h"
-#include "features/auth/application/auth_providers.h"
+#include "features/auth/application/auth_actions.h"
 #include "features/auth/domain/form_rules.h"
 #include "features/auth/domain/password_strength.h"
-#include "features/restaurant/application/restaurant_providers.h"
 #include "shared/ui/app_context.h"
 #include "shared/ui/message_bar.h"
 
@@ -20,16 +19,13 @@ constexpr int kCooldownSeconds = 60;
 
 // Signs in, or registers a restaurant; `codeSent` tells whether the new account waits
 // for its e-mailed code.
-QCoro::Task<> sendCredentials(std::shared_ptr<AuthRepository> repository, bool registering, QString restaurantName,
-    QString ownerName, QString email, QString password, QString phone, bool &codeSent)
+QCoro::Task<> sendCredentials(ProviderContainer &state, bool registering, QString restaurantName, QString ownerName,
+    QString email, QString password, QString phone, bool &codeSent)
 {
-    if (!registering) {
-        co_await repository->signIn(email, password);
-        co_return;
-    }
-    const RegistrationOutcome outcome
-        = co_await repository->registerRestaurant(email, ownerName, password, phone, restaurantName);
-    codeSent = outcome.requiresEmailVerification;
+    if (registering)
+        codeSent = co_await AuthActions::registerRestaurant(state, email, ownerName, password, phone, restaurantName);
+    else
+        co_await AuthActions::signIn(state, email, password);
 }
 
 } // namespace
@@ -84,16 +80,12 @@ void AuthPageController::submitCredentials(const QString &restaurantName, const 
 QCoro::Task<> AuthPageController::runCredentials(
     QString restaurantName, QString ownerName, QString email, QString password, QString phone)
 {
-    const bool registering = m_view == View::Register;
-    const auto repository = m_app.state.read(authRepositoryProvider);
     bool codeSent = false;
-    if (!co_await attempt(
-            sendCredentials(repository, registering, restaurantName, ownerName, email, password, phone, codeSent)))
+    if (!co_await attempt(sendCredentials(
+            m_app.state, m_view == View::Register, restaurantName, ownerName, email, password, phone, codeSent)))
         co_return;
-    if (!codeSent) {
-        afterSignIn();
-        co_return;
-    }
+    if (!codeSent)
+        co_return; // the sign-in event itself moves the router on to home
     m_pendingEmail = email.trimmed().toLower();
     emit pendingEmailChanged();
     startCooldown();
@@ -114,9 +106,8 @@ void AuthPageController::verifyCode(const QString &code, const QString &emailInp
 
 QCoro::Task<> AuthPageController::runVerify(QString code, QString email)
 {
-    const auto repository = m_app.state.read(authRepositoryProvider);
-    if (co_await attempt(repository->verifySignupOtp(code, email)))
-        afterSignIn();
+    // Signed in: the sign-in event moves the router on to home.
+    co_await attempt(AuthActions::verifySignupCode(m_app.state, code, email));
 }
 
 void AuthPageController::resendCode(const QString &emailInput)
@@ -128,8 +119,7 @@ void AuthPageController::resendCode(const QString &emailInput)
 
 QCoro::Task<> AuthPageController::runResend(QString email)
 {
-    const auto repository = m_app.state.read(authRepositoryProvider);
-    if (!co_await attempt(repository->resendSignupOtp(email)))
+    if (!co_await attempt(AuthActions::resendSignupCode(m_app.state, email)))
         co_return;
     startCooldown();
     m_app.messages.showMessage(u"Codice reinviato. Controlla la tua email."_s);
@@ -146,9 +136,8 @@ QCoro::Task<> AuthPageController::runRecover(QString email)
 {
     // Asked from a dialog: the form stays usable meanwhile, so this is no attempt of it.
     const QPointer<AuthPageController> self(this);
-    const auto repository = m_app.state.read(authRepositoryProvider);
     try {
-        co_await repository->sendPasswordReset(email);
+        co_await AuthActions::sendPasswordReset(m_app.state, email);
         if (self)
             m_app.messages.showMessage(u"Se l'account esiste, riceverai un'email per reimpostare la password."_s);
     } catch (...) {
@@ -166,8 +155,7 @@ void AuthPageController::signInWithGoogle()
 QCoro::Task<> AuthPageController::runGoogle()
 {
     // The browser finishes the sign-in; the page only waits for it to open.
-    const auto repository = m_app.state.read(authRepositoryProvider);
-    if (co_await attempt(repository->signInWithGoogle()))
+    if (co_await attempt(AuthActions::signInWithGoogle(m_app.state)))
         setBusy(false);
 }
 
@@ -176,12 +164,6 @@ QVariantMap AuthPageController::passwordStrength(const QString &password) const
     const PasswordStrength strength = PasswordStrength::evaluate(password);
     // "Troppo corta" of an empty field would scold before anything was typed.
     return {{u"score"_s, strength.score}, {u"label"_s, password.isEmpty() ? QString() : strength.label}};
-}
-
-void AuthPageController::afterSignIn()
-{
-    // The sign-in event itself moves the router on to home: no navigation here.
-    m_app.state.invalidate(restaurantSessionProvider);
 }
 
 void AuthPageController::startCooldown()

@@ -63,7 +63,6 @@ private:
     QCoro::Task<> runResend(QString email);
     QCoro::Task<> runRecover(QString email);
     QCoro::Task<> runGoogle();
-    void afterSignIn();
     void startCooldown();
     View m_view = View::SignIn;
     QString m_pendingEmail;

@@ -1,26 +1,13 @@
 #include "features/auth/presentation/join_page_controller.h"
 
 #include "core/supabase/supabase_providers.h"
-#include "features/auth/application/auth_providers.h"
+#include "features/auth/application/auth_actions.h"
 #include "features/auth/domain/form_rules.h"
-#include "features/restaurant/application/restaurant_providers.h"
 #include "shared/ui/app_context.h"
 
 namespace orvenna {
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// Joins, and signs in with the account the join created when nobody was signed in.
-QCoro::Task<> joinAndSignIn(std::shared_ptr<AuthRepository> repository, JoinRequest request, bool signedIn)
-{
-    co_await repository->joinRestaurant(request);
-    if (!signedIn)
-        co_await repository->signIn(request.email.value_or(QString()), request.password.value_or(QString()));
-}
-
-} // namespace
 
 JoinPageController::JoinPageController(QObject *parent)
     : FormController(parent)
@@ -55,7 +42,6 @@ void JoinPageController::join(const QString &restaurantCode, const QString &invi
 QCoro::Task<> JoinPageController::run(
     QString restaurantCode, QString invitationCode, QString email, QString password, QString deviceName, bool signedIn)
 {
-    const auto repository = m_app.state.read(authRepositoryProvider);
     JoinRequest request{.deviceName = deviceName,
         .invitationCode = invitationCode,
         .joinCode = restaurantCode,
@@ -64,10 +50,8 @@ QCoro::Task<> JoinPageController::run(
         request.email = email;
         request.password = password;
     }
-    if (!co_await attempt(joinAndSignIn(repository, request, signedIn)))
-        co_return;
-    m_app.state.invalidate(restaurantSessionProvider);
-    m_app.router.goTo(Page::Home);
+    if (co_await attempt(AuthActions::joinRestaurant(m_app.state, request, signedIn)))
+        m_app.router.goTo(Page::Home);
 }
 
 } // namespace orvenna

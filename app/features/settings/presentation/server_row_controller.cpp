@@ -2,7 +2,7 @@
 
 #include "core/connection/connection_providers.h"
 #include "core/supabase/supabase_providers.h"
-#include "features/auth/application/auth_providers.h"
+#include "features/auth/application/auth_actions.h"
 #include "shared/ui/app_context.h"
 #include "shared/ui/message_bar.h"
 
@@ -41,7 +41,7 @@ QCoro::Task<> ServerRowController::runChangeServer()
     // outlives every page, is used after the wait.
     AppContext &app = m_app;
     try {
-        co_await app.state.read(authRepositoryProvider)->signOut();
+        co_await AuthActions::signOut(app.state);
     } catch (...) {
         // The session stays on the server it belongs to; this machine forgets it all the same.
         app.messages.showAppError(std::current_exception());
