@@ -66,6 +66,8 @@ private slots:
     void embedCycles();
     void hugeReplyIsRefused();
     void bulkRowsAreCapped();
+    void bulkInsertIsAllOrNothing_data();
+    void bulkInsertIsAllOrNothing();
     void answersAsIfOtherRestaurantsWereEmpty_data();
     void answersAsIfOtherRestaurantsWereEmpty();
 
@@ -511,6 +513,69 @@ void TestHostileRest::bulkRowsAreCapped()
     QVERIFY2(tooMany.json().object().value(u"details"_s).toString().contains(u"1000"_s), tooMany.body.constData());
 }
 
+void TestHostileRest::bulkInsertIsAllOrNothing_data()
+{
+    QTest::addColumn<QString>("lastRow"); // the thousandth row's change to the ones before it
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("code"); // empty: the rows are written
+
+    QTest::newRow("every row right") << QString() << 201 << QString();
+    QTest::newRow("last row in another restaurant") << u"restaurant"_s << 403 << u"42501"_s;
+    QTest::newRow("last row on another restaurant's category") << u"category"_s << 409 << u"23503"_s;
+    QTest::newRow("last row repeats the first row's key") << u"key"_s << 409 << u"23505"_s;
+    QTest::newRow("last row names an unknown column") << u"column"_s << 400 << u"PGRST204"_s;
+}
+
+void TestHostileRest::bulkInsertIsAllOrNothing()
+{
+    QFETCH(QString, lastRow);
+    QFETCH(int, status);
+    QFETCH(QString, code);
+
+    // Rows that set different columns, so the write is made of several statements.
+    const QString prefix = QString::fromLatin1(QTest::currentDataTag());
+    const QString firstId = newId();
+    QJsonArray rows;
+    for (int i = 0; i < 1000; ++i) {
+        QJsonObject row{{u"restaurant_id"_s, m_a.restaurant}, {u"category_id"_s, m_a.category},
+            {u"name"_s, u"%1 %2"_s.arg(prefix).arg(i)}};
+        if (i % 3 == 0)
+            row.insert(u"price"_s, i);
+        if (i == 0)
+            row.insert(u"id"_s, firstId);
+        rows.append(row);
+    }
+    QJsonObject last = rows.last().toObject();
+    if (lastRow == u"restaurant"_s)
+        last.insert(u"restaurant_id"_s, m_b.restaurant);
+    else if (lastRow == u"category"_s)
+        last.insert(u"category_id"_s, m_b.category);
+    else if (lastRow == u"key"_s)
+        last.insert(u"id"_s, firstId);
+    else if (lastRow == u"column"_s)
+        last.insert(u"nope"_s, 1);
+    rows.replace(rows.size() - 1, last);
+
+    const TestReply reply = sendRequest(*m_server, "POST", u"/rest/v1/menu_items?select=name,price"_s,
+        QJsonDocument(rows).toJson(QJsonDocument::Compact), m_owner, {{"Prefer", "return=representation"}});
+    QCOMPARE(reply.status, status);
+    const QVariant stored
+        = m_fixture->value(u"SELECT COUNT(*) FROM menu_items WHERE name LIKE ?"_s, {prefix + u" %"_s});
+    if (!code.isEmpty()) {
+        QCOMPARE(errorCode(reply), code);
+        QCOMPARE(stored.toInt(), 0);
+        return;
+    }
+    QCOMPARE(stored.toInt(), 1000);
+    // Answered in the order sent, each row with the columns it set and the defaults of the rest.
+    const QJsonArray written = reply.json().array();
+    QCOMPARE(written.size(), 1000);
+    QCOMPARE(written.at(998).toObject().value(u"name"_s).toString(), prefix + u" 998"_s);
+    QCOMPARE(written.at(998).toObject().value(u"price"_s).toDouble(), 0.0);
+    QCOMPARE(written.at(999).toObject().value(u"price"_s).toDouble(), 999.0);
+    m_fixture->value(u"DELETE FROM menu_items WHERE name LIKE ?"_s, {prefix + u" %"_s});
+}
+
 void TestHostileRest::answersAsIfOtherRestaurantsWereEmpty_data()
 {
     QTest::addColumn<QByteArray>("method");
@@ -547,8 +612,8 @@ void TestHostileRest::answersAsIfOtherRestaurantsWereEmpty()
     const SeededRestaurant theirs = m_fixture->seedRestaurant(u"Loro"_s, uniqueEmail());
     const QString mine3 = m_fixture->addTable(mine.restaurant, 3);
     for (int number : {10, 11})
-        m_fixture->insert(u"tables"_s, {{u"restaurant_id"_s, theirs.restaurant}, {u"table_number"_s, number},
-                                           {u"capacity"_s, 77}});
+        m_fixture->insert(
+            u"tables"_s, {{u"restaurant_id"_s, theirs.restaurant}, {u"table_number"_s, number}, {u"capacity"_s, 77}});
     const QStringList before = m_fixture->snapshot(u"tables"_s);
     const auto send = [&](QString request) {
         request.replace(u"{mine}"_s, mine.restaurant)

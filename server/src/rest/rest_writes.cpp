@@ -25,6 +25,9 @@ namespace {
 // Each row is checked, written and announced on the thread that serves every write; the
 // application writes rows one at a time or a menu's few dozen together.
 constexpr qsizetype maxBulkRows = 1000;
+// New rows are checked and written this many at a time: a few statements a slice rather
+// than a few a row, each of a bounded size.
+constexpr qsizetype insertSlice = 100;
 
 // The body's rows: one object or an array of objects.
 QList<QJsonObject> bodyRows(const QByteArray &body, bool arrayAllowed)
@@ -90,35 +93,47 @@ QJsonObject requestedColumns(const RestCall &call, QJsonObject row)
     return row;
 }
 
-// Writes one row of an insert: a new row, or, as the request resolves a collision, a
-// merge into the stored row or nothing.
-void insertRow(Database &db, const RestCall &call, RowReader &reader, QJsonObject row, Inserted &written)
+// Writes rows that are new: checked against the insert policy and their references, then
+// inserted, each step one statement for all of them.
+void insertNewRows(Database &db, const RestCall &call, QList<QJsonObject> rows, Inserted &written)
 {
-    // The new row must belong where the caller may write it; checked first, so that
-    // neither a collision nor a constraint tells anything of other restaurants' rows.
-    requireInsertable(db, call, row);
-    if (call.duplicates != RestCall::Duplicates::refuse) {
-        if (const std::optional<QString> existing = collidingKey(db, call, row)) {
-            if (call.duplicates == RestCall::Duplicates::ignore)
-                return;
-            written.mergedBefore.insert(reader.rowsById(call.table, {*existing}));
-            mergeInto(db, call, *existing, row);
-            written.ids.append(*existing);
-            written.mergedIds.append(*existing);
-            return;
-        }
-    }
     const Dialect dialect = db.dialect();
     const Column &key = primaryKeyColumn(call.table);
-    // The key is made here when the client leaves it out, so the row can be read back.
-    if (!row.contains(key.name) || row.value(key.name).isNull())
-        row.insert(key.name, newUuid());
-    const InsertBuilder values = insertOf(call, row, dialect);
-    const SqlFragment asRow = values.asRow();
-    requireHomeReferences(db, call, row, asRow.sql, asRow.params);
-    const SqlFragment statement = values.statement();
-    db.exec(statement.sql, statement.params);
-    written.ids.append(encodeText(row.value(key.name).toString(), key, dialect).toString());
+    QList<InsertBuilder> values;
+    for (QJsonObject &row : rows) {
+        // The key is made here when the client leaves it out, so the row can be read back.
+        if (!row.contains(key.name) || row.value(key.name).isNull())
+            row.insert(key.name, newUuid());
+        values.append(insertOf(call, row, dialect));
+    }
+    // The rows must belong where the caller may write them; checked first, so that no
+    // constraint tells anything of other restaurants' rows.
+    requireInsertable(db, call, values);
+    const SqlFragment asRows = InsertBuilder::asRows(values);
+    requireHomeReferences(db, call, rows, asRows.sql, asRows.params);
+    for (const SqlFragment &statement : InsertBuilder::statements(values))
+        db.exec(statement.sql, statement.params);
+    for (const QJsonObject &row : std::as_const(rows))
+        written.ids.append(encodeText(row.value(key.name).toString(), key, dialect).toString());
+}
+
+// Writes one row of an insert that resolves collisions: a merge into the stored row it
+// collides with, nothing, or a new row.
+void upsertRow(Database &db, const RestCall &call, RowReader &reader, const QJsonObject &row, Inserted &written)
+{
+    // Checked before the collision is looked for, so that it tells nothing of other
+    // restaurants' rows.
+    requireInsertable(db, call, {insertOf(call, row, db.dialect())});
+    if (const std::optional<QString> existing = collidingKey(db, call, row)) {
+        if (call.duplicates == RestCall::Duplicates::ignore)
+            return;
+        written.mergedBefore.insert(reader.rowsById(call.table, {*existing}));
+        mergeInto(db, call, *existing, row);
+        written.ids.append(*existing);
+        written.mergedIds.append(*existing);
+        return;
+    }
+    insertNewRows(db, call, {row}, written);
 }
 
 HttpResponse rowsReply(int status, const RestCall &call, const QJsonArray &rows)
@@ -159,8 +174,17 @@ HttpResponse RestService::insert(const RestCall &call)
     RowReader reader(db, m_context.schema, call.scope);
     Inserted written;
     Transaction transaction(db);
-    for (const QJsonObject &row : rows)
-        insertRow(db, call, reader, requestedColumns(call, row), written);
+    if (call.duplicates == RestCall::Duplicates::refuse) {
+        for (qsizetype at = 0; at < rows.size(); at += insertSlice) {
+            QList<QJsonObject> slice;
+            for (const QJsonObject &row : rows.mid(at, insertSlice))
+                slice.append(requestedColumns(call, row));
+            insertNewRows(db, call, slice, written);
+        }
+    } else {
+        for (const QJsonObject &row : rows)
+            upsertRow(db, call, reader, requestedColumns(call, row), written);
+    }
     const QStringList &ids = written.ids;
 
     QJsonArray representation;

@@ -6,6 +6,8 @@
 #include "rest/row_reader.h"
 #include "store/stored_values.h"
 
+#include <algorithm>
+
 namespace orvenna::server {
 
 using namespace Qt::StringLiterals;
@@ -19,8 +21,8 @@ SqlFragment rowsAsWritten(Dialect dialect, const RestCall &call, const Assignmen
     QVariantList params;
     for (const Column &column : call.table.columns) {
         const qsizetype at = assigned.names.indexOf(column.name);
-        columns.append((at < 0 ? u"\"t0\"."_s + quoteIdentifier(column.name) : placeholder(column, dialect))
-            + u" AS "_s + quoteIdentifier(column.name));
+        columns.append((at < 0 ? u"\"t0\"."_s + quoteIdentifier(column.name) : placeholder(column, dialect)) + u" AS "_s
+            + quoteIdentifier(column.name));
         if (at >= 0)
             params.append(assigned.values.at(at));
     }
@@ -52,12 +54,15 @@ const Column &bodyColumn(const TableSchema &table, const QString &name)
     return *column;
 }
 
-void requireHomeReferences(
-    Database &db, const RestCall &call, const QJsonObject &written, const QString &rows, const QVariantList &params)
+void requireHomeReferences(Database &db, const RestCall &call, const QList<QJsonObject> &written, const QString &rows,
+    const QVariantList &params)
 {
     for (const ForeignKey &key : tenantReferences(call.policy, call.table)) {
-        const QJsonValue value = written.value(key.column);
-        if (value.isUndefined() || value.isNull())
+        const bool set = std::any_of(written.begin(), written.end(), [&](const QJsonObject &row) {
+            const QJsonValue value = row.value(key.column);
+            return !value.isUndefined() && !value.isNull();
+        });
+        if (!set)
             continue;
         const SqlResult strays = db.exec(
             u"SELECT COUNT(*) FROM "_s + rows + u" WHERE NOT "_s + referenceStaysHome(call.policy, key, u"\"t0\""_s),
@@ -108,7 +113,7 @@ void requireHomeReferencesAfter(
 {
     forChunks(ids, [&](const QStringList &slice) {
         const SqlFragment rows = rowsAsWritten(db.dialect(), call, assigned, slice);
-        requireHomeReferences(db, call, body, rows.sql, rows.params);
+        requireHomeReferences(db, call, {body}, rows.sql, rows.params);
     });
 }
 
@@ -192,13 +197,13 @@ InsertBuilder insertOf(const RestCall &call, const QJsonObject &row, Dialect dia
     return out;
 }
 
-void requireInsertable(Database &db, const RestCall &call, const QJsonObject &row)
+void requireInsertable(Database &db, const RestCall &call, const QList<InsertBuilder> &rows)
 {
-    const SqlFragment asRow = insertOf(call, row, db.dialect()).asRow();
+    const SqlFragment asRows = InsertBuilder::asRows(rows);
     const SqlFragment allowed = policyPredicate(call.policy, u"\"t0\""_s, Access::insert, call.scope);
     const SqlResult permitted
-        = db.exec(u"SELECT COUNT(*) FROM "_s + asRow.sql + u" WHERE "_s + allowed.sql, asRow.params + allowed.params);
-    if (permitted.scalar().toLongLong() != 1)
+        = db.exec(u"SELECT COUNT(*) FROM "_s + asRows.sql + u" WHERE "_s + allowed.sql, asRows.params + allowed.params);
+    if (permitted.scalar().toLongLong() != rows.size())
         throwNewRowViolation(call);
 }
 

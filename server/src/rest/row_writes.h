@@ -25,9 +25,10 @@ const Column &bodyColumn(const TableSchema &table, const QString &name);
 
 // Refuses rows that would point at another restaurant's row with the reply of a
 // missing key: a row elsewhere and no row at all get the same answer.
-// `rows` is a subquery of the rows as they would be written, aliased "t0".
-void requireHomeReferences(
-    Database &db, const RestCall &call, const QJsonObject &written, const QString &rows, const QVariantList &params);
+// `rows` is a subquery of the rows as they would be written, aliased "t0"; `written` are
+// their bodies, so that a reference none of them sets is not looked at.
+void requireHomeReferences(Database &db, const RestCall &call, const QList<QJsonObject> &written, const QString &rows,
+    const QVariantList &params);
 
 // The rows a PATCH or DELETE reaches: those the caller's policy for `access` allows
 // among the ones the request's top-level filters pick.
@@ -67,8 +68,8 @@ std::optional<QString> collidingKey(Database &db, const RestCall &call, const QJ
 // The row to insert as the caller may write it: the body's columns, as the insert rule
 // allows (the key and the creator's column always).
 InsertBuilder insertOf(const RestCall &call, const QJsonObject &row, Dialect dialect);
-// The new row must be one the caller's insert policy allows.
-void requireInsertable(Database &db, const RestCall &call, const QJsonObject &row);
+// Every new row must be one the caller's insert policy allows.
+void requireInsertable(Database &db, const RestCall &call, const QList<InsertBuilder> &rows);
 
 // Writes `row` over the stored row `id` it collided with, as an update would: the stored
 // row must be one the caller may update, and stay so in the same restaurant.

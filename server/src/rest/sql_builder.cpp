@@ -190,7 +190,7 @@ SqlFragment allOf(const QList<SqlFragment> &parts)
 }
 
 InsertBuilder::InsertBuilder(const TableSchema &table, Dialect dialect)
-    : m_table(table)
+    : m_table(&table)
     , m_dialect(dialect)
 {
 }
@@ -207,33 +207,53 @@ void InsertBuilder::set(const Column &column, const QVariant &value)
     m_values.append(value);
 }
 
-SqlFragment InsertBuilder::statement() const
+QList<SqlFragment> InsertBuilder::statements(const QList<InsertBuilder> &rows)
 {
-    QStringList names;
-    QStringList marks;
-    for (const Column *column : m_columns) {
-        names.append(quoteIdentifier(column->name));
-        marks.append(placeholder(*column, m_dialect));
+    QList<SqlFragment> out;
+    QList<const Column *> runColumns;
+    QString marks;
+    for (const InsertBuilder &row : rows) {
+        if (out.isEmpty() || row.m_columns != runColumns) {
+            runColumns = row.m_columns;
+            QStringList names;
+            QStringList each;
+            for (const Column *column : runColumns) {
+                names.append(quoteIdentifier(column->name));
+                each.append(placeholder(*column, row.m_dialect));
+            }
+            marks = u'(' + each.join(u", "_s) + u')';
+            out.append({u"INSERT INTO "_s + quoteIdentifier(row.m_table->name) + u" ("_s + names.join(u", "_s)
+                    + u") VALUES "_s + marks,
+                {}});
+        } else {
+            out.last().sql += u", "_s + marks;
+        }
+        out.last().params += row.m_values;
     }
-    return {u"INSERT INTO "_s + quoteIdentifier(m_table.name) + u" ("_s + names.join(u", "_s) + u") VALUES ("_s
-            + marks.join(u", "_s) + u')',
-        m_values};
+    return out;
 }
 
-SqlFragment InsertBuilder::asRow() const
+SqlFragment InsertBuilder::asRows(const QList<InsertBuilder> &rows)
 {
-    SqlFragment out;
+    const InsertBuilder &first = rows.first();
     QStringList derived;
-    for (const Column &column : m_table.columns) {
-        derived.append(placeholder(column, m_dialect) + u" AS "_s + quoteIdentifier(column.name));
-        QVariant value;
-        for (qsizetype i = 0; i < m_columns.size(); ++i) {
-            if (m_columns[i]->name == column.name)
-                value = m_values[i];
+    for (const Column &column : first.m_table->columns)
+        derived.append(placeholder(column, first.m_dialect) + u" AS "_s + quoteIdentifier(column.name));
+    const QString select = u"SELECT "_s + derived.join(u", "_s);
+    SqlFragment out;
+    QStringList selects;
+    for (const InsertBuilder &row : rows) {
+        selects.append(select);
+        for (const Column &column : row.m_table->columns) {
+            QVariant value;
+            for (qsizetype i = 0; i < row.m_columns.size(); ++i) {
+                if (row.m_columns[i]->name == column.name)
+                    value = row.m_values[i];
+            }
+            out.params.append(value);
         }
-        out.params.append(value);
     }
-    out.sql = u"(SELECT "_s + derived.join(u", "_s) + u") AS \"t0\""_s;
+    out.sql = u"("_s + selects.join(u" UNION ALL "_s) + u") AS \"t0\""_s;
     return out;
 }
 

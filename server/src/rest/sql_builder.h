@@ -42,14 +42,17 @@ public:
 
     // Sets a column of the table; a column set again keeps its first place.
     void set(const Column &column, const QVariant &value);
-    // INSERT INTO "table" ("a", …) VALUES (?, …) of the columns set.
-    SqlFragment statement() const;
-    // The row as it would stand, every column of the table and the unset ones null, as
+    // Rows of one table are written together, so that a bulk write costs a few statements
+    // rather than a few per row; `rows` must not be empty.
+    // INSERT INTO "table" ("a", …) VALUES (?, …), (?, …) of the columns set, the rows in
+    // their order, one statement per run of rows that set the same columns.
+    static QList<SqlFragment> statements(const QList<InsertBuilder> &rows);
+    // The rows as they would stand, every column of the table and the unset ones null, as
     // a subquery aliased "t0": what the row policies judge before anything is written.
-    SqlFragment asRow() const;
+    static SqlFragment asRows(const QList<InsertBuilder> &rows);
 
 private:
-    const TableSchema &m_table;
+    const TableSchema *m_table;
     Dialect m_dialect;
     QList<const Column *> m_columns;
     QVariantList m_values;
