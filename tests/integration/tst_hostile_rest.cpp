@@ -68,6 +68,7 @@ private slots:
     void bulkRowsAreCapped();
     void bulkInsertIsAllOrNothing_data();
     void bulkInsertIsAllOrNothing();
+    void bulkInsertLetsOthersThrough();
     void answersAsIfOtherRestaurantsWereEmpty_data();
     void answersAsIfOtherRestaurantsWereEmpty();
 
@@ -574,6 +575,66 @@ void TestHostileRest::bulkInsertIsAllOrNothing()
     QCOMPARE(written.at(998).toObject().value(u"price"_s).toDouble(), 0.0);
     QCOMPARE(written.at(999).toObject().value(u"price"_s).toDouble(), 999.0);
     m_fixture->value(u"DELETE FROM menu_items WHERE name LIKE ?"_s, {prefix + u" %"_s});
+}
+
+void TestHostileRest::bulkInsertLetsOthersThrough()
+{
+    QJsonArray rows;
+    for (int i = 0; i < 1000; ++i) {
+        rows.append(QJsonObject{
+            {u"restaurant_id"_s, m_a.restaurant}, {u"category_id"_s, m_a.category}, {u"name"_s, u"Passo %1"_s.arg(i)}});
+    }
+    const QByteArray other = m_fixture->token(m_b.owner);
+    QNetworkAccessManager manager;
+    const auto request = [&](const QString &pathAndQuery, const QByteArray &token) {
+        QNetworkRequest out(QUrl(m_server->baseUrl() + pathAndQuery));
+        out.setRawHeader("apikey", m_server->publishableKey().toUtf8());
+        out.setRawHeader("Authorization", "Bearer " + token);
+        out.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        return out;
+    };
+    QStringList finished;
+    QEventLoop loop;
+    const auto track = [&](QNetworkReply *reply, const QString &name) {
+        connect(reply, &QNetworkReply::finished, &loop, [&, name] {
+            finished.append(name);
+            if (finished.size() == 3)
+                loop.quit();
+        });
+    };
+    QNetworkReply *bulk
+        = manager.post(request(u"/rest/v1/menu_items"_s, m_owner), QJsonDocument(rows).toJson(QJsonDocument::Compact));
+    track(bulk, u"bulk"_s);
+    QNetworkReply *read = nullptr;
+    QNetworkReply *write = nullptr;
+    // Sent once the whole bulk is on its way, so that they reach the server while it runs.
+    connect(bulk, &QNetworkReply::uploadProgress, &loop, [&](qint64 sent, qint64 total) {
+        if (read || total <= 0 || sent < total)
+            return;
+        read = manager.get(request(u"/rest/v1/tables?select=table_number"_s, other));
+        track(read, u"read"_s);
+        write = manager.post(request(u"/rest/v1/ingredients"_s, other),
+            QJsonDocument(QJsonObject{{u"restaurant_id"_s, m_b.restaurant}, {u"name"_s, u"Zafferano"_s}})
+                .toJson(QJsonDocument::Compact));
+        track(write, u"write"_s);
+    });
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QCOMPARE(finished.size(), 3);
+    // The other restaurant is answered before the bulk write ends, and the bulk write,
+    // started over after the other's write, still lands every row once.
+    QCOMPARE(finished.last(), u"bulk"_s);
+    QCOMPARE(bulk->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);
+    QCOMPARE(read->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    QCOMPARE(write->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);
+    QCOMPARE(m_fixture->value(u"SELECT COUNT(*) FROM menu_items WHERE name LIKE 'Passo %'"_s).toInt(), 1000);
+    QCOMPARE(
+        m_fixture->value(u"SELECT COUNT(DISTINCT name) FROM menu_items WHERE name LIKE 'Passo %'"_s).toInt(), 1000);
+    QCOMPARE(m_fixture->value(u"SELECT COUNT(*) FROM ingredients WHERE name = 'Zafferano'"_s).toInt(), 1);
+    m_fixture->value(u"DELETE FROM menu_items WHERE name LIKE 'Passo %'"_s);
+    m_fixture->value(u"DELETE FROM ingredients WHERE name = 'Zafferano'"_s);
+    for (QNetworkReply *reply : {bulk, read, write})
+        reply->deleteLater();
 }
 
 void TestHostileRest::answersAsIfOtherRestaurantsWereEmpty_data()

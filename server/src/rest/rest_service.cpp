@@ -25,11 +25,11 @@ QStringList preferences(const HttpRequest &request)
     return out;
 }
 
-// The reply to a call, or to the error that ended it.
-template <typename Answer> HttpResponse answering(Answer answer)
+// The reply to the error that ended a call.
+HttpResponse failureReply(std::exception_ptr failure)
 {
     try {
-        return answer();
+        std::rethrow_exception(failure);
     } catch (const RestError &error) {
         return error.toResponse();
     } catch (const SqlError &error) {
@@ -37,6 +37,18 @@ template <typename Answer> HttpResponse answering(Answer answer)
         if (reply.status >= 500)
             qWarning("data API statement failed: %s %s", error.sqlState().toUtf8().constData(), error.what());
         return reply.toResponse();
+    }
+}
+
+// The reply to a call, or to the error that ended it.
+template <typename Answer> HttpResponse answering(Answer answer)
+{
+    try {
+        return answer();
+    } catch (const RestError &) {
+        return failureReply(std::current_exception());
+    } catch (const SqlError &) {
+        return failureReply(std::current_exception());
     }
 }
 
@@ -57,8 +69,17 @@ QCoro::Task<HttpResponse> RestService::handle(HttpRequest request)
     });
     if (!call)
         co_return refused;
-    if (request.method != "GET" && request.method != "HEAD")
-        co_return answering([&] { return write(*call); });
+    if (request.method != "GET" && request.method != "HEAD") {
+        std::exception_ptr failure;
+        try {
+            co_return co_await write(*call);
+        } catch (const RestError &) {
+            failure = std::current_exception();
+        } catch (const SqlError &) {
+            failure = std::current_exception();
+        }
+        co_return failureReply(failure);
+    }
 
     // Reads take turns by who asks: a signed-in user, or nobody's from one address.
     const Caller &caller = call->scope.caller;
@@ -110,9 +131,8 @@ RestCall RestService::prepare(const HttpRequest &request)
     else if (prefer.contains(u"resolution=ignore-duplicates"_s))
         call.duplicates = RestCall::Duplicates::ignore;
     if (call.duplicates != RestCall::Duplicates::refuse) {
-        call.conflictColumns = call.plan.onConflict.isEmpty()
-            ? QStringList{primaryKeyColumn(call.table).name}
-            : call.plan.onConflict.split(u',', Qt::SkipEmptyParts);
+        call.conflictColumns = call.plan.onConflict.isEmpty() ? QStringList{primaryKeyColumn(call.table).name}
+                                                              : call.plan.onConflict.split(u',', Qt::SkipEmptyParts);
         for (QString &column : call.conflictColumns)
             column = requireColumn(call.table, column.trimmed()).name;
     }
@@ -136,11 +156,10 @@ HttpResponse RestService::read(const RestCall &call, Database &db)
 
     const qint64 offset = call.plan.levels.value(QString()).offset.value_or(0);
     const QString totalText = total ? QString::number(*total) : u"*"_s;
-    const QString range = rows.count == 0 ? u"*/"_s + totalText
-                                          : u"%1-%2/%3"_s.arg(offset).arg(offset + rows.count - 1).arg(totalText);
+    const QString range
+        = rows.count == 0 ? u"*/"_s + totalText : u"%1-%2/%3"_s.arg(offset).arg(offset + rows.count - 1).arg(totalText);
     // The one object of a singular read is the array's only element.
-    HttpResponse reply{
-        .status = 200, .body = call.singular ? rows.array.sliced(1, rows.array.size() - 2) : rows.array};
+    HttpResponse reply{.status = 200, .body = call.singular ? rows.array.sliced(1, rows.array.size() - 2) : rows.array};
     reply.withHeader("Content-Range", range.toUtf8());
     return reply;
 }

@@ -7,6 +7,7 @@
 #include "store/reader_pool.h"
 
 #include <QCoro/QCoroTask>
+#include <QObject>
 
 namespace orvenna::server {
 
@@ -27,13 +28,16 @@ private:
     HttpResponse read(const RestCall &call, Database &db);
 
     // rest_writes.cpp: one transaction per request, its changes published after commit.
-    HttpResponse write(const RestCall &call);
-    HttpResponse insert(const RestCall &call);
+    // An insert of many rows steps aside between its slices.
+    QCoro::Task<HttpResponse> write(const RestCall &call);
+    QCoro::Task<HttpResponse> insert(const RestCall &call);
     HttpResponse update(const RestCall &call);
     HttpResponse remove(const RestCall &call);
 
     ServerContext &m_context;
     ReaderPool &m_readers;
+    // Where inserts that stepped aside resume; with it go those never resumed.
+    QObject m_stepContext;
 };
 
 } // namespace orvenna::server

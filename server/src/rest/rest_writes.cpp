@@ -10,6 +10,7 @@
 #include "rest/row_reader.h"
 #include "rest/row_writes.h"
 #include "rest/sql_builder.h"
+#include "store/step_aside.h"
 #include "store/stored_values.h"
 
 #include <QJsonArray>
@@ -28,6 +29,9 @@ constexpr qsizetype maxBulkRows = 1000;
 // New rows are checked and written this many at a time: a few statements a slice rather
 // than a few a row, each of a bounded size.
 constexpr qsizetype insertSlice = 100;
+// How many times an insert that stepped aside between slices starts over before it runs
+// straight through.
+constexpr int maxStarts = 3;
 
 // The body's rows: one object or an array of objects.
 QList<QJsonObject> bodyRows(const QByteArray &body, bool arrayAllowed)
@@ -147,20 +151,21 @@ HttpResponse rowsReply(int status, const RestCall &call, const QJsonArray &rows)
 
 } // namespace
 
-HttpResponse RestService::write(const RestCall &call)
+QCoro::Task<HttpResponse> RestService::write(const RestCall &call)
 {
+    if (call.request.method == "POST")
+        co_return co_await insert(call);
     using Write = HttpResponse (RestService::*)(const RestCall &);
-    static const QHash<QByteArray, Write> writes{
-        {"POST", &RestService::insert}, {"PATCH", &RestService::update}, {"DELETE", &RestService::remove}};
+    static const QHash<QByteArray, Write> writes{{"PATCH", &RestService::update}, {"DELETE", &RestService::remove}};
     const Write found = writes.value(call.request.method);
     if (!found) {
         throw RestError{405, u"PGRST117"_s,
             u"Unsupported HTTP method: %1"_s.arg(QString::fromLatin1(call.request.method.left(20))), {}, {}};
     }
-    return (this->*found)(call);
+    co_return (this->*found)(call);
 }
 
-HttpResponse RestService::insert(const RestCall &call)
+QCoro::Task<HttpResponse> RestService::insert(const RestCall &call)
 {
     const WriteRule &rule = call.policy.insert;
     if (!rule.allowed || !call.scope.caller.signedIn())
@@ -171,39 +176,52 @@ HttpResponse RestService::insert(const RestCall &call)
 
     Database &db = m_context.db;
     const Column &key = primaryKeyColumn(call.table);
-    RowReader reader(db, m_context.schema, call.scope);
-    Inserted written;
-    Transaction transaction(db);
-    if (call.duplicates == RestCall::Duplicates::refuse) {
-        for (qsizetype at = 0; at < rows.size(); at += insertSlice) {
-            QList<QJsonObject> slice;
-            for (const QJsonObject &row : rows.mid(at, insertSlice))
-                slice.append(requestedColumns(call, row));
-            insertNewRows(db, call, slice, written);
+    const bool sliced = call.duplicates == RestCall::Duplicates::refuse;
+    // A write made to start over steps aside again, so that others keep being served;
+    // after a few such starts it runs straight, so that it ends.
+    for (int start = 0;; ++start) {
+        RowReader reader(db, m_context.schema, call.scope);
+        Inserted written;
+        Transaction transaction(db);
+        bool undone = false;
+        if (sliced) {
+            for (qsizetype at = 0; at < rows.size(); at += insertSlice) {
+                if (at > 0 && start < maxStarts) {
+                    undone = !co_await stepAside(db, transaction, m_stepContext);
+                    if (undone)
+                        break;
+                }
+                QList<QJsonObject> slice;
+                for (const QJsonObject &row : rows.mid(at, insertSlice))
+                    slice.append(requestedColumns(call, row));
+                insertNewRows(db, call, slice, written);
+            }
+        } else {
+            for (const QJsonObject &row : rows)
+                upsertRow(db, call, reader, requestedColumns(call, row), written);
         }
-    } else {
-        for (const QJsonObject &row : rows)
-            upsertRow(db, call, reader, requestedColumns(call, row), written);
-    }
-    const QStringList &ids = written.ids;
+        if (undone)
+            continue;
+        const QStringList &ids = written.ids;
 
-    QJsonArray representation;
-    if (call.representation) {
-        representation = inKeyOrder(reader.readByKeys(call.table, call.plan, ids), ids, key.name);
-        if (call.singular && representation.size() != 1)
-            throwNotSingle(representation.size());
-    }
-    const QHash<QString, QJsonObject> records = reader.rowsById(call.table, ids);
-    transaction.commit();
+        QJsonArray representation;
+        if (call.representation) {
+            representation = inKeyOrder(reader.readByKeys(call.table, call.plan, ids), ids, key.name);
+            if (call.singular && representation.size() != 1)
+                throwNotSingle(representation.size());
+        }
+        const QHash<QString, QJsonObject> records = reader.rowsById(call.table, ids);
+        transaction.commit();
 
-    QStringList insertedIds = ids;
-    for (const QString &id : std::as_const(written.mergedIds))
-        insertedIds.removeOne(id);
-    if (!insertedIds.isEmpty())
-        m_context.bus.publishRows(call.table.name, u"INSERT"_s, insertedIds, records, {});
-    if (!written.mergedIds.isEmpty())
-        m_context.bus.publishRows(call.table.name, u"UPDATE"_s, written.mergedIds, records, written.mergedBefore);
-    return rowsReply(201, call, representation).withHeader("Content-Range", "*/*");
+        QStringList insertedIds = ids;
+        for (const QString &id : std::as_const(written.mergedIds))
+            insertedIds.removeOne(id);
+        if (!insertedIds.isEmpty())
+            m_context.bus.publishRows(call.table.name, u"INSERT"_s, insertedIds, records, {});
+        if (!written.mergedIds.isEmpty())
+            m_context.bus.publishRows(call.table.name, u"UPDATE"_s, written.mergedIds, records, written.mergedBefore);
+        co_return rowsReply(201, call, representation).withHeader("Content-Range", "*/*");
+    }
 }
 
 HttpResponse RestService::update(const RestCall &call)

@@ -89,8 +89,7 @@ std::unique_ptr<Database> Database::openReader(std::chrono::milliseconds stateme
         reader->exec(u"SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"_s);
         reader->exec(u"SET statement_timeout = %1"_s.arg(statementTimeout.count()));
     } else {
-        std::unique_ptr<SqliteConnection> connection
-            = SqliteConnection::open(m_path, SqliteConnection::Mode::readOnly);
+        std::unique_ptr<SqliteConnection> connection = SqliteConnection::open(m_path, SqliteConnection::Mode::readOnly);
         connection->setStatementTimeout(statementTimeout);
         reader.reset(new Database(std::move(connection), Dialect::sqlite, m_path, QString()));
     }
@@ -105,6 +104,8 @@ QSqlDatabase *Database::qtConnection()
 
 void Database::closeGroupBefore(const QString &sql)
 {
+    if (m_undoSteppedAside)
+        std::exchange(m_undoSteppedAside, {})();
     // Reads may share the open group's transaction; anything that writes or begins a
     // transaction of its own must not become part of it, nor wait for its commit.
     if (m_closeGroup && !sql.startsWith(u"SELECT"))
@@ -176,12 +177,17 @@ Transaction::Transaction(Database &db, Kind kind)
 
 Transaction::~Transaction()
 {
-    if (!m_done) {
-        try {
-            m_db.rollback();
-        } catch (const SqlError &) {
-            // The connection already ended the transaction.
-        }
+    if (!m_done)
+        rollback();
+}
+
+void Transaction::rollback()
+{
+    m_done = true;
+    try {
+        m_db.rollback();
+    } catch (const SqlError &) {
+        // The connection already ended the transaction.
     }
 }
 

@@ -72,6 +72,11 @@ public:
     // any other transaction and any statement other than a read first run `close`, which
     // must end that transaction. Empty: nothing is kept open.
     void setGroupCloser(std::function<void()> close) { m_closeGroup = std::move(close); }
+    // While a long write steps aside between its slices, its transaction left open so the
+    // event loop serves others, any statement or transaction but its own first runs `undo`,
+    // which must roll that transaction back: nothing else runs inside it nor sees its rows.
+    // Empty: no write stepped aside.
+    void setSteppedAside(std::function<void()> undo) { m_undoSteppedAside = std::move(undo); }
 
 private:
     Database(std::unique_ptr<SqlConnection> connection, Dialect dialect, QString path, QString url);
@@ -82,6 +87,7 @@ private:
     QString m_url; // PostgreSQL's address
     int m_transactionDepth = 0;
     std::function<void()> m_closeGroup;
+    std::function<void()> m_undoSteppedAside;
 
     void closeGroupBefore(const QString &sql);
 };
@@ -96,6 +102,7 @@ public:
     explicit Transaction(Database &db, Kind kind = Kind::write);
     ~Transaction();
     void commit();
+    void rollback();
 
 private:
     Database &m_db;
