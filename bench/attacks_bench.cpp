@@ -2,7 +2,8 @@
 // server: the victim's write (a table's capacity) and one-row read, p50 and max, first
 // alone, then under each attack in turn, as ratios to the victim alone. The goal is at
 // most 3x under every attack. Each attack runs in threads of its own, repeated for as
-// long as the victim is measured; the victim's refused requests are counted apart.
+// long as the victim is measured (at least three seconds); the victim's refused requests are
+// counted apart. An argument picks the attacks whose names contain it.
 
 #include "percentile.h"
 #include "realtime_fixture.h"
@@ -25,7 +26,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Each measurement lasts at least this long, so every attack is well under way throughout.
 constexpr int kRounds = 60;
+constexpr qint64 kProbeMs = 3000;
 const QByteArray kPassword = "Attacco-2026!";
 
 QByteArray json(const QJsonValue &value)
@@ -92,7 +95,9 @@ Latencies probe(const Victim &victim)
 {
     Latencies out;
     QElapsedTimer clock;
-    for (int round = 0; round < kRounds; ++round) {
+    QElapsedTimer probing;
+    probing.start();
+    for (int round = 0; round < kRounds || probing.elapsed() < kProbeMs; ++round) {
         clock.start();
         const TestReply write = sendRequest(victim.server, "PATCH", u"/rest/v1/tables?id=eq."_s + victim.table,
             json(QJsonObject{{u"capacity"_s, 2 + round % 6}}), victim.token);
@@ -141,6 +146,9 @@ void bulkTables(const ServerProcess &server, const QString &restaurant, const QB
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // One attack alone when named (a part of its name), for profiling it.
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const auto wanted = [&only](const char *attack) { return QString::fromUtf8(attack).contains(only); };
     ServerProcess server;
     if (!server.isRunning()) {
         std::fprintf(stderr, "the server did not start\n");
@@ -167,7 +175,7 @@ int main(int argc, char **argv)
     const Latencies alone = probe(victim);
     report("victim alone", alone, alone, 0);
 
-    {
+    if (wanted("realtime filters")) {
         // Two accounts each hold every binding a user may, matching their own tables,
         // while each adds and removes a thousand tables in turn.
         Attackers attack(2, [&](int copy) -> Attackers::Round {
@@ -185,7 +193,7 @@ int main(int argc, char **argv)
         const Latencies under = probe(victim);
         report("realtime filters: 256 bindings, 1,000 rows", under, alone, attack.rounds());
     }
-    {
+    if (wanted("password checks")) {
         // Wrong sign-ins and anonymous registrations from twenty addresses.
         Attackers attack(4, [&](int copy) -> Attackers::Round {
             auto turn = std::make_shared<int>(0);
@@ -201,7 +209,7 @@ int main(int argc, char **argv)
         const Latencies under = probe(victim);
         report("password checks: 20 addresses", under, alone, attack.rounds());
     }
-    {
+    if (wanted("idle WebSockets")) {
         // Seven addresses each hold 120 realtime sockets that say nothing.
         Attackers attack(7, [&](int copy) -> Attackers::Round {
             auto sockets = std::make_shared<std::vector<std::unique_ptr<QTcpSocket>>>();
@@ -222,7 +230,7 @@ int main(int argc, char **argv)
         const Latencies under = probe(victim);
         report("idle WebSockets: 7 addresses x 120", under, alone, attack.rounds());
     }
-    {
+    if (wanted("embed cycles")) {
         Attackers attack(4, [&](int) -> Attackers::Round {
             return [&server, attackerToken] {
                 sendRequest(server, "GET",
@@ -233,14 +241,14 @@ int main(int argc, char **argv)
         const Latencies under = probe(victim);
         report("embed cycles over 80 tables", under, alone, attack.rounds());
     }
-    {
+    if (wanted("large reads")) {
         Attackers attack(4, [&](int) -> Attackers::Round {
             return [&server, attackerToken] { sendRequest(server, "GET", u"/rest/v1/menu_items"_s, {}, attackerToken); };
         });
         const Latencies under = probe(victim);
         report("large reads: 4 x 25,000 dishes (~25 MB)", under, alone, attack.rounds());
     }
-    {
+    if (wanted("bulk writes")) {
         // Two writers of a thousand tables at a time, one of 200-line orders.
         Attackers attack(3, [&](int copy) -> Attackers::Round {
             if (copy < 2)
@@ -260,7 +268,7 @@ int main(int argc, char **argv)
         const Latencies under = probe(victim);
         report("bulk writes: 1,000 rows and 200-line orders", under, alone, attack.rounds());
     }
-    {
+    if (wanted("anonymous")) {
         // Anonymous joins as large as a message may be, on a new connection once refused.
         Attackers attack(4, [&](int) -> Attackers::Round {
             QJsonArray sixteen;
