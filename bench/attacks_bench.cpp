@@ -185,8 +185,7 @@ int main(int argc, char **argv)
             return [&server, &attacker, token, sockets, copy] {
                 bulkTables(server, attacker.restaurant, token, 10000 + copy * 5000);
                 for (const auto &socket : *sockets) {
-                    while (socket->next(0)) {
-                    }
+                    while (socket->next(0)) { }
                 }
             };
         });
@@ -243,7 +242,8 @@ int main(int argc, char **argv)
     }
     if (wanted("large reads")) {
         Attackers attack(4, [&](int) -> Attackers::Round {
-            return [&server, attackerToken] { sendRequest(server, "GET", u"/rest/v1/menu_items"_s, {}, attackerToken); };
+            return
+                [&server, attackerToken] { sendRequest(server, "GET", u"/rest/v1/menu_items"_s, {}, attackerToken); };
         });
         const Latencies under = probe(victim);
         report("large reads: 4 x 25,000 dishes (~25 MB)", under, alone, attack.rounds());

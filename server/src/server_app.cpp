@@ -35,12 +35,14 @@ ServerApp::ServerApp(const ServerSettings &settings)
     , m_relay(*m_db, m_bus)
     // A thread per core that one caller's reads may fill, and one more always left to the others.
     , m_readers(*m_db, std::clamp(QThread::idealThreadCount(), 2, 8) + 1)
-    , m_context{settings, *m_db, m_schema, m_jwt, m_bus, m_outside}
+    // Its announcements go through the bus's thread, which is this one.
+    , m_writes(*m_db, m_bus)
+    , m_context{settings, *m_db, m_writes, m_schema, m_jwt, m_bus, m_outside}
     , m_mailer(settings)
     , m_http(settings.http)
     , m_auth(m_context, m_mailer)
     , m_rest(m_context, m_readers)
-    , m_functions(m_context, m_mailer)
+    , m_functions(m_context, m_mailer, m_readers)
     , m_realtime(m_context, m_http)
 {
     m_http.route(u"/auth/v1"_s, [this](HttpRequest request) { return m_auth.handle(std::move(request)); });
@@ -53,8 +55,9 @@ ServerApp::ServerApp(const ServerSettings &settings)
 ServerApp::~ServerApp()
 {
     // Requests still waiting for an outside service end now, while the services they
-    // run in still exist; so do the reads under way on the reader threads.
+    // run in still exist; so do the writes and reads under way on their threads.
     m_outside.abortAll();
+    m_writes.stop();
     m_readers.stop();
 }
 

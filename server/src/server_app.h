@@ -10,6 +10,7 @@
 #include "rest/rest_service.h"
 #include "server_context.h"
 #include "store/reader_pool.h"
+#include "store/write_queue.h"
 
 #include <memory>
 
@@ -35,6 +36,7 @@ private:
     PostgresChangeRelay m_relay;
     OutsideCalls m_outside;
     ReaderPool m_readers;
+    WriteQueue m_writes;
     ServerContext m_context;
     Mailer m_mailer;
     HttpServer m_http;

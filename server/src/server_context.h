@@ -9,6 +9,7 @@
 #include "settings/server_settings.h"
 #include "store/database.h"
 #include "store/schema_catalog.h"
+#include "store/write_queue.h"
 
 #include <QThread>
 
@@ -19,7 +20,8 @@ namespace orvenna::server {
 // The long-lived parts every service of the server works with.
 struct ServerContext {
     const ServerSettings &settings;
-    Database &db;
+    Database &db; // the serving thread's: its reads, and the writes of accounts and sign-ins
+    WriteQueue &writes; // the data API's and the orders' writes, on the writer's thread
     const SchemaCatalog &schema;
     const JwtCodec &jwt;
     ChangeBus &bus;

@@ -68,7 +68,8 @@ private slots:
     void bulkRowsAreCapped();
     void bulkInsertIsAllOrNothing_data();
     void bulkInsertIsAllOrNothing();
-    void bulkInsertLetsOthersThrough();
+    void bulkWriteLetsOthersThrough_data();
+    void bulkWriteLetsOthersThrough();
     void answersAsIfOtherRestaurantsWereEmpty_data();
     void answersAsIfOtherRestaurantsWereEmpty();
 
@@ -577,12 +578,29 @@ void TestHostileRest::bulkInsertIsAllOrNothing()
     m_fixture->value(u"DELETE FROM menu_items WHERE name LIKE ?"_s, {prefix + u" %"_s});
 }
 
-void TestHostileRest::bulkInsertLetsOthersThrough()
+void TestHostileRest::bulkWriteLetsOthersThrough_data()
 {
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<int>("rowsAfter");
+    QTest::newRow("an insert of 1,000 rows") << QByteArray("POST") << 1000;
+    QTest::newRow("a delete of 5,000 rows") << QByteArray("DELETE") << 0;
+}
+
+void TestHostileRest::bulkWriteLetsOthersThrough()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(int, rowsAfter);
     QJsonArray rows;
-    for (int i = 0; i < 1000; ++i) {
-        rows.append(QJsonObject{
-            {u"restaurant_id"_s, m_a.restaurant}, {u"category_id"_s, m_a.category}, {u"name"_s, u"Passo %1"_s.arg(i)}});
+    if (method == "POST") {
+        for (int i = 0; i < 1000; ++i) {
+            rows.append(QJsonObject{{u"restaurant_id"_s, m_a.restaurant}, {u"category_id"_s, m_a.category},
+                {u"name"_s, u"Passo %1"_s.arg(i)}});
+        }
+    } else {
+        m_fixture->value(u"INSERT INTO menu_items (restaurant_id, category_id, name) "
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                         "SELECT ?, ?, 'Passo ' || i FROM n"_s,
+            {m_a.restaurant, m_a.category});
     }
     const QByteArray other = m_fixture->token(m_b.owner);
     QNetworkAccessManager manager;
@@ -602,34 +620,42 @@ void TestHostileRest::bulkInsertLetsOthersThrough()
                 loop.quit();
         });
     };
-    QNetworkReply *bulk
-        = manager.post(request(u"/rest/v1/menu_items"_s, m_owner), QJsonDocument(rows).toJson(QJsonDocument::Compact));
-    track(bulk, u"bulk"_s);
     QNetworkReply *read = nullptr;
     QNetworkReply *write = nullptr;
-    // Sent once the whole bulk is on its way, so that they reach the server while it runs.
-    connect(bulk, &QNetworkReply::uploadProgress, &loop, [&](qint64 sent, qint64 total) {
-        if (read || total <= 0 || sent < total)
-            return;
+    const auto sendTheOthers = [&] {
         read = manager.get(request(u"/rest/v1/tables?select=table_number"_s, other));
         track(read, u"read"_s);
         write = manager.post(request(u"/rest/v1/ingredients"_s, other),
             QJsonDocument(QJsonObject{{u"restaurant_id"_s, m_b.restaurant}, {u"name"_s, u"Zafferano"_s}})
                 .toJson(QJsonDocument::Compact));
         track(write, u"write"_s);
-    });
+    };
+    QNetworkReply *bulk = nullptr;
+    if (method == "POST") {
+        bulk = manager.post(
+            request(u"/rest/v1/menu_items"_s, m_owner), QJsonDocument(rows).toJson(QJsonDocument::Compact));
+        // Sent once the whole bulk is on its way, so that they reach the server while it runs.
+        connect(bulk, &QNetworkReply::uploadProgress, &loop, [&](qint64 sent, qint64 total) {
+            if (!read && total > 0 && sent >= total)
+                sendTheOthers();
+        });
+    } else {
+        bulk = manager.deleteResource(request(u"/rest/v1/menu_items?name=like.Passo*"_s, m_owner));
+        sendTheOthers();
+    }
+    track(bulk, u"bulk"_s);
     QTimer::singleShot(30000, &loop, &QEventLoop::quit);
     loop.exec();
     QCOMPARE(finished.size(), 3);
     // The other restaurant is answered before the bulk write ends, and the bulk write,
-    // started over after the other's write, still lands every row once.
+    // started over after the other's write, still writes every row once.
     QCOMPARE(finished.last(), u"bulk"_s);
-    QCOMPARE(bulk->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);
+    QCOMPARE(bulk->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() / 100, 2);
     QCOMPARE(read->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     QCOMPARE(write->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);
-    QCOMPARE(m_fixture->value(u"SELECT COUNT(*) FROM menu_items WHERE name LIKE 'Passo %'"_s).toInt(), 1000);
-    QCOMPARE(
-        m_fixture->value(u"SELECT COUNT(DISTINCT name) FROM menu_items WHERE name LIKE 'Passo %'"_s).toInt(), 1000);
+    QCOMPARE(m_fixture->value(u"SELECT COUNT(*) FROM menu_items WHERE name LIKE 'Passo %'"_s).toInt(), rowsAfter);
+    QCOMPARE(m_fixture->value(u"SELECT COUNT(DISTINCT name) FROM menu_items WHERE name LIKE 'Passo %'"_s).toInt(),
+        rowsAfter);
     QCOMPARE(m_fixture->value(u"SELECT COUNT(*) FROM ingredients WHERE name = 'Zafferano'"_s).toInt(), 1);
     m_fixture->value(u"DELETE FROM menu_items WHERE name LIKE 'Passo %'"_s);
     m_fixture->value(u"DELETE FROM ingredients WHERE name = 'Zafferano'"_s);

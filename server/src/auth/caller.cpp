@@ -1,5 +1,6 @@
 #include "auth/caller.h"
 
+#include "http/http_server.h"
 #include "server_context.h"
 
 #include <QDateTime>
@@ -7,6 +8,11 @@
 namespace orvenna::server {
 
 using namespace Qt::StringLiterals;
+
+QString turnOf(const Caller &caller, const QHostAddress &peer)
+{
+    return caller.signedIn() ? caller.userId : u'@' + clientPlace(peer);
+}
 
 bool hasValidApiKey(const HttpRequest &request, const QString &publishableKey)
 {

@@ -31,6 +31,10 @@ struct CallerOutcome {
     qint64 expiresAt = 0; // the token's "exp", seconds since the epoch; 0 for nobody
 };
 
+// Whose turn a request takes at the reader and writer threads: a signed-in user's, or
+// nobody's from the same address block.
+QString turnOf(const Caller &caller, const QHostAddress &peer);
+
 // Whether the request carries the publishable key (header "apikey" or query "apikey").
 bool hasValidApiKey(const HttpRequest &request, const QString &publishableKey);
 

@@ -146,7 +146,7 @@ FunctionReply createOrder(FunctionCall &call)
         failValidation(u"Chiave di idempotenza troppo lunga."_s);
     const QString digest = QString::fromLatin1(secretDigest(QJsonDocument(call.body).toJson(QJsonDocument::Compact)));
 
-    lockRestaurant(call.context.db, member.restaurantId);
+    lockRestaurant(call.rows.db(), member.restaurantId);
     const QList<QJsonObject> earlier = call.rows.select(u"idempotency_records"_s,
         u"restaurant_id = ? AND function_name = 'create-order' AND idempotency_key = ?"_s, {member.restaurantId, key});
     if (!earlier.isEmpty()) {
@@ -166,7 +166,7 @@ FunctionReply createOrder(FunctionCall &call)
         failValidation(u"Le note dell'ordine devono essere un testo."_s);
     const QList<OrderLine> lines = validLines(call, member.restaurantId);
 
-    const int number = nextOrderNumber(call.context.db, member.restaurantId);
+    const int number = nextOrderNumber(call.rows.db(), member.restaurantId);
     const QJsonObject order = call.rows.insert(u"orders"_s,
         {{u"restaurant_id"_s, member.restaurantId}, {u"table_id"_s, tableId}, {u"order_number"_s, number},
             {u"status"_s, u"SUBMITTED"_s}, {u"covers"_s, covers}, {u"notes"_s, notes.toString()},

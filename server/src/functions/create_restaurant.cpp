@@ -12,7 +12,7 @@ FunctionReply createRestaurant(FunctionCall &call)
 {
     const QString restaurantName = call.text("restaurant_name");
     const QString ownerName = call.text("owner_name");
-    if (hasActiveMembership(call.context.db, call.caller.userId))
+    if (hasActiveMembership(call.rows.db(), call.caller.userId))
         throw FunctionFailure(409, u"ALREADY_MEMBER"_s, u"Appartieni già a un ristorante."_s);
     if (call.rows.byId(u"profiles"_s, call.caller.userId))
         call.rows.update(u"profiles"_s, call.caller.userId, {{u"full_name"_s, ownerName}});

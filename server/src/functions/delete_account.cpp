@@ -26,7 +26,7 @@ void deleteRestaurant(Database &db, const QString &restaurantId)
 // an owner alone takes the restaurant with them.
 FunctionReply deleteAccount(FunctionCall &call)
 {
-    Database &db = call.context.db;
+    Database &db = call.rows.db();
     const QList<Membership> memberships = activeMemberships(db, call.caller.userId);
     QStringList ownedRestaurants;
     for (const Membership &membership : memberships) {

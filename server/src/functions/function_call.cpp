@@ -51,7 +51,7 @@ Membership FunctionCall::membership() const
     const QJsonValue restaurant = body.value(u"restaurant_id"_s);
     if (!restaurant.isString() || restaurant.toString().isEmpty())
         failValidation(u"Campo \"restaurant_id\" mancante."_s);
-    for (const Membership &m : activeMemberships(context.db, caller.userId)) {
+    for (const Membership &m : activeMemberships(rows.db(), caller.userId)) {
         if (m.restaurantId == restaurant.toString())
             return m;
     }

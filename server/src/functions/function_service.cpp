@@ -5,6 +5,7 @@
 #include "http/http_server.h"
 #include "rest/json_body.h"
 
+#include <QCoro/QCoroFuture>
 #include <QJsonDocument>
 
 #include <optional>
@@ -29,19 +30,42 @@ FunctionReply runInTransaction(Database &db, const FunctionService::Function &fu
     return reply;
 }
 
+// The reply to the failure that ended a call of the function `name`.
+HttpResponse failureReply(const QString &name, std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const FunctionFailure &failure) {
+        return errorReply(failure.status(), failure.code(), failure.message());
+    } catch (const SqlError &error) {
+        qWarning(
+            "orvenna-server: function %s failed in the database (%s)", qPrintable(name), qPrintable(error.sqlState()));
+        if (error.sqlState() == u"23505")
+            return errorReply(409, u"CONFLICT"_s, u"Operazione in conflitto con un'altra: riprova."_s);
+        return errorReply(500, u"DB_ERROR"_s, u"Errore del database. Riprova tra poco."_s);
+    } catch (const std::exception &error) {
+        qWarning("orvenna-server: function %s failed (%s)", qPrintable(name), error.what());
+        return errorReply(500, u"INTERNAL_ERROR"_s, u"Errore interno del server. Riprova tra poco."_s);
+    }
+}
+
+HttpResponse tooManyWaiting()
+{
+    return errorReply(429, u"RATE_LIMITED"_s, u"Troppe richieste in attesa: attendi le risposte e riprova."_s);
+}
+
 } // namespace
 
-FunctionService::FunctionService(ServerContext &context, Mailer &mailer)
+FunctionService::FunctionService(ServerContext &context, Mailer &mailer, ReaderPool &readers)
     : m_context(context)
     , m_mailer(mailer)
+    , m_readers(readers)
     , m_functions(allFunctions())
     ,
     // Registration and joining work without an account: a burst of 100 per client
     // address, then one every 6 seconds.
     m_limiter(std::make_unique<RateLimiter>(100, 6))
 {
-    if (context.db.dialect() == Dialect::sqlite)
-        m_group = std::make_unique<GroupCommit>(context.db, context.bus);
 }
 
 FunctionService::~FunctionService() = default;
@@ -76,38 +100,67 @@ QCoro::Task<HttpResponse> FunctionService::handle(HttpRequest request)
         body = document->object();
     }
 
+    if (function.thread != Function::Thread::serving)
+        co_return co_await runElsewhere(name, function, request, identified.caller, std::move(body));
+
     FunctionCall call{m_context, m_mailer, request, identified.caller, body, RowWriter(m_context.db, m_context.schema)};
-    HttpResponse response;
     try {
         FunctionReply reply;
         if (function.prepare)
             co_await function.prepare(call);
-        if (function.grouped && m_group) {
-            // The group publishes the changes once it committed.
-            co_await m_group->run([&] {
-                reply = function.handler(call);
-                return call.rows.changes();
-            });
-        } else {
-            if (function.waiting)
-                reply = co_await function.waiting(call);
-            else
-                reply = runInTransaction(m_context.db, function, call);
-            for (const RowChange &change : call.rows.changes())
-                m_context.bus.publish(change);
-        }
-        response = HttpResponse::json(reply.status, reply.body);
-    } catch (const FunctionFailure &failure) {
-        response = errorReply(failure.status(), failure.code(), failure.message());
-    } catch (const SqlError &error) {
-        qWarning(
-            "orvenna-server: function %s failed in the database (%s)", qPrintable(name), qPrintable(error.sqlState()));
-        if (error.sqlState() == u"23505")
-            response = errorReply(409, u"CONFLICT"_s, u"Operazione in conflitto con un'altra: riprova."_s);
+        if (function.waiting)
+            reply = co_await function.waiting(call);
         else
-            response = errorReply(500, u"DB_ERROR"_s, u"Errore del database. Riprova tra poco."_s);
+            reply = runInTransaction(m_context.db, function, call);
+        for (const RowChange &change : call.rows.changes())
+            m_context.bus.publish(change);
+        co_return HttpResponse::json(reply.status, reply.body);
+    } catch (...) {
+        co_return failureReply(name, std::current_exception());
     }
-    co_return response;
+}
+
+QCoro::Task<HttpResponse> FunctionService::runElsewhere(
+    const QString &name, const Function &function, const HttpRequest &request, const Caller &caller, QJsonObject body)
+{
+    // The call lives in this frame, which waits for the other thread to be done with it.
+    const auto handled = [this, &function, &request, &caller, &body](Database &db) {
+        FunctionCall call{m_context, m_mailer, request, caller, body, RowWriter(db, m_context.schema)};
+        const FunctionReply reply = function.handler(call);
+        return Written<HttpResponse>{
+            HttpResponse::json(reply.status, reply.body), [&bus = m_context.bus, changes = call.rows.changes()] {
+                for (const RowChange &change : changes)
+                    bus.publish(change);
+            }};
+    };
+    const auto failed = [name](std::exception_ptr failure) { return failureReply(name, failure); };
+    const QString turn = turnOf(caller, request.peer);
+    std::optional<QFuture<HttpResponse>> running;
+    if (function.thread == Function::Thread::reader) {
+        running = m_readers.submit<HttpResponse>(turn, [&handled, &failed](Database &db) {
+            try {
+                Transaction snapshot(db, Transaction::Kind::snapshot);
+                return handled(db).value;
+            } catch (...) {
+                return failed(std::current_exception());
+            }
+        });
+    } else if (function.grouped) {
+        running = m_context.writes.submitGrouped<HttpResponse>(turn, handled, failed);
+    } else {
+        running = m_context.writes.submit<HttpResponse>(
+            turn,
+            [&handled](WriteTurn &writer) {
+                Transaction transaction(writer.db);
+                Written<HttpResponse> written = handled(writer.db);
+                transaction.commit();
+                return written;
+            },
+            failed);
+    }
+    if (!running)
+        co_return tooManyWaiting();
+    co_return co_await *running;
 }
 
 } // namespace orvenna::server

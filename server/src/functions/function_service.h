@@ -1,9 +1,9 @@
 #pragma once
 
 #include "functions/function_call.h"
-#include "functions/group_commit.h"
 #include "http/http_message.h"
 #include "server_context.h"
+#include "store/reader_pool.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -20,7 +20,7 @@ class RateLimiter;
 // {"error": {"code", "message"}} with its status.
 class FunctionService {
 public:
-    FunctionService(ServerContext &context, Mailer &mailer);
+    FunctionService(ServerContext &context, Mailer &mailer, ReaderPool &readers);
     ~FunctionService();
     QCoro::Task<HttpResponse> handle(HttpRequest request);
 
@@ -35,20 +35,25 @@ public:
         bool needsUser = true;
         bool rateLimited = false; // per client address
         WaitingHandler waiting; // instead of handler
-        // Concurrent calls commit together (see GroupCommit): for calls that only add
+        Preparation prepare; // before handler, when set
+        // Where the handler runs. On the serving thread it may use what lives there
+        // (sessions, sign-in limits, mail); on the writer's or a reader's thread it
+        // touches only its rows and the call.
+        enum class Thread { serving, writer, reader } thread = Thread::serving;
+        // On the writer: concurrent calls may commit together, for calls that only add
         // rows, where one fsync for many is most of the saving.
         bool grouped = false;
-        Preparation prepare; // before handler, when set
     };
 
 private:
+    QCoro::Task<HttpResponse> runElsewhere(const QString &name, const Function &function, const HttpRequest &request,
+        const Caller &caller, QJsonObject body);
+
     ServerContext &m_context;
     Mailer &m_mailer;
+    ReaderPool &m_readers;
     QHash<QString, Function> m_functions;
     std::unique_ptr<RateLimiter> m_limiter;
-    // On SQLite only: PostgreSQL's calls lock their restaurant's row, and a group would
-    // hold those locks across calls, where two server processes' groups could deadlock.
-    std::unique_ptr<GroupCommit> m_group;
 };
 
 // Every function of the server, by name.

@@ -33,7 +33,7 @@ QString joiningUser(FunctionCall &call)
         return call.caller.userId;
     const QString email = normalizeEmail(call.text("email"));
     const QString place = clientPlace(call.request.peer);
-    Database &db = call.context.db;
+    Database &db = call.rows.db();
     if (const std::optional<UserRecord> existing = findUserByEmail(db, email)) {
         // Checked against this very hash, or the account changed meanwhile.
         const bool passwordMatches
@@ -72,7 +72,7 @@ QCoro::Task<> prepareJoining(FunctionCall &call)
         failValidation(u"Campo \"password\" mancante."_s);
     if (!call.context.signIns.allows(clientPlace(call.request.peer), email))
         throw FunctionFailure(429, u"RATE_LIMITED"_s, u"Troppe richieste: attendi un minuto e riprova."_s);
-    if (const std::optional<UserRecord> existing = findUserByEmail(call.context.db, email)) {
+    if (const std::optional<UserRecord> existing = findUserByEmail(call.rows.db(), email)) {
         call.password.checked = existing->passwordHash;
         call.password.matches = co_await call.passwordMatches(existing->passwordHash, password.toString());
         co_return;
@@ -107,7 +107,7 @@ FunctionReply joinRestaurant(FunctionCall &call)
         failInvitation();
 
     const QString userId = joiningUser(call);
-    if (hasActiveMembership(call.context.db, userId))
+    if (hasActiveMembership(call.rows.db(), userId))
         throw FunctionFailure(409, u"ALREADY_MEMBER"_s, u"Appartieni già a un ristorante."_s);
 
     const QString role = invitation.value(u"role"_s).toString();

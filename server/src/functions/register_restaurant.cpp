@@ -39,7 +39,7 @@ FunctionReply registerRestaurant(FunctionCall &call)
     QString userId;
     try {
         QList<RowChange> changes;
-        userId = createUser(call.context.db, email, call.password.hash, confirmNow, metadata, &changes);
+        userId = createUser(call.rows.db(), email, call.password.hash, confirmNow, metadata, &changes);
         call.rows.noteChanges(changes);
     } catch (const AuthError &error) {
         failAccount(error, u"REGISTRATION_FAILED"_s);

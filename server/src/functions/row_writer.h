@@ -39,7 +39,7 @@ public:
     const QList<RowChange> &changes() const { return m_changes; }
     // Changes made by helpers that write on their own (account creation).
     void noteChanges(const QList<RowChange> &changes) { m_changes.append(changes); }
-    Database &db() { return m_db; }
+    Database &db() const { return m_db; }
 
 private:
     const TableSchema &tableOf(const QString &table) const;

@@ -4,12 +4,15 @@
 
 namespace orvenna::server {
 
-void ChangeBus::publishRows(const QString &table, const QString &type, const QStringList &ids,
+QList<RowChange> rowChanges(const QString &table, const QString &type, const QStringList &ids,
     const QHash<QString, QJsonObject> &records, const QHash<QString, QJsonObject> &oldRecords)
 {
     const QString committed = timestampNow();
+    QList<RowChange> changes;
+    changes.reserve(ids.size());
     for (const QString &id : ids)
-        publish(RowChange{table, type, records.value(id), oldRecords.value(id), committed});
+        changes.append(RowChange{table, type, records.value(id), oldRecords.value(id), committed});
+    return changes;
 }
 
 } // namespace orvenna::server

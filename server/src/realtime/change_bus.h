@@ -17,6 +17,11 @@ struct RowChange {
     QString commitTimestamp;
 };
 
+// What one committed write did to each of its rows, in the order of `ids`, all with the
+// commit time of now; `records` and `oldRecords` hold the rows after and before by id.
+QList<RowChange> rowChanges(const QString &table, const QString &type, const QStringList &ids,
+    const QHash<QString, QJsonObject> &records, const QHash<QString, QJsonObject> &oldRecords);
+
 // Every write made through the server is published here after its transaction
 // commits; the realtime layer forwards it to the channels that may see it.
 class ChangeBus : public QObject {
@@ -31,10 +36,6 @@ public:
         emit changed(change);
         emit publishedHere(change);
     }
-    // What one committed write did to each of its rows, in the order of `ids`, all with
-    // the same commit time; `records` and `oldRecords` hold the rows after and before by id.
-    void publishRows(const QString &table, const QString &type, const QStringList &ids,
-        const QHash<QString, QJsonObject> &records, const QHash<QString, QJsonObject> &oldRecords);
     // A change another server process made on the same database.
     void deliverFromElsewhere(const RowChange &change) { emit changed(change); }
 

@@ -37,6 +37,9 @@ HttpResponse failureReply(std::exception_ptr failure)
         if (reply.status >= 500)
             qWarning("data API statement failed: %s %s", error.sqlState().toUtf8().constData(), error.what());
         return reply.toResponse();
+    } catch (const std::exception &error) {
+        qWarning("data API call failed: %s", error.what());
+        return RestError{500, u"XX000"_s, u"Internal error"_s, {}, {}}.toResponse();
     }
 }
 
@@ -69,21 +72,20 @@ QCoro::Task<HttpResponse> RestService::handle(HttpRequest request)
     });
     if (!call)
         co_return refused;
+    // Reads and writes take turns by who asks: a signed-in user, or nobody's from one address.
+    const QString turn = turnOf(call->scope.caller, request.peer);
     if (request.method != "GET" && request.method != "HEAD") {
-        std::exception_ptr failure;
-        try {
-            co_return co_await write(*call);
-        } catch (const RestError &) {
-            failure = std::current_exception();
-        } catch (const SqlError &) {
-            failure = std::current_exception();
+        std::optional<QFuture<HttpResponse>> writing = m_context.writes.submit<HttpResponse>(
+            turn, [this, write = *call](WriteTurn &writer) { return this->write(write, writer); },
+            [](std::exception_ptr failure) { return failureReply(failure); });
+        if (!writing) {
+            co_return RestError{429, {}, u"Too many writes waiting: wait for the answers before sending more"_s,
+                u"At most %1 writes of one caller wait at once."_s.arg(WriteQueue::maxWaitingPerCaller), {}}
+                .toResponse();
         }
-        co_return failureReply(failure);
+        co_return co_await *writing;
     }
 
-    // Reads take turns by who asks: a signed-in user, or nobody's from one address.
-    const Caller &caller = call->scope.caller;
-    const QString turn = caller.signedIn() ? caller.userId : u'@' + clientPlace(request.peer);
     std::optional<QFuture<HttpResponse>> reading = m_readers.submit<HttpResponse>(
         turn, [this, read = *call](Database &db) { return answering([&] { return this->read(read, db); }); });
     if (!reading) {

@@ -1,5 +1,5 @@
 // RestService: the write path of the data API. Each request is one transaction on the
-// serving thread: every row checked against the table's policies before and as it would
+// writer's thread: every row checked against the table's policies before and as it would
 // be written, then written, read back for the reply, and published after commit.
 #include "rest/rest_service.h"
 
@@ -10,12 +10,14 @@
 #include "rest/row_reader.h"
 #include "rest/row_writes.h"
 #include "rest/sql_builder.h"
-#include "store/step_aside.h"
 #include "store/stored_values.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <algorithm>
+#include <functional>
 
 namespace orvenna::server {
 
@@ -23,14 +25,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Each row is checked, written and announced on the thread that serves every write; the
+// Each row is checked, written and announced on the one thread that writes; the
 // application writes rows one at a time or a menu's few dozen together.
 constexpr qsizetype maxBulkRows = 1000;
-// New rows are checked and written this many at a time: a few statements a slice rather
-// than a few a row, each of a bounded size.
-constexpr qsizetype insertSlice = 100;
-// How many times an insert that stepped aside between slices starts over before it runs
-// straight through.
+// Many rows are checked and written this many at a time: a few statements a slice rather
+// than a few a row, each of a bounded size, with a chance to step aside between two.
+constexpr qsizetype rowSlice = 100;
+// How many times an insert that stepped aside between slices for other callers' writes
+// starts over before it runs straight through.
 constexpr int maxStarts = 3;
 
 // The body's rows: one object or an array of objects.
@@ -149,23 +151,49 @@ HttpResponse rowsReply(int status, const RestCall &call, const QJsonArray &rows)
     return HttpResponse::json(status, rows);
 }
 
+// The reply, with its changes to be published once the write committed.
+Written<HttpResponse> announcing(HttpResponse reply, ChangeBus &bus, QList<RowChange> changes)
+{
+    return {std::move(reply), [&bus, changes = std::move(changes)] {
+                for (const RowChange &change : changes)
+                    bus.publish(change);
+            }};
+}
+
+// Runs `slice(from, count)` over `total` rows a slice at a time inside `transaction`.
+// Between two slices, while the write has started fewer than maxStarts times, it steps
+// aside when another caller's write waits: it rolls back, so that nothing of it is kept or
+// seen, serves the others and answers false, for the write to start over.
+bool inSlices(WriteTurn &turn, Transaction &transaction, int start, qsizetype total,
+    const std::function<void(qsizetype from, qsizetype count)> &slice)
+{
+    for (qsizetype at = 0; at < total; at += rowSlice) {
+        if (at > 0 && start < maxStarts && turn.othersWaiting()) {
+            transaction.rollback();
+            turn.serveOthers();
+            return false;
+        }
+        slice(at, std::min(rowSlice, total - at));
+    }
+    return true;
+}
+
 } // namespace
 
-QCoro::Task<HttpResponse> RestService::write(const RestCall &call)
+Written<HttpResponse> RestService::write(const RestCall &call, WriteTurn &turn)
 {
-    if (call.request.method == "POST")
-        co_return co_await insert(call);
-    using Write = HttpResponse (RestService::*)(const RestCall &);
-    static const QHash<QByteArray, Write> writes{{"PATCH", &RestService::update}, {"DELETE", &RestService::remove}};
+    using Write = Written<HttpResponse> (RestService::*)(const RestCall &, WriteTurn &);
+    static const QHash<QByteArray, Write> writes{
+        {"POST", &RestService::insert}, {"PATCH", &RestService::update}, {"DELETE", &RestService::remove}};
     const Write found = writes.value(call.request.method);
     if (!found) {
         throw RestError{405, u"PGRST117"_s,
             u"Unsupported HTTP method: %1"_s.arg(QString::fromLatin1(call.request.method.left(20))), {}, {}};
     }
-    co_return (this->*found)(call);
+    return (this->*found)(call, turn);
 }
 
-QCoro::Task<HttpResponse> RestService::insert(const RestCall &call)
+Written<HttpResponse> RestService::insert(const RestCall &call, WriteTurn &turn)
 {
     const WriteRule &rule = call.policy.insert;
     if (!rule.allowed || !call.scope.caller.signedIn())
@@ -174,7 +202,7 @@ QCoro::Task<HttpResponse> RestService::insert(const RestCall &call)
     for (const QString &column : call.plan.columns)
         bodyColumn(call.table, column);
 
-    Database &db = m_context.db;
+    Database &db = turn.db;
     const Column &key = primaryKeyColumn(call.table);
     const bool sliced = call.duplicates == RestCall::Duplicates::refuse;
     // A write made to start over steps aside again, so that others keep being served;
@@ -183,25 +211,23 @@ QCoro::Task<HttpResponse> RestService::insert(const RestCall &call)
         RowReader reader(db, m_context.schema, call.scope);
         Inserted written;
         Transaction transaction(db);
-        bool undone = false;
+        // The rows as stored, for realtime, read back slice by slice as well.
+        QHash<QString, QJsonObject> records;
         if (sliced) {
-            for (qsizetype at = 0; at < rows.size(); at += insertSlice) {
-                if (at > 0 && start < maxStarts) {
-                    undone = !co_await stepAside(db, transaction, m_stepContext);
-                    if (undone)
-                        break;
-                }
+            const bool whole = inSlices(turn, transaction, start, rows.size(), [&](qsizetype from, qsizetype count) {
                 QList<QJsonObject> slice;
-                for (const QJsonObject &row : rows.mid(at, insertSlice))
+                for (const QJsonObject &row : rows.mid(from, count))
                     slice.append(requestedColumns(call, row));
                 insertNewRows(db, call, slice, written);
-            }
+                records.insert(reader.rowsById(call.table, written.ids.mid(from)));
+            });
+            if (!whole)
+                continue;
         } else {
             for (const QJsonObject &row : rows)
                 upsertRow(db, call, reader, requestedColumns(call, row), written);
+            records = reader.rowsById(call.table, written.ids);
         }
-        if (undone)
-            continue;
         const QStringList &ids = written.ids;
 
         QJsonArray representation;
@@ -210,28 +236,25 @@ QCoro::Task<HttpResponse> RestService::insert(const RestCall &call)
             if (call.singular && representation.size() != 1)
                 throwNotSingle(representation.size());
         }
-        const QHash<QString, QJsonObject> records = reader.rowsById(call.table, ids);
         transaction.commit();
 
         QStringList insertedIds = ids;
         for (const QString &id : std::as_const(written.mergedIds))
             insertedIds.removeOne(id);
-        if (!insertedIds.isEmpty())
-            m_context.bus.publishRows(call.table.name, u"INSERT"_s, insertedIds, records, {});
-        if (!written.mergedIds.isEmpty())
-            m_context.bus.publishRows(call.table.name, u"UPDATE"_s, written.mergedIds, records, written.mergedBefore);
-        co_return rowsReply(201, call, representation).withHeader("Content-Range", "*/*");
+        return announcing(rowsReply(201, call, representation).withHeader("Content-Range", "*/*"), m_context.bus,
+            rowChanges(call.table.name, u"INSERT"_s, insertedIds, records, {})
+                + rowChanges(call.table.name, u"UPDATE"_s, written.mergedIds, records, written.mergedBefore));
     }
 }
 
-HttpResponse RestService::update(const RestCall &call)
+Written<HttpResponse> RestService::update(const RestCall &call, WriteTurn &turn)
 {
     const WriteRule &rule = call.policy.update;
     if (!rule.allowed || !call.scope.caller.signedIn())
         throwPermissionDenied(call);
     const QJsonObject body = bodyRows(call.request.body, false).first();
 
-    Database &db = m_context.db;
+    Database &db = turn.db;
     const Dialect dialect = db.dialect();
     const Column &key = primaryKeyColumn(call.table);
 
@@ -264,39 +287,46 @@ HttpResponse RestService::update(const RestCall &call)
     const QHash<QString, QJsonObject> after = reader.rowsById(call.table, ids);
     transaction.commit();
 
-    m_context.bus.publishRows(call.table.name, u"UPDATE"_s, ids, after, before);
-    return rowsReply(200, call, representation);
+    return announcing(rowsReply(200, call, representation), m_context.bus,
+        rowChanges(call.table.name, u"UPDATE"_s, ids, after, before));
 }
 
-HttpResponse RestService::remove(const RestCall &call)
+Written<HttpResponse> RestService::remove(const RestCall &call, WriteTurn &turn)
 {
     const WriteRule &rule = call.policy.remove;
     if (!rule.allowed || !call.scope.caller.signedIn())
         throwPermissionDenied(call);
 
-    Database &db = m_context.db;
+    Database &db = turn.db;
     const Dialect dialect = db.dialect();
     const Column &key = primaryKeyColumn(call.table);
 
-    Transaction transaction(db);
-    const SqlFragment reached = keysWhere(call.table, key, reachedRows(call, Access::remove, dialect), dialect);
-    QStringList ids;
-    for (const QVariantList &row : db.exec(reached.sql, reached.params).rows)
-        ids.append(row.value(0).toString());
+    for (int start = 0;; ++start) {
+        Transaction transaction(db);
+        const SqlFragment reached = keysWhere(call.table, key, reachedRows(call, Access::remove, dialect), dialect);
+        QStringList ids;
+        for (const QVariantList &row : db.exec(reached.sql, reached.params).rows)
+            ids.append(row.value(0).toString());
 
-    RowReader reader(db, m_context.schema, call.scope);
-    QJsonArray representation;
-    if (call.representation)
-        representation = reader.readByKeys(call.table, call.plan, ids);
-    if (call.singular && ids.size() != 1)
-        throwNotSingle(ids.size());
-    // The whole rows go on the bus so realtime can judge who may hear of their deletion.
-    const QHash<QString, QJsonObject> before = reader.rowsById(call.table, ids);
-    execOnKeys(db, call.table, ids, u"DELETE FROM "_s + quoteIdentifier(call.table.name));
-    transaction.commit();
-
-    m_context.bus.publishRows(call.table.name, u"DELETE"_s, ids, {}, before);
-    return rowsReply(200, call, representation);
+        RowReader reader(db, m_context.schema, call.scope);
+        QJsonArray representation;
+        if (call.representation)
+            representation = reader.readByKeys(call.table, call.plan, ids);
+        if (call.singular && ids.size() != 1)
+            throwNotSingle(ids.size());
+        // The whole rows go on the bus so realtime can judge who may hear of their deletion.
+        QHash<QString, QJsonObject> before;
+        const bool whole = inSlices(turn, transaction, start, ids.size(), [&](qsizetype from, qsizetype count) {
+            const QStringList slice = ids.mid(from, count);
+            before.insert(reader.rowsById(call.table, slice));
+            execOnKeys(db, call.table, slice, u"DELETE FROM "_s + quoteIdentifier(call.table.name));
+        });
+        if (!whole)
+            continue;
+        transaction.commit();
+        return announcing(rowsReply(200, call, representation), m_context.bus,
+            rowChanges(call.table.name, u"DELETE"_s, ids, {}, before));
+    }
 }
 
 } // namespace orvenna::server

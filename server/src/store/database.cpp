@@ -55,12 +55,8 @@ Database::~Database() = default;
 
 std::unique_ptr<Database> Database::open(const QString &url, const QString &dataDir)
 {
-    if (url.startsWith(u"postgres://") || url.startsWith(u"postgresql://")) {
-        std::unique_ptr<Database> database(
-            new Database(QtSqlConnection::openPostgres(url), Dialect::postgres, QString(), url));
-        database->exec(u"SET TIME ZONE 'UTC'"_s);
-        return database;
-    }
+    if (url.startsWith(u"postgres://") || url.startsWith(u"postgresql://"))
+        return openPostgresWriter(url);
 
     QString path = url;
     if (path.startsWith(u"sqlite://"))
@@ -69,15 +65,34 @@ std::unique_ptr<Database> Database::open(const QString &url, const QString &data
         path = dataDir + u"/orvenna.sqlite"_s;
     createOwnerOnly(path);
     narrowToOwner(path);
+    std::unique_ptr<Database> database = openSqliteWriter(path);
+    narrowToOwner(path);
+    return database;
+}
+
+std::unique_ptr<Database> Database::openPostgresWriter(const QString &url)
+{
+    std::unique_ptr<Database> database(
+        new Database(QtSqlConnection::openPostgres(url), Dialect::postgres, QString(), url));
+    database->exec(u"SET TIME ZONE 'UTC'"_s);
+    return database;
+}
+
+std::unique_ptr<Database> Database::openSqliteWriter(const QString &path)
+{
     std::unique_ptr<Database> database(new Database(
         SqliteConnection::open(path, SqliteConnection::Mode::readWrite), Dialect::sqlite, path, QString()));
     // WAL with full synchronisation: a committed write is on disk before the reply
-    // leaves, so it survives the process being killed; readers run beside the writer.
+    // leaves, so it survives the process being killed; readers run beside the writers.
     database->exec(u"PRAGMA journal_mode = WAL"_s);
     database->exec(u"PRAGMA synchronous = FULL"_s);
     database->exec(u"PRAGMA foreign_keys = ON"_s);
-    narrowToOwner(path);
     return database;
+}
+
+std::unique_ptr<Database> Database::openWriter() const
+{
+    return m_dialect == Dialect::postgres ? openPostgresWriter(m_url) : openSqliteWriter(m_path);
 }
 
 std::unique_ptr<Database> Database::openReader(std::chrono::milliseconds statementTimeout) const
@@ -102,19 +117,8 @@ QSqlDatabase *Database::qtConnection()
     return qt ? &qt->database() : nullptr;
 }
 
-void Database::closeGroupBefore(const QString &sql)
-{
-    if (m_undoSteppedAside)
-        std::exchange(m_undoSteppedAside, {})();
-    // Reads may share the open group's transaction; anything that writes or begins a
-    // transaction of its own must not become part of it, nor wait for its commit.
-    if (m_closeGroup && !sql.startsWith(u"SELECT"))
-        std::exchange(m_closeGroup, {})();
-}
-
 SqlResult Database::exec(const QString &sql, const QVariantList &params)
 {
-    closeGroupBefore(sql);
     SqlResult result;
     m_connection->run(sql, params, [&result](const RowCursor &row) {
         QVariantList values;
@@ -128,13 +132,11 @@ SqlResult Database::exec(const QString &sql, const QVariantList &params)
 
 void Database::each(const QString &sql, const QVariantList &params, const RowVisitor &visit)
 {
-    closeGroupBefore(sql);
     m_connection->run(sql, params, visit);
 }
 
 void Database::beginSnapshot()
 {
-    closeGroupBefore({});
     // A deferred transaction on SQLite takes its snapshot at the first read and never
     // blocks the writer; PostgreSQL keeps the first statement's snapshot throughout.
     if (m_transactionDepth++ == 0)
@@ -143,7 +145,6 @@ void Database::beginSnapshot()
 
 void Database::begin()
 {
-    closeGroupBefore({});
     if (m_transactionDepth++ == 0)
         exec(m_dialect == Dialect::sqlite ? u"BEGIN IMMEDIATE"_s : u"BEGIN"_s);
 }

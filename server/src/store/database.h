@@ -8,7 +8,6 @@
 #include <QVariantList>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -53,6 +52,9 @@ public:
     // `statementTimeout`, so no read holds a reader thread for long.
     static constexpr std::chrono::milliseconds readStatementTimeout{10000};
     std::unique_ptr<Database> openReader(std::chrono::milliseconds statementTimeout = readStatementTimeout) const;
+    // Another connection to the same database that writes, for a thread of its own;
+    // opened and used by that thread. On SQLite, writers take turns at the file's lock.
+    std::unique_ptr<Database> openWriter() const;
 
     Dialect dialect() const { return m_dialect; }
     // The Qt connection underneath, for PostgreSQL's notifications; null on SQLite.
@@ -68,28 +70,16 @@ public:
     // A transaction that only reads: its statements all see one committed state.
     void beginSnapshot();
 
-    // While a write transaction is kept open for a group of calls that commit together,
-    // any other transaction and any statement other than a read first run `close`, which
-    // must end that transaction. Empty: nothing is kept open.
-    void setGroupCloser(std::function<void()> close) { m_closeGroup = std::move(close); }
-    // While a long write steps aside between its slices, its transaction left open so the
-    // event loop serves others, any statement or transaction but its own first runs `undo`,
-    // which must roll that transaction back: nothing else runs inside it nor sees its rows.
-    // Empty: no write stepped aside.
-    void setSteppedAside(std::function<void()> undo) { m_undoSteppedAside = std::move(undo); }
-
 private:
     Database(std::unique_ptr<SqlConnection> connection, Dialect dialect, QString path, QString url);
+    static std::unique_ptr<Database> openPostgresWriter(const QString &url);
+    static std::unique_ptr<Database> openSqliteWriter(const QString &path);
 
     std::unique_ptr<SqlConnection> m_connection;
     Dialect m_dialect;
     QString m_path; // SQLite's file
     QString m_url; // PostgreSQL's address
     int m_transactionDepth = 0;
-    std::function<void()> m_closeGroup;
-    std::function<void()> m_undoSteppedAside;
-
-    void closeGroupBefore(const QString &sql);
 };
 
 // Identifiers reach SQL only after the schema knows them, and always double-quoted.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <pthread.h>
+
 namespace orvenna::server {
 
 ReaderPool::ReaderPool(const Database &writer, int threads)
@@ -40,6 +42,7 @@ void ReaderPool::stop()
 
 void ReaderPool::work(const Database &writer, std::promise<void> opened)
 {
+    pthread_setname_np(pthread_self(), "reader"); // for profilers and debuggers
     std::unique_ptr<Database> db;
     try {
         db = writer.openReader();

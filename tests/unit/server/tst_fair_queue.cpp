@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -48,6 +49,7 @@ class TestFairQueue : public QObject {
 private slots:
     void anotherCallerRunsBesideABacklog();
     void callersTakeTurns();
+    void aNewcomerGoesBeforeABacklogAlreadyServed();
     void waitingShareIsCapped();
 };
 
@@ -94,6 +96,38 @@ void TestFairQueue::callersTakeTurns()
         QTRY_COMPARE_WITH_TIMEOUT(order.size(), 5, 30000);
     }
     QCOMPARE(order, (QStringList{u"a1"_s, u"b1"_s, u"c1"_s, u"a2"_s, u"a3"_s}));
+}
+
+void TestFairQueue::aNewcomerGoesBeforeABacklogAlreadyServed()
+{
+    Queue queue({.waiting = 10, .running = 1});
+    QStringList order;
+    std::mutex orderMutex;
+    std::promise<void> gate;
+    std::shared_future<void> open = gate.get_future().share();
+    std::promise<void> firstRunning;
+    const auto job = [&](const QString &name) {
+        return [&, name] {
+            const std::lock_guard lock(orderMutex);
+            order.append(name);
+        };
+    };
+    QVERIFY(queue.push(u"a"_s, [&, open] {
+        firstRunning.set_value();
+        open.wait();
+        job(u"a1"_s)();
+    }));
+    QVERIFY(queue.push(u"a"_s, job(u"a2"_s)));
+    QVERIFY(queue.push(u"a"_s, job(u"a3"_s)));
+    {
+        Workers workers(queue, 1);
+        firstRunning.get_future().wait();
+        // a's backlog was waiting first, but a has just been served.
+        QVERIFY(queue.push(u"b"_s, job(u"b1"_s)));
+        gate.set_value();
+        QTRY_COMPARE_WITH_TIMEOUT(order.size(), 4, 30000);
+    }
+    QCOMPARE(order, (QStringList{u"a1"_s, u"b1"_s, u"a2"_s, u"a3"_s}));
 }
 
 void TestFairQueue::waitingShareIsCapped()
