@@ -583,6 +583,7 @@ void TestHostileRest::bulkWriteLetsOthersThrough_data()
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<int>("rowsAfter");
     QTest::newRow("an insert of 1,000 rows") << QByteArray("POST") << 1000;
+    QTest::newRow("an update of 5,000 rows") << QByteArray("PATCH") << 5000;
     QTest::newRow("a delete of 5,000 rows") << QByteArray("DELETE") << 0;
 }
 
@@ -596,7 +597,7 @@ void TestHostileRest::bulkWriteLetsOthersThrough()
             rows.append(QJsonObject{{u"restaurant_id"_s, m_a.restaurant}, {u"category_id"_s, m_a.category},
                 {u"name"_s, u"Passo %1"_s.arg(i)}});
         }
-    } else {
+    } else { // rows to change or remove
         m_fixture->value(u"INSERT INTO menu_items (restaurant_id, category_id, name) "
                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
                          "SELECT ?, ?, 'Passo ' || i FROM n"_s,
@@ -639,6 +640,10 @@ void TestHostileRest::bulkWriteLetsOthersThrough()
             if (!read && total > 0 && sent >= total)
                 sendTheOthers();
         });
+    } else if (method == "PATCH") {
+        bulk = manager.sendCustomRequest(request(u"/rest/v1/menu_items?name=like.Passo*"_s, m_owner), "PATCH",
+            QJsonDocument(QJsonObject{{u"price"_s, 2.5}}).toJson(QJsonDocument::Compact));
+        sendTheOthers();
     } else {
         bulk = manager.deleteResource(request(u"/rest/v1/menu_items?name=like.Passo*"_s, m_owner));
         sendTheOthers();
@@ -657,6 +662,8 @@ void TestHostileRest::bulkWriteLetsOthersThrough()
     QCOMPARE(m_fixture->value(u"SELECT COUNT(DISTINCT name) FROM menu_items WHERE name LIKE 'Passo %'"_s).toInt(),
         rowsAfter);
     QCOMPARE(m_fixture->value(u"SELECT COUNT(*) FROM ingredients WHERE name = 'Zafferano'"_s).toInt(), 1);
+    if (method == "PATCH")
+        QCOMPARE(m_fixture->value(u"SELECT COUNT(*) FROM menu_items WHERE price = 2.5"_s).toInt(), rowsAfter);
     m_fixture->value(u"DELETE FROM menu_items WHERE name LIKE 'Passo %'"_s);
     m_fixture->value(u"DELETE FROM ingredients WHERE name = 'Zafferano'"_s);
     for (QNetworkReply *reply : {bulk, read, write})

@@ -260,35 +260,44 @@ Written<HttpResponse> RestService::update(const RestCall &call, WriteTurn &turn)
 
     const Assignments assigned = assignmentsOf(call, body, {}, dialect);
 
-    Transaction transaction(db);
-    QStringList ids;
-    QHash<QString, QString> restaurantBefore;
-    const SqlFragment reached = keysWhere(
-        call.table, key, reachedRows(call, Access::update, dialect), dialect, restaurantText(call.policy, dialect));
-    for (const QVariantList &row : db.exec(reached.sql, reached.params).rows) {
-        ids.append(row.value(0).toString());
-        restaurantBefore.insert(ids.last(), row.value(1).toString());
+    for (int start = 0;; ++start) {
+        Transaction transaction(db);
+        QStringList ids;
+        QHash<QString, QString> restaurantBefore;
+        const SqlFragment reached = keysWhere(
+            call.table, key, reachedRows(call, Access::update, dialect), dialect, restaurantText(call.policy, dialect));
+        for (const QVariantList &row : db.exec(reached.sql, reached.params).rows) {
+            ids.append(row.value(0).toString());
+            restaurantBefore.insert(ids.last(), row.value(1).toString());
+        }
+
+        RowReader reader(db, m_context.schema, call.scope);
+        QHash<QString, QJsonObject> before;
+        QHash<QString, QJsonObject> after;
+        // Every slice is checked before it is written; a refused one undoes them all.
+        const bool whole = inSlices(turn, transaction, start, ids.size(), [&](qsizetype from, qsizetype count) {
+            const QStringList slice = ids.mid(from, count);
+            requireHomeReferencesAfter(db, call, body, assigned, slice);
+            requireWritableAsWritten(db, call, assigned, slice, restaurantBefore);
+            before.insert(reader.rowsById(call.table, slice));
+            assign(db, call, assigned, slice);
+            after.insert(reader.rowsById(call.table, slice));
+        });
+        if (!whole)
+            continue;
+
+        QJsonArray representation;
+        if (call.representation) {
+            representation = reader.readByKeys(call.table, call.plan, ids);
+            if (call.singular && representation.size() != 1)
+                throwNotSingle(representation.size());
+        } else if (call.singular && ids.size() != 1) {
+            throwNotSingle(ids.size());
+        }
+        transaction.commit();
+        return announcing(rowsReply(200, call, representation), m_context.bus,
+            rowChanges(call.table.name, u"UPDATE"_s, ids, after, before));
     }
-
-    requireHomeReferencesAfter(db, call, body, assigned, ids);
-    requireWritableAsWritten(db, call, assigned, ids, restaurantBefore);
-    RowReader reader(db, m_context.schema, call.scope);
-    const QHash<QString, QJsonObject> before = reader.rowsById(call.table, ids);
-    assign(db, call, assigned, ids);
-
-    QJsonArray representation;
-    if (call.representation) {
-        representation = reader.readByKeys(call.table, call.plan, ids);
-        if (call.singular && representation.size() != 1)
-            throwNotSingle(representation.size());
-    } else if (call.singular && ids.size() != 1) {
-        throwNotSingle(ids.size());
-    }
-    const QHash<QString, QJsonObject> after = reader.rowsById(call.table, ids);
-    transaction.commit();
-
-    return announcing(rowsReply(200, call, representation), m_context.bus,
-        rowChanges(call.table.name, u"UPDATE"_s, ids, after, before));
 }
 
 Written<HttpResponse> RestService::remove(const RestCall &call, WriteTurn &turn)

@@ -4,6 +4,7 @@
 #include "store/sqlite_connection.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <utility>
@@ -111,28 +112,56 @@ std::unique_ptr<Database> Database::openReader(std::chrono::milliseconds stateme
     return reader;
 }
 
+void Database::leaveCheckpointsToOthers()
+{
+    if (auto *sqlite = dynamic_cast<SqliteConnection *>(m_connection.get()))
+        sqlite->leaveCheckpointsToOthers();
+}
+
+int Database::logPages() const
+{
+    const auto *sqlite = dynamic_cast<const SqliteConnection *>(m_connection.get());
+    return sqlite ? sqlite->logPages() : 0;
+}
+
 QSqlDatabase *Database::qtConnection()
 {
     auto *qt = dynamic_cast<QtSqlConnection *>(m_connection.get());
     return qt ? &qt->database() : nullptr;
 }
 
+void Database::run(const QString &sql, const QVariantList &params, const RowVisitor &visit)
+{
+    m_connection->run(sql, params, visit);
+}
+
+template <typename Statement> auto Database::gated(const QString &sql, const Statement &statement)
+{
+    if (!m_gate || m_transactionDepth > 0 || sql.startsWith(u"SELECT"))
+        return statement();
+    m_gate->enter();
+    const auto leave = qScopeGuard([this] { m_gate->leave(); });
+    return statement();
+}
+
 SqlResult Database::exec(const QString &sql, const QVariantList &params)
 {
-    SqlResult result;
-    m_connection->run(sql, params, [&result](const RowCursor &row) {
-        QVariantList values;
-        values.reserve(row.columnCount());
-        for (int i = 0; i < row.columnCount(); ++i)
-            values.append(row.value(i));
-        result.rows.append(std::move(values));
+    return gated(sql, [&] {
+        SqlResult result;
+        run(sql, params, [&result](const RowCursor &row) {
+            QVariantList values;
+            values.reserve(row.columnCount());
+            for (int i = 0; i < row.columnCount(); ++i)
+                values.append(row.value(i));
+            result.rows.append(std::move(values));
+        });
+        return result;
     });
-    return result;
 }
 
 void Database::each(const QString &sql, const QVariantList &params, const RowVisitor &visit)
 {
-    m_connection->run(sql, params, visit);
+    gated(sql, [&] { run(sql, params, visit); });
 }
 
 void Database::beginSnapshot()
@@ -145,20 +174,44 @@ void Database::beginSnapshot()
 
 void Database::begin()
 {
-    if (m_transactionDepth++ == 0)
-        exec(m_dialect == Dialect::sqlite ? u"BEGIN IMMEDIATE"_s : u"BEGIN"_s);
+    if (m_transactionDepth > 0) {
+        ++m_transactionDepth;
+        return;
+    }
+    if (m_gate)
+        m_gate->enter();
+    try {
+        run(m_dialect == Dialect::sqlite ? u"BEGIN IMMEDIATE"_s : u"BEGIN"_s, {}, [](const RowCursor &) {});
+    } catch (...) {
+        if (m_gate)
+            m_gate->leave();
+        throw;
+    }
+    m_transactionDepth = 1;
+    m_entered = m_gate != nullptr;
 }
 
 void Database::commit()
 {
-    if (--m_transactionDepth == 0)
-        exec(u"COMMIT"_s);
+    end(u"COMMIT"_s);
 }
 
 void Database::rollback()
 {
-    if (--m_transactionDepth == 0)
-        exec(u"ROLLBACK"_s);
+    end(u"ROLLBACK"_s);
+}
+
+void Database::end(const QString &how)
+{
+    if (--m_transactionDepth > 0)
+        return;
+    // A snapshot never entered the gate; a write transaction did.
+    const bool entered = std::exchange(m_entered, false);
+    const auto leave = qScopeGuard([this, entered] {
+        if (entered)
+            m_gate->leave();
+    });
+    run(how, {}, [](const RowCursor &) {});
 }
 
 QString quoteIdentifier(const QString &name)

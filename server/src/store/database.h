@@ -37,6 +37,15 @@ struct SqlResult {
 class SqlConnection;
 class QtSqlConnection;
 
+// Where a connection that writes beside another thread's writer waits for its turn at
+// the file's one write lock: enter() before it writes, leave() once done.
+class WriteGate {
+public:
+    virtual ~WriteGate() = default;
+    virtual void enter() = 0;
+    virtual void leave() = 0;
+};
+
 // One connection to the server's database, used by one thread at a time. Statements
 // use "?" placeholders; values are always bound, never spliced into the text.
 class Database {
@@ -70,8 +79,21 @@ public:
     // A transaction that only reads: its statements all see one committed state.
     void beginSnapshot();
 
+    // Each write of this connection, a statement outside any transaction or a write
+    // transaction as a whole, first waits at `gate`; null: none.
+    void setWriteGate(WriteGate *gate) { m_gate = gate; }
+    // SQLite: this connection's commits leave checkpoints to the other connections;
+    // logPages() is then the log's length in pages after its last commit. 0 elsewhere.
+    void leaveCheckpointsToOthers();
+    int logPages() const;
+
 private:
     Database(std::unique_ptr<SqlConnection> connection, Dialect dialect, QString path, QString url);
+    void run(const QString &sql, const QVariantList &params, const RowVisitor &visit);
+    // Runs `statement` inside the gate when it is a write of its own.
+    template <typename Statement> auto gated(const QString &sql, const Statement &statement);
+    // Ends the outermost transaction with `how` (COMMIT, ROLLBACK), leaving the gate.
+    void end(const QString &how);
     static std::unique_ptr<Database> openPostgresWriter(const QString &url);
     static std::unique_ptr<Database> openSqliteWriter(const QString &path);
 
@@ -80,6 +102,8 @@ private:
     QString m_path; // SQLite's file
     QString m_url; // PostgreSQL's address
     int m_transactionDepth = 0;
+    WriteGate *m_gate = nullptr;
+    bool m_entered = false; // the open transaction entered the gate
 };
 
 // Identifiers reach SQL only after the schema knows them, and always double-quoted.

@@ -137,6 +137,18 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString &path, Mo
     return std::unique_ptr<SqliteConnection>(new SqliteConnection(db));
 }
 
+void SqliteConnection::leaveCheckpointsToOthers()
+{
+    // A hook of its own replaces the connection's automatic checkpoints.
+    sqlite3_wal_hook(
+        m_db,
+        [](void *self, sqlite3 *, const char *, int pages) {
+            static_cast<SqliteConnection *>(self)->m_logPages = pages;
+            return SQLITE_OK;
+        },
+        this);
+}
+
 void SqliteConnection::setStatementTimeout(std::chrono::milliseconds timeout)
 {
     m_statementTimeout = timeout;
@@ -208,9 +220,9 @@ void SqliteConnection::run(const QString &sql, const QVariantList &params, const
     });
 
     if (params.size() != sqlite3_bind_parameter_count(statement))
-        throw SqlError(u"08P01"_s, u"bind message supplies %1 parameters, but the statement requires %2"_s.arg(
-                                       params.size())
-                                       .arg(sqlite3_bind_parameter_count(statement)));
+        throw SqlError(u"08P01"_s,
+            u"bind message supplies %1 parameters, but the statement requires %2"_s.arg(params.size())
+                .arg(sqlite3_bind_parameter_count(statement)));
     for (qsizetype i = 0; i < params.size(); ++i) {
         if (bind(statement, int(i) + 1, params[i]) != SQLITE_OK)
             fail();

@@ -28,6 +28,11 @@ public:
     void run(const QString &sql, const QVariantList &params, const RowVisitor &visit) override;
     // A statement still running after this long is interrupted (57014); none by default.
     void setStatementTimeout(std::chrono::milliseconds timeout);
+    // This connection's commits stop copying the log back into the database file (a
+    // checkpoint, which pauses the committing thread), leaving that to another
+    // connection; logPages() then tells how far the log had grown at its last commit.
+    void leaveCheckpointsToOthers();
+    int logPages() const { return m_logPages; }
 
 private:
     explicit SqliteConnection(sqlite3 *db);
@@ -48,6 +53,7 @@ private:
     QDeadlineTimer m_statementDeadline = QDeadlineTimer::Forever;
     QHash<QString, Prepared> m_prepared;
     quint64 m_uses = 0;
+    int m_logPages = 0;
 };
 
 } // namespace orvenna::server

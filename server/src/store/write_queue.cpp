@@ -3,6 +3,8 @@
 #include <QMetaObject>
 #include <QSet>
 
+#include <chrono>
+
 #include <pthread.h>
 
 namespace orvenna::server {
@@ -19,7 +21,7 @@ WriteTurn::WriteTurn(Database &db, WriteQueue &queue, QString caller, bool maySt
 
 bool WriteTurn::othersWaiting() const
 {
-    return m_mayStepAside && m_queue.m_jobs.othersWaiting(m_caller);
+    return m_mayStepAside && (m_queue.m_jobs.othersWaiting(m_caller) || m_queue.servingWaits());
 }
 
 void WriteTurn::serveOthers()
@@ -35,21 +37,28 @@ void WriteTurn::serveOthers()
         served.insert(other->first);
         m_queue.run(std::move(*other), false);
     }
+    m_queue.yield();
 }
 
-WriteQueue::WriteQueue(const Database &db, QObject &servingThread)
-    : m_servingThread(servingThread)
+WriteQueue::WriteQueue(Database &serving, QObject &servingThread)
+    : m_serving(serving)
+    , m_servingThread(servingThread)
     // The writer is one thread: a caller's grouped writes may run together.
     , m_jobs({.waiting = maxWaitingPerCaller, .running = maxGroupMembers})
 {
     std::promise<void> opened;
     std::future<void> ready = opened.get_future();
-    m_thread = std::thread(&WriteQueue::work, this, std::cref(db), std::move(opened));
+    m_thread = std::thread(&WriteQueue::work, this, std::cref(serving), std::move(opened));
     try {
         ready.get();
     } catch (...) {
         stop();
         throw;
+    }
+    // PostgreSQL locks rows, not the database: its connections need no turns.
+    if (serving.dialect() == Dialect::sqlite) {
+        serving.setWriteGate(this);
+        serving.leaveCheckpointsToOthers();
     }
 }
 
@@ -63,6 +72,63 @@ void WriteQueue::stop()
     m_jobs.stop();
     if (m_thread.joinable())
         m_thread.join();
+    m_serving.setWriteGate(nullptr);
+}
+
+void WriteQueue::enter()
+{
+    std::unique_lock lock(m_gateMutex);
+    m_servingWrites = true;
+    m_gateChanged.wait(lock, [this] { return !m_writing; });
+}
+
+void WriteQueue::leave()
+{
+    {
+        const std::lock_guard lock(m_gateMutex);
+        m_servingWrites = false;
+    }
+    m_gateChanged.notify_all();
+    if (m_serving.logPages() >= checkpointPages && !m_checkpointWaiting.exchange(true)) {
+        submit<bool>(
+            u"@checkpoint"_s,
+            [this](WriteTurn &turn) -> Written<bool> {
+                m_checkpointWaiting = false;
+                turn.db.exec(u"PRAGMA wal_checkpoint(PASSIVE)"_s);
+                return {true, {}};
+            },
+            [](std::exception_ptr) { return false; });
+    }
+}
+
+void WriteQueue::writing()
+{
+    std::unique_lock lock(m_gateMutex);
+    m_gateChanged.wait(lock, [this] { return !m_servingWrites; });
+    m_writing = true;
+}
+
+void WriteQueue::done()
+{
+    {
+        const std::lock_guard lock(m_gateMutex);
+        m_writing = false;
+    }
+    m_gateChanged.notify_all();
+}
+
+void WriteQueue::yield()
+{
+    if (!servingWaits())
+        return;
+    done();
+    writing();
+}
+
+bool WriteQueue::servingWaits()
+{
+    const std::lock_guard lock(m_gateMutex);
+    return m_servingWrites;
 }
 
 void WriteQueue::work(const Database &db, std::promise<void> opened)
@@ -76,8 +142,11 @@ void WriteQueue::work(const Database &db, std::promise<void> opened)
         return;
     }
     // Writes still waiting at the end are dropped; their futures end cancelled.
-    while (std::optional<Taken> next = m_jobs.take())
+    while (std::optional<Taken> next = m_jobs.take()) {
+        writing();
         run(std::move(*next), true);
+        done();
+    }
     m_db.reset();
 }
 
@@ -130,6 +199,7 @@ void WriteQueue::runGroup(Taken &first)
         return;
     }
     WriteTurn turn(*m_db, *this, members.front().first, false);
+    const auto started = std::chrono::steady_clock::now();
     for (std::size_t at = 0;; ++at) {
         const Job &job = members[at].second;
         try {
@@ -148,7 +218,9 @@ void WriteQueue::runGroup(Taken &first)
                 break;
             }
         }
-        if (members.size() >= std::size_t(maxGroupMembers))
+        // Each member waits for the whole group: past a few syncs' time, the next is
+        // better served by a group of its own.
+        if (members.size() >= std::size_t(maxGroupMembers) || std::chrono::steady_clock::now() - started >= maxGroupRun)
             break;
         std::optional<Taken> next = m_jobs.tryTake([](const QString &, const Job &each) { return each.grouped; });
         if (!next)

@@ -7,10 +7,14 @@
 #include <QObject>
 #include <QPromise>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -54,17 +58,24 @@ private:
 // writes delays another's by at most one write of each caller ahead. Writes that only
 // add rows may be grouped: on SQLite, those whose turns follow each other share one
 // transaction, each in a savepoint of its own, so one sync of the log serves them all.
-class WriteQueue {
+// On SQLite the serving thread's own writes (accounts, sign-ins) go between two of the
+// writer's: it is the gate of the serving connection, where such a write waits for the
+// write under way, or a long one's next step aside, never for the writer's backlog; and
+// the log those writes grow is checkpointed here too, never on the serving thread.
+class WriteQueue : public WriteGate {
 public:
     // A client's screens send a few writes at once, and a queue of orders replays one
     // after another; a caller with more waiting is sending faster than it is answered.
     static constexpr int maxWaitingPerCaller = 32;
     static constexpr int maxGroupMembers = 64;
+    static constexpr std::chrono::milliseconds maxGroupRun{2};
+    // SQLite's own threshold: a log this long is copied back into the database file.
+    static constexpr int checkpointPages = 1000;
 
-    // Opens the writer's connection to `db`'s database on the writer's thread; throws
+    // Opens the writer's connection to `serving`'s database on the writer's thread; throws
     // SqlError when it cannot. `servingThread` lives on the thread that announces.
-    WriteQueue(const Database &db, QObject &servingThread);
-    ~WriteQueue();
+    WriteQueue(Database &serving, QObject &servingThread);
+    ~WriteQueue() override;
     WriteQueue(const WriteQueue &) = delete;
     WriteQueue &operator=(const WriteQueue &) = delete;
 
@@ -91,6 +102,11 @@ public:
 
     // Lets the write under way finish, drops the waiting ones and ends the thread.
     void stop();
+
+    // The serving connection's turn: waits until the writer is between two writes, and
+    // keeps it there until leave().
+    void enter() override;
+    void leave() override;
 
 private:
     friend class WriteTurn;
@@ -131,6 +147,12 @@ private:
     }
 
     void work(const Database &db, std::promise<void> opened);
+    // The writer's side of the gate: waits while the serving connection writes, then
+    // holds the lock until done(); yield() lets a waiting serving write go meanwhile.
+    void writing();
+    void done();
+    void yield();
+    bool servingWaits();
     // Runs a taken write, grouped with those whose turns follow when it may be.
     void run(Taken taken, bool mayStepAside);
     void runAlone(Taken &taken, bool mayStepAside);
@@ -138,8 +160,14 @@ private:
     // Posts `what` to the serving thread, behind what was announced before.
     void announce(const std::function<void()> &what);
 
+    Database &m_serving;
     QObject &m_servingThread;
     std::unique_ptr<Database> m_db; // the writer's, used by its thread alone
+    std::mutex m_gateMutex;
+    std::condition_variable m_gateChanged;
+    bool m_writing = false; // the writer runs a write
+    bool m_servingWrites = false; // the serving connection waits to write, or writes
+    std::atomic<bool> m_checkpointWaiting{false};
     FairQueue<Job> m_jobs;
     std::thread m_thread;
 };

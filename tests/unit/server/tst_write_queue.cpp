@@ -6,6 +6,8 @@
 #include "store/database.h"
 #include "store/write_queue.h"
 
+#include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -113,6 +115,54 @@ private slots:
         // Served in the pause, a write does not pause in turn.
         QVERIFY(!nestedSawOthers);
         QCOMPARE(ranInOrder(), QList<int>({10, 20, 1}));
+    }
+
+    void aServingWriteGoesBetweenTheWritersWrites()
+    {
+        m_db->exec(u"CREATE TABLE IF NOT EXISTS log (n INTEGER PRIMARY KEY AUTOINCREMENT, id INTEGER)"_s);
+        std::promise<void> started;
+        QFuture<int> first = *m_queue->submit<int>(
+            u"a"_s,
+            [&started](WriteTurn &turn) -> Written<int> {
+                Transaction transaction(turn.db);
+                turn.db.exec(u"INSERT INTO log (id) VALUES (1)"_s);
+                started.set_value();
+                // Held open until the serving connection waits to write.
+                QDeadlineTimer patience(10000);
+                while (!turn.othersWaiting() && !patience.hasExpired())
+                    QThread::msleep(1);
+                transaction.commit();
+                return {1, {}};
+            },
+            failedAs(-1));
+        QFuture<int> next = *m_queue->submit<int>(
+            u"a"_s,
+            [](WriteTurn &turn) -> Written<int> {
+                turn.db.exec(u"INSERT INTO log (id) VALUES (3)"_s);
+                return {3, {}};
+            },
+            failedAs(-1));
+        started.get_future().wait();
+        // Waits for the write under way, not for the writer's backlog, and never for the lock.
+        m_db->exec(u"INSERT INTO log (id) VALUES (2)"_s);
+        waitFor({first, next});
+        QCOMPARE(m_reader->exec(u"SELECT group_concat(id) FROM (SELECT id FROM log ORDER BY n)"_s).scalar(),
+            QVariant(u"1,2,3"_s));
+    }
+
+    void theServingConnectionLeavesCheckpointsToTheWriter()
+    {
+        const QString file = m_dir.filePath(u"db.sqlite"_s);
+        const qint64 before = QFileInfo(file).size();
+        // Well past the log's threshold of pages in one commit.
+        m_db->exec(u"CREATE TABLE IF NOT EXISTS blobs (b BLOB)"_s);
+        m_db->exec(u"INSERT INTO blobs (b) SELECT zeroblob(8192) FROM (WITH RECURSIVE n(i) AS "
+                   "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 800) SELECT i FROM n)"_s);
+        QVERIFY(m_db->logPages() >= WriteQueue::checkpointPages);
+        // The commit returned with its pages still only in the log...
+        QCOMPARE(QFileInfo(file).size(), before);
+        // ...which the writer's thread then copies into the database.
+        QTRY_VERIFY(QFileInfo(file).size() > before + 4 * 1024 * 1024);
     }
 
     void aCallerHasOnlyItsShareWaiting()
