@@ -109,8 +109,7 @@ int RealtimeService::forward(const RowChange &change, RowReadersLookup &readers)
     QJsonArray columns;
     QJsonObject oldPrimaryKey;
     if (table) {
-        for (const Column &column : table->columns)
-            columns.append(QJsonObject{{u"name"_s, column.name}, {u"type"_s, columnTypeName(column.type)}});
+        columns = columnsOf(*table);
         for (const QString &key : table->primaryKey)
             oldPrimaryKey.insert(key, change.oldRecord.value(key));
     }
@@ -144,6 +143,18 @@ int RealtimeService::forward(const RowChange &change, RowReadersLookup &readers)
             m_waiting.emplace_back(socket);
     }
     return forwardCost + int(sockets.size());
+}
+
+const QJsonArray &RealtimeService::columnsOf(const TableSchema &table)
+{
+    auto found = m_columns.find(table.name);
+    if (found == m_columns.end()) {
+        QJsonArray columns;
+        for (const Column &column : table.columns)
+            columns.append(QJsonObject{{u"name"_s, column.name}, {u"type"_s, columnTypeName(column.type)}});
+        found = m_columns.insert(table.name, columns);
+    }
+    return *found;
 }
 
 bool RealtimeService::takeTurns()

@@ -5,6 +5,8 @@
 #include "realtime/realtime_users.h"
 #include "server_context.h"
 
+#include <QHash>
+#include <QJsonArray>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -46,6 +48,8 @@ private:
     // Hands the change to the sockets carrying channels of someone who may read it;
     // returns the units of work spent (one a change, one a socket it reaches).
     int forward(const RowChange &change, RowReadersLookup &readers);
+    // Built once a table and shared by every change of it.
+    const QJsonArray &columnsOf(const TableSchema &table);
 
     ServerContext &m_context;
     HttpServer &m_http;
@@ -54,6 +58,7 @@ private:
     std::deque<RowChange> m_queued;
     std::deque<QPointer<RealtimeSocket>> m_waiting; // sockets with changes to weigh, in turn order
     std::deque<std::shared_ptr<ChangeDelivery>> m_released; // left by closed sockets, to free
+    QHash<QString, QJsonArray> m_columns; // by table; the schema is fixed while the server runs
     PostedRounds m_rounds{[this] { return takeTurns(); }};
 };
 
