@@ -56,8 +56,10 @@ bool isBodiless(int status)
 }
 
 // Returning a body of many megabytes to the system takes the thread that frees it
-// milliseconds, so the last holder of one lets it go on a pool thread.
+// milliseconds.
 constexpr qsizetype kFreeElsewhereBytes = 4 * 1024 * 1024;
+
+} // namespace
 
 void letGo(QByteArray &body)
 {
@@ -65,8 +67,6 @@ void letGo(QByteArray &body)
         QThreadPool::globalInstance()->start([held = std::exchange(body, {})]() mutable { held = {}; });
     body = {};
 }
-
-} // namespace
 
 QByteArray responseHead(const HttpResponse &response, bool close, bool announceKeepAlive)
 {

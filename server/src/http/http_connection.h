@@ -90,6 +90,9 @@ private:
     qint64 m_drained = 0;
 };
 
+// Drops this hold of `body`; the last hold of a large one lets it go on a pool thread,
+// not on the one that serves everyone.
+void letGo(QByteArray &body);
 // The status line and headers of a response. HTTP/1.0 clients close unless told the
 // connection stays.
 QByteArray responseHead(const HttpResponse &response, bool close, bool announceKeepAlive = false);
