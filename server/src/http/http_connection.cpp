@@ -4,6 +4,9 @@
 
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <QThreadPool>
+
+#include <utility>
 
 #include <sys/socket.h>
 
@@ -47,12 +50,27 @@ QByteArray headerSafe(QByteArray text)
     return text.replace('\r', ' ').replace('\n', ' ');
 }
 
+bool isBodiless(int status)
+{
+    return status < 200 || status == 204 || status == 304;
+}
+
+// Returning a body of many megabytes to the system takes the thread that frees it
+// milliseconds.
+constexpr qsizetype kFreeElsewhereBytes = 4 * 1024 * 1024;
+
 } // namespace
 
-void writeResponse(
-    QIODevice &socket, const HttpResponse &response, bool headRequest, bool close, bool announceKeepAlive)
+void letGo(QByteArray &body)
 {
-    const bool bodiless = response.status < 200 || response.status == 204 || response.status == 304;
+    if (body.size() >= kFreeElsewhereBytes && body.isDetached())
+        QThreadPool::globalInstance()->start([held = std::exchange(body, {})]() mutable { held = {}; });
+    body = {};
+}
+
+QByteArray responseHead(const HttpResponse &response, bool close, bool announceKeepAlive)
+{
+    const bool bodiless = isBodiless(response.status);
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     if (!response.contentType.isEmpty() && !bodiless)
         out += "Content-Type: " + headerSafe(response.contentType) + "\r\n";
@@ -65,8 +83,19 @@ void writeResponse(
     else if (announceKeepAlive)
         out += "Connection: keep-alive\r\n";
     out += "\r\n";
-    socket.write(out);
-    if (!headRequest && !bodiless && !response.body.isEmpty())
+    return out;
+}
+
+bool sendsBody(const HttpResponse &response, bool headRequest)
+{
+    return !headRequest && !isBodiless(response.status) && !response.body.isEmpty();
+}
+
+void writeResponse(
+    QIODevice &socket, const HttpResponse &response, bool headRequest, bool close, bool announceKeepAlive)
+{
+    socket.write(responseHead(response, close, announceKeepAlive));
+    if (sendsBody(response, headRequest))
         socket.write(response.body);
 }
 
@@ -83,15 +112,24 @@ HttpConnection::HttpConnection(QTcpSocket *socket, const HttpLimits &limits, Req
     connect(&m_deadline, &QTimer::timeout, this, &HttpConnection::onDeadline);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::process);
     connect(m_socket, &QTcpSocket::disconnected, this, &HttpConnection::onDisconnected);
-    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
-        if (m_phase == Phase::draining && m_socket->bytesToWrite() == 0)
+    const auto onWritten = [this] {
+        if (m_phase == Phase::sending)
+            sendMore();
+        else if (m_phase == Phase::draining && m_socket->bytesToWrite() == 0)
             drain();
-    });
+    };
+    connect(m_socket, &QTcpSocket::bytesWritten, this, onWritten);
+    // Under TLS bytesWritten comes as bytes are encrypted; this as they leave.
+    if (auto *tls = qobject_cast<QSslSocket *>(m_socket))
+        connect(tls, &QSslSocket::encryptedBytesWritten, this, onWritten);
     // From the first moment: a connection that never sends a whole head is closed.
     m_deadline.start(m_limits.headerDeadline);
 }
 
-HttpConnection::~HttpConnection() = default;
+HttpConnection::~HttpConnection()
+{
+    letGo(m_body);
+}
 
 void HttpConnection::process()
 {
@@ -161,12 +199,6 @@ void HttpConnection::respond(const HttpResponse &response)
         return;
     }
     write(response, false);
-    m_phase = Phase::reading;
-    m_idle = true;
-    // A client that does not read its answer, or sends nothing more, is closed after this.
-    m_deadline.start(m_limits.idleTimeout);
-    // The next request may already be waiting in what was read.
-    QMetaObject::invokeMethod(this, &HttpConnection::process, Qt::QueuedConnection);
 }
 
 void HttpConnection::respondAndClose(const HttpResponse &response)
@@ -174,7 +206,6 @@ void HttpConnection::respondAndClose(const HttpResponse &response)
     if (m_phase != Phase::handling)
         return;
     write(response, true);
-    closeAfterWriting();
 }
 
 HttpConnection::Upgrade HttpConnection::takeSocket()
@@ -192,14 +223,62 @@ HttpConnection::Upgrade HttpConnection::takeSocket()
 
 void HttpConnection::write(const HttpResponse &response, bool close)
 {
-    if (m_socket->state() == QAbstractSocket::ConnectedState)
-        writeResponse(*m_socket, response, m_headRequest, close, m_http10);
+    m_phase = Phase::sending;
+    m_closeAfterSending = close;
+    m_bodySent = 0;
+    if (m_socket->state() == QAbstractSocket::ConnectedState) {
+        m_socket->write(responseHead(response, close, m_http10));
+        if (sendsBody(response, m_headRequest))
+            m_body = response.body;
+    }
+    // A client that does not read its answer is closed after this without progress.
+    m_deadline.start(m_limits.idleTimeout);
+    sendMore();
+}
+
+void HttpConnection::sendMore()
+{
+    if (m_phase != Phase::sending)
+        return;
+    if (m_bodySent < m_body.size()) {
+        if (unsentBytes() >= pieceBytes)
+            return; // more as the socket drains
+        if (m_bodySent == 0 && m_body.size() <= pieceBytes) {
+            m_socket->write(m_body); // shared, not copied
+            m_bodySent = m_body.size();
+        } else {
+            const qint64 piece = std::min(pieceBytes, qint64(m_body.size() - m_bodySent));
+            m_socket->write(m_body.constData() + m_bodySent, piece);
+            m_bodySent += piece;
+            m_deadline.start(m_limits.idleTimeout);
+        }
+        if (m_bodySent < m_body.size())
+            return;
+    }
+    letGo(m_body);
+    if (m_closeAfterSending) {
+        closeAfterWriting();
+        return;
+    }
+    m_phase = Phase::reading;
+    m_idle = true;
+    // A client that sends nothing more is closed after this.
+    m_deadline.start(m_limits.idleTimeout);
+    // The next request may already be waiting in what was read.
+    QMetaObject::invokeMethod(this, &HttpConnection::process, Qt::QueuedConnection);
+}
+
+qint64 HttpConnection::unsentBytes() const
+{
+    const auto *tls = qobject_cast<const QSslSocket *>(m_socket);
+    return m_socket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
 }
 
 void HttpConnection::refuse(int status, const QString &message)
 {
     m_headRequest = false;
-    write(plainError(status, message), true);
+    if (m_socket->state() == QAbstractSocket::ConnectedState)
+        writeResponse(*m_socket, plainError(status, message), false, true, m_http10);
     m_phase = Phase::draining;
     m_deadline.start(kLingerTime);
     m_unread.clear();
@@ -252,6 +331,7 @@ void HttpConnection::finish()
     m_phase = Phase::done;
     m_deadline.stop();
     m_socket->abort();
+    letGo(m_body);
     deleteLater();
 }
 

@@ -50,6 +50,7 @@ QCoro::Task<> serve(QPointer<HttpConnection> connection, HttpHandler handler, Ht
     }
     if (connection)
         connection->respond(response);
+    letGo(response.body); // a connection gone meanwhile left it to this frame
 }
 
 QUrl requestUrl(const HttpRequest &request)

@@ -91,7 +91,8 @@ void PostgresChangeRelay::announcePending()
         try {
             m_db.exec(u"SELECT "_s + calls.join(u", "_s), params);
         } catch (const SqlError &error) {
-            qWarning("orvenna-server: changes were not announced to other processes (%s)", qPrintable(error.sqlState()));
+            qWarning(
+                "orvenna-server: changes were not announced to other processes (%s)", qPrintable(error.sqlState()));
         }
     }
 }

@@ -11,6 +11,21 @@ namespace orvenna::server {
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// A round is about this many units of work (a unit is a comparison, a message a few),
+// a millisecond or two: forwarding takes a share of it, then sockets weigh changes in
+// turns of their own.
+constexpr int roundBudget = 4096;
+constexpr int forwardBudget = 1024;
+constexpr int turnBudget = 256;
+// Building a change's message and looking up its readers, against one comparison.
+constexpr int forwardCost = 8;
+// Changes left by closed sockets let go of in a round.
+constexpr int releaseBudget = 512;
+
+} // namespace
+
 RealtimeService::RealtimeService(ServerContext &context, HttpServer &http, QObject *parent)
     : QObject(parent)
     , m_context(context)
@@ -42,8 +57,15 @@ void RealtimeService::takeConnections()
         auto *socket = new RealtimeSocket(m_context, m_users, std::move(webSocket), version, this);
         m_sockets.append(socket);
         connect(socket, &RealtimeSocket::closed, this, [this](RealtimeSocket *closed) {
-            if (m_sockets.removeOne(closed))
-                closed->deleteLater();
+            if (!m_sockets.removeOne(closed))
+                return;
+            std::deque<std::shared_ptr<ChangeDelivery>> left = closed->takeWaiting();
+            if (!left.empty()) {
+                m_released.insert(
+                    m_released.end(), std::make_move_iterator(left.begin()), std::make_move_iterator(left.end()));
+                m_rounds.post();
+            }
+            closed->deleteLater();
         });
     }
 }
@@ -52,36 +74,42 @@ void RealtimeService::queue(const RowChange &change)
 {
     if (m_sockets.isEmpty())
         return;
-    if (m_queued.isEmpty())
+    if (m_queued.empty())
         QMetaObject::invokeMethod(this, &RealtimeService::forwardQueued, Qt::QueuedConnection);
-    m_queued.append(change);
+    m_queued.push_back(change);
 }
 
 void RealtimeService::forwardQueued()
 {
-    const QList<RowChange> changes = std::exchange(m_queued, {});
     // Once per write, not per change: the cost of the walk is one cached look-up a channel.
     const QList<RealtimeSocket *> sockets = m_sockets; // a socket may close as it is told
     for (RealtimeSocket *socket : sockets)
         socket->closeEndedChannels();
-    RowReadersLookup readers(m_context.db);
-    for (const RowChange &change : changes)
-        forward(change, readers);
-    // The first round at once: a light load is delivered before anything else is read.
-    if (!m_turnsScheduled)
-        takeTurns();
+    m_rounds.runNow();
 }
 
-void RealtimeService::forward(const RowChange &change, RowReadersLookup &readers)
+int RealtimeService::forwardSome(int budget)
+{
+    // Who may read a row is looked up again each round: a membership may end meanwhile.
+    RowReadersLookup readers(m_context.db);
+    int spent = 0;
+    while (spent < budget && !m_queued.empty()) {
+        const RowChange change = std::move(m_queued.front());
+        m_queued.pop_front();
+        spent += forward(change, readers);
+    }
+    return spent;
+}
+
+int RealtimeService::forward(const RowChange &change, RowReadersLookup &readers)
 {
     if (m_users.isEmpty())
-        return; // no channel of anyone signed in, who alone hear of changes
+        return 1; // no channel of anyone signed in, who alone hear of changes
     const TableSchema *table = m_context.schema.table(change.table);
     QJsonArray columns;
     QJsonObject oldPrimaryKey;
     if (table) {
-        for (const Column &column : table->columns)
-            columns.append(QJsonObject{{u"name"_s, column.name}, {u"type"_s, columnTypeName(column.type)}});
+        columns = columnsOf(*table);
         for (const QString &key : table->primaryKey)
             oldPrimaryKey.insert(key, change.oldRecord.value(key));
     }
@@ -114,16 +142,24 @@ void RealtimeService::forward(const RowChange &change, RowReadersLookup &readers
         if (socket->enqueue(delivery))
             m_waiting.emplace_back(socket);
     }
+    return forwardCost + int(sockets.size());
 }
 
-void RealtimeService::takeTurns()
+const QJsonArray &RealtimeService::columnsOf(const TableSchema &table)
 {
-    // A turn weighs at least one change and about this many units of work (a unit is a
-    // comparison, a message a few); a round about this many, a millisecond or two.
-    constexpr int turnBudget = 256;
-    constexpr int roundBudget = 4096;
-    m_turnsScheduled = false;
-    int spent = 0;
+    auto found = m_columns.find(table.name);
+    if (found == m_columns.end()) {
+        QJsonArray columns;
+        for (const Column &column : table.columns)
+            columns.append(QJsonObject{{u"name"_s, column.name}, {u"type"_s, columnTypeName(column.type)}});
+        found = m_columns.insert(table.name, columns);
+    }
+    return *found;
+}
+
+bool RealtimeService::takeTurns()
+{
+    int spent = forwardSome(forwardBudget);
     while (spent < roundBudget && !m_waiting.empty()) {
         const QPointer<RealtimeSocket> socket = m_waiting.front();
         m_waiting.pop_front();
@@ -133,11 +169,9 @@ void RealtimeService::takeTurns()
         if (socket && socket->hasWaiting())
             m_waiting.push_back(socket);
     }
-    if (!m_waiting.empty()) {
-        m_turnsScheduled = true;
-        // Posted, so the requests and socket input that came meanwhile are taken first.
-        QMetaObject::invokeMethod(this, &RealtimeService::takeTurns, Qt::QueuedConnection);
-    }
+    for (int released = 0; released < releaseBudget && !m_released.empty(); ++released)
+        m_released.pop_front();
+    return !m_queued.empty() || !m_waiting.empty() || !m_released.empty();
 }
 
 } // namespace orvenna::server

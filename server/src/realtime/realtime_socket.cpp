@@ -321,23 +321,25 @@ bool RealtimeSocket::enqueue(const std::shared_ptr<ChangeDelivery> &delivery)
     if (qsizetype(m_waiting.size()) >= maxWaitingChanges) {
         qWarning("orvenna-server: a realtime connection fell %lld changes behind and is closed",
             qlonglong(maxWaitingChanges));
-        m_waiting.clear();
-        m_socket->abort();
+        m_socket->abort(); // what waits is let go of with takeWaiting()
         return false;
     }
     m_waiting.push_back(delivery);
     return m_waiting.size() == 1;
 }
 
+bool RealtimeSocket::hasWaiting() const
+{
+    return !m_waiting.empty() && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
 int RealtimeSocket::deliverSome(int budget)
 {
     int spent = 0;
-    while (spent < budget && !m_waiting.empty()) {
+    while (spent < budget && hasWaiting()) {
         const std::shared_ptr<ChangeDelivery> delivery = std::move(m_waiting.front());
         m_waiting.pop_front();
         spent += deliver(*delivery);
-        if (m_socket->state() != QAbstractSocket::ConnectedState)
-            m_waiting.clear();
     }
     return spent;
 }

@@ -16,6 +16,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace orvenna::server {
 
@@ -64,7 +65,11 @@ public:
 
     // Keeps `delivery` for this socket's next turns; returns true when it had none waiting.
     bool enqueue(const std::shared_ptr<ChangeDelivery> &delivery);
-    bool hasWaiting() const { return !m_waiting.empty(); }
+    // Changes still to weigh; none once the connection is gone.
+    bool hasWaiting() const;
+    // What a closed connection left unweighed, for the service to let go of a few at a time:
+    // the last holder of ten thousand changes frees them for tens of milliseconds.
+    std::deque<std::shared_ptr<ChangeDelivery>> takeWaiting() { return std::exchange(m_waiting, {}); }
     // Closes, saying why, the channels whose session has ended, so that their clients
     // learn of it with the next write anywhere rather than with the next change they may see.
     void closeEndedChannels();
