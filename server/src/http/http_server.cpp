@@ -89,6 +89,10 @@ HttpServer::HttpServer(const HttpLimits &limits, QObject *parent)
     , m_limits(limits)
     , m_connectionCap(cappedBelowDescriptorLimit(limits.maxConnections))
 {
+    // Qt's 50 pending connections overflow when a few hundred machines of many
+    // restaurants open connections at once; the kernel then drops their handshakes,
+    // which they retry only a second later. The kernel caps this at its own maximum.
+    setListenBacklogSize(4096);
 }
 
 HttpServer::~HttpServer()
@@ -199,7 +203,8 @@ void HttpServer::upgrade(HttpConnection &connection, const HttpRequest &request)
     }
     const HttpConnection::Upgrade taken = connection.takeSocket();
     taken.socket->write(std::get<QByteArray>(handshake));
-    auto *webSocket = new WebSocketConnection(taken.socket, taken.unread, requestUrl(request), m_limits.webSocketSilence);
+    auto *webSocket
+        = new WebSocketConnection(taken.socket, taken.unread, requestUrl(request), m_limits.webSocketSilence);
     m_pendingWebSockets.append(webSocket);
     // A socket nobody took is not kept.
     connect(webSocket, &WebSocketConnection::disconnected, this, [this, webSocket] {
