@@ -30,10 +30,8 @@ void WriteTurn::serveOthers()
         return;
     // Those waiting now, each once: a caller that sends again waits for the next pause.
     QSet<QString> served;
-    while (std::optional<WriteQueue::Taken> other
-        = m_queue.m_jobs.tryTake([&](const QString &caller, const WriteQueue::Job &) {
-              return caller != m_caller && !served.contains(caller);
-          })) {
+    while (std::optional<WriteQueue::Taken> other = m_queue.m_jobs.tryTake(
+               [&](const QString &caller, const WriteQueue::Job &) { return !served.contains(caller); }, m_caller)) {
         served.insert(other->first);
         m_queue.run(std::move(*other), false);
     }

@@ -75,13 +75,15 @@ public:
 
     // The job whose turn it is, with its caller, when that caller is below its running
     // share and `fits(caller, job)`; taken and counted as running like take()'s. None
-    // otherwise: no job is taken out of its turn.
-    template <typename Fits> std::optional<std::pair<QString, Job>> tryTake(const Fits &fits)
+    // otherwise: no job is taken out of its turn, but the turns of `passedOver` (the
+    // caller whose job steps aside for the others) are skipped.
+    template <typename Fits>
+    std::optional<std::pair<QString, Job>> tryTake(const Fits &fits, const QString &passedOver = {})
     {
         const std::lock_guard lock(m_mutex);
         for (auto turn = m_turns.begin(); turn != m_turns.end(); ++turn) {
             const QString caller = *turn;
-            if (m_running.value(caller) >= m_shares.running)
+            if (m_running.value(caller) >= m_shares.running || (!passedOver.isNull() && caller == passedOver))
                 continue;
             if (!fits(caller, m_waiting.find(caller)->front()))
                 return std::nullopt;
