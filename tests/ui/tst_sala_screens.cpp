@@ -281,7 +281,8 @@ void TestSalaScreens::orderGoesFromTheTableToTheKitchen()
         {u"Tavolo 4 · 2 coperti"_s, u"2× Carbonara (Senza a, Senza b)"_s, u"Totale: 25,00\u00a0€"_s})
         QVERIFY2(m_ui.findText(text), qPrintable(text));
     m_ui.screenshot(u"sala-order-confirm"_s);
-    m_ui.click(m_ui.findShown(u"dialogConfirm"_s));
+    // Opened with the mouse, the confirmation still takes Enter.
+    QTest::keyClick(m_ui.window(), Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(m_ui.findText(u"Ordine #1 inviato in cucina."_s), 10000);
     QVERIFY(m_ui.findText(u"Ordine inviato"_s));
     m_ui.screenshot(u"sala-order-sent"_s);

@@ -55,7 +55,9 @@ Dialog {
         color: Theme.onSurface
     }
     // Enter that the focused field leaves unused (a one-line field does) reaches here.
+    // Focused as the dialog opens, so Enter confirms one opened with the mouse as well.
     contentItem: FocusScope {
+        focus: true
         Keys.onReturnPressed: dialog.confirm()
         Keys.onEnterPressed: dialog.confirm()
     }
