@@ -51,11 +51,14 @@ pgrep -f "^$program" >/dev/null || fail "the program did not start"
 
 read -r display xauthority <"$display_file"
 export DISPLAY="$display" XAUTHORITY="$xauthority"
-for _ in $(seq 1 60); do
-    xwininfo -root -tree 2>/dev/null | grep -q '"Orvenna"' && break
+# The whole suite starts beside this test, so the first frame may be slow to come; a
+# window that goes away while the tree is listed makes one listing fail, not the test.
+window_shown() { xwininfo -root -tree 2>/dev/null | grep -q '"Orvenna"'; }
+for _ in $(seq 1 180); do
+    window_shown && break
     sleep 1
 done
-xwininfo -root -tree | grep -q '"Orvenna"' || fail "no window titled Orvenna"
+window_shown || { xwininfo -root -tree >&2 || true; fail "no window titled Orvenna"; }
 
 # What the program was built with, read from the program itself: the two settings are
 # compiled in as UTF-16 string literals.
