@@ -74,8 +74,7 @@ QCoro::Task<QByteArray> AuthService::passwordHash(const HttpRequest &request, co
 
 void AuthService::publish(const QList<RowChange> &changes)
 {
-    for (const RowChange &change : changes)
-        m_context.bus.publish(change);
+    m_context.bus.publishAll(changes);
 }
 
 QString AuthService::checkedRedirect(const QString &redirectTo) const

@@ -112,8 +112,7 @@ QCoro::Task<HttpResponse> FunctionService::handle(HttpRequest request)
             reply = co_await function.waiting(call);
         else
             reply = runInTransaction(m_context.db, function, call);
-        for (const RowChange &change : call.rows.changes())
-            m_context.bus.publish(change);
+        m_context.bus.publishAll(call.rows.changes());
         co_return HttpResponse::json(reply.status, reply.body);
     } catch (...) {
         co_return failureReply(name, std::current_exception());
@@ -127,11 +126,8 @@ QCoro::Task<HttpResponse> FunctionService::runElsewhere(
     const auto handled = [this, &function, &request, &caller, &body](Database &db) {
         FunctionCall call{m_context, m_mailer, request, caller, body, RowWriter(db, m_context.schema)};
         const FunctionReply reply = function.handler(call);
-        return Written<HttpResponse>{
-            HttpResponse::json(reply.status, reply.body), [&bus = m_context.bus, changes = call.rows.changes()] {
-                for (const RowChange &change : changes)
-                    bus.publish(change);
-            }};
+        return Written<HttpResponse>{HttpResponse::json(reply.status, reply.body),
+            [&bus = m_context.bus, changes = call.rows.changes()] { bus.publishAll(changes); }};
     };
     const auto failed = [name](std::exception_ptr failure) { return failureReply(name, failure); };
     const QString turn = turnOf(caller, request.peer);

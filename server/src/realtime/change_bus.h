@@ -36,6 +36,12 @@ public:
         emit changed(change);
         emit publishedHere(change);
     }
+    // The changes of one committed write, in order.
+    void publishAll(const QList<RowChange> &changes)
+    {
+        for (const RowChange &change : changes)
+            publish(change);
+    }
     // A change another server process made on the same database.
     void deliverFromElsewhere(const RowChange &change) { emit changed(change); }
 

@@ -154,10 +154,7 @@ HttpResponse rowsReply(int status, const RestCall &call, const QJsonArray &rows)
 // The reply, with its changes to be published once the write committed.
 Written<HttpResponse> announcing(HttpResponse reply, ChangeBus &bus, QList<RowChange> changes)
 {
-    return {std::move(reply), [&bus, changes = std::move(changes)] {
-                for (const RowChange &change : changes)
-                    bus.publish(change);
-            }};
+    return {std::move(reply), [&bus, changes = std::move(changes)] { bus.publishAll(changes); }};
 }
 
 // Runs `slice(from, count)` over `total` rows a slice at a time inside `transaction`.
